@@ -1,0 +1,41 @@
+#include "commandtemplate.h"
+
+namespace CommandTemplate {
+
+namespace {
+
+// True when some line that starts with "#include" names a header under GL/.
+bool includesOpenGL(const QString &text)
+{
+    const QLatin1String include("#include");
+    for (int at = text.indexOf(include); at >= 0; at = text.indexOf(include, at + 1)) {
+        if (at > 0 && text.at(at - 1) != QLatin1Char('\n'))
+            continue;
+        const int end = text.indexOf(QLatin1Char('\n'), at);
+        const QStringRef line = text.midRef(at, end < 0 ? -1 : end - at);
+        if (line.contains(QLatin1String("#include <GL/")))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString forDocument(const QString &suffix, const QString &text, const QString &current)
+{
+    const QString ext = suffix.toLower();
+    if (ext == QLatin1String("c") || ext == QLatin1String("cpp")) {
+        if (includesOpenGL(text))
+            return QStringLiteral("g++ %1 -o %2 -l GL -l GLU -l glut");
+        return QStringLiteral("g++ %1 -o %2");
+    }
+    if (ext == QLatin1String("py"))
+        return QStringLiteral("python ./%1");
+    if (ext == QLatin1String("java"))
+        return QStringLiteral("javac %1");
+    if (ext == QLatin1String("sh"))
+        return QStringLiteral("./%1");
+    return current;
+}
+
+} // namespace CommandTemplate

@@ -1,0 +1,93 @@
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardPaths>
+
+namespace {
+
+QLabel *statusLabel(const QString &text, int minimumWidth)
+{
+    auto *label = new QLabel(text);
+    label->setMinimumSize(minimumWidth, 20);
+    label->setStyleSheet(QStringLiteral("padding:0px 3px;"));
+    return label;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new Ui::MainWindow)
+    , settings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
+{
+    ui->setupUi(this);
+
+    auto *comboBox = new QComboBox;
+    comboBox->addItems({QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),
+                        QStringLiteral("h4"), QStringLiteral("h5"), QStringLiteral("h6")});
+    ui->mainToolBar->addWidget(comboBox);
+
+    lineEdit_command = new QLineEdit;
+    lineEdit_command->setFixedWidth(300);
+    lineEdit_command->setPlaceholderText(QStringLiteral("命令"));
+    ui->mainToolBar->addWidget(lineEdit_command);
+
+    ui->textBrowser->hide();
+
+    LS1 = statusLabel(QStringLiteral("欢迎使用青岚编辑器！"), 500);
+    LS2 = statusLabel(QStringLiteral("行,列:"), 20);
+    LS3 = statusLabel(QStringLiteral("编码"), 20);
+    ui->statusBar->addWidget(LS1);
+    ui->statusBar->addWidget(LS2);
+    ui->statusBar->addWidget(LS3);
+
+    connect(ui->action_quit, &QAction::triggered, qApp, &QCoreApplication::quit);
+    connect(ui->action_window_output, &QAction::toggled, this,
+            [this](bool checked) { ui->textBrowser->setVisible(checked); });
+
+    const QStringList args = QCoreApplication::arguments();
+    qDebug() << args;
+    QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
+                   + QLatin1Char(' ') + args.value(0);
+    for (int i = 1; i < args.size(); ++i)
+        line += QLatin1Char(' ') + args.at(i);
+    appendToLog(line + QLatin1Char('\n'));
+
+    readSettings();
+}
+
+MainWindow::~MainWindow()
+{
+    delete ui;
+}
+
+// One line per start in <config>/Varn/VarnEdit_log.txt. The folder is not
+// created: without it, nothing is logged.
+void MainWindow::appendToLog(const QString &line)
+{
+    QFile log(QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + QLatin1Char('/')
+              + QCoreApplication::organizationName() + QLatin1Char('/')
+              + QCoreApplication::applicationName() + QLatin1String("_log.txt"));
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append))
+        log.write(line.toUtf8());
+}
+
+void MainWindow::readSettings()
+{
+    restoreGeometry(settings.value(QStringLiteral("geometry"), QByteArray()).toByteArray());
+    restoreState(settings.value(QStringLiteral("windowState"), QByteArray()).toByteArray(), 0);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("windowState"), saveState(0));
+    QMainWindow::closeEvent(event);
+}

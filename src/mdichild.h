@@ -1,0 +1,70 @@
+#ifndef MDICHILD_H
+#define MDICHILD_H
+
+#include <QFont>
+#include <QPlainTextEdit>
+#include <QSettings>
+
+class LineNumberArea;
+
+// The editor of one document: loads and saves its file, shows line numbers
+// in a gutter and adds the source-code editing keys.
+class MdiChild : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit MdiChild(QWidget *parent = nullptr);
+
+    bool loadFile(QString filename);
+    bool save();
+
+    int lineNumberAreaWidth();
+    void lineNumberAreaPaintEvent(QPaintEvent *event);
+
+    // The file this document belongs to; empty while it was never saved.
+    QString path;
+    // The encoding the probe named for the file, upper-cased.
+    QString scodec;
+
+protected:
+    void wheelEvent(QWheelEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private slots:
+    void contentsChange();
+    void updateLineNumberAreaWidth(int newBlockCount);
+    void updateLineNumberArea(const QRect &rect, int dy);
+    void setReadOnlyA(bool b);
+
+private:
+    static QColor intToColor(int value);
+    void insertAtCursor(const QString &text);
+    void insertBracketPair(const QString &pair);
+    void zoomText(int delta);
+    void placeLineNumberArea();
+    void showFileError(const QString &reason);
+
+    QSettings settings;
+    LineNumberArea *lineNumberArea;
+    QFont font;
+};
+
+// The line-number gutter over the editor's left margin. The editor sizes it
+// and paints it; this widget only forwards.
+class LineNumberArea : public QWidget
+{
+public:
+    explicit LineNumberArea(MdiChild *editor);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    MdiChild *mdiChild;
+};
+
+#endif

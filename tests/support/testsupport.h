@@ -1,0 +1,69 @@
+#ifndef TESTSUPPORT_H
+#define TESTSUPPORT_H
+
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+#include <QtTest>
+#include <functional>
+
+class QWidget;
+
+namespace TestSupport {
+
+// Points XDG_CONFIG_HOME and HOME at a fresh temporary folder for this test
+// process, so that no test reads or writes the user's settings or log.
+// Returns that configuration folder.
+QString isolateUserDirs();
+
+// The program's arguments as QCoreApplication::arguments() reports them,
+// for tests of what the main window does with its command line. The first
+// entry stands for the program path.
+void setArguments(const QStringList &args);
+
+// Modal dialogs run their own event loop; a test answers them ahead of time.
+// `answer` is called with the next modal widget that opens (message box,
+// file dialog). Answers are used in the order they were queued.
+void whenModal(std::function<void(QWidget *)> answer);
+// Answers still waiting for their dialog.
+int pendingAnswers();
+// Drops answers no dialog came for, so that they do not leak into the next test.
+void clearAnswers();
+
+// Presses the button with this text in a message box.
+void pressButton(QWidget *box, const QString &text);
+// Fills in the file name of a file dialog and accepts it.
+void chooseFile(QWidget *dialog, const QString &path);
+// Cancels a dialog.
+void rejectDialog(QWidget *dialog);
+
+// The text of a message box, "" for another widget.
+QString messageText(QWidget *box);
+
+// Writes a file with these bytes, creating its folder; fails the test on error.
+void writeFile(const QString &path, const QByteArray &bytes);
+QByteArray readFile(const QString &path);
+
+// The argument vector the test's QApplication is built on, copied from the
+// real one; setArguments() rewrites it later.
+void keepArguments(int argc, char **argv);
+int &appArgc();
+char **appArgv();
+
+} // namespace TestSupport
+
+// Like QTEST_MAIN, with the user folders isolated and the application named
+// as the editor names itself.
+#define VARN_TEST_MAIN(TestClass)                                   \
+    int main(int argc, char **argv)                                 \
+    {                                                               \
+        TestSupport::isolateUserDirs();                             \
+        TestSupport::keepArguments(argc, argv);                     \
+        QApplication app(TestSupport::appArgc(), TestSupport::appArgv()); \
+        QCoreApplication::setOrganizationName(QStringLiteral("Varn")); \
+        QCoreApplication::setApplicationName(QStringLiteral("VarnEdit")); \
+        TestClass tc;                                               \
+        return QTest::qExec(&tc, argc, argv);                       \
+    }
+
+#endif

@@ -1,0 +1,247 @@
+// The main window as built at start: form, tool bar, status bar, output pane
+// and the stored geometry.
+#include "mainwindow.h"
+#include "testsupport.h"
+#include "ui_mainwindow.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTextBrowser>
+#include <QToolBar>
+
+namespace {
+
+QStringList texts(const QList<QAction *> &actions)
+{
+    QStringList result;
+    for (QAction *action : actions)
+        result.append(action->isSeparator() ? QStringLiteral("<separator>") : action->text());
+    return result;
+}
+
+QList<QLabel *> statusLabels(MainWindow &w)
+{
+    return w.ui->statusBar->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QSettings().clear();
+        TestSupport::setArguments({QStringLiteral("varnedit")});
+    }
+
+    void startsEmpty()
+    {
+        MainWindow w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("青岚编辑器"));
+        QVERIFY(w.ui->mdiArea->subWindowList().isEmpty());
+        QCOMPARE(w.size(), QSize(800, 600));
+        QVERIFY(w.acceptDrops());
+        QVERIFY(!w.windowIcon().isNull());
+        QCOMPARE(w.windowIcon().availableSizes().value(0), QSize(64, 64));
+
+        const QList<QLabel *> labels = statusLabels(w);
+        QCOMPARE(labels.size(), 3);
+        const QStringList expected = {QStringLiteral("欢迎使用青岚编辑器！"), QStringLiteral("行,列:"),
+                                      QStringLiteral("编码")};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(labels[i]->text(), expected[i]);
+            QCOMPARE(labels[i]->minimumSize(), QSize(i == 0 ? 500 : 20, 20));
+            QCOMPARE(labels[i]->styleSheet(), QStringLiteral("padding:0px 3px;"));
+        }
+    }
+
+    void centralArea()
+    {
+        MainWindow w;
+        QCOMPARE(w.ui->splitter->orientation(), Qt::Vertical);
+        QCOMPARE(w.ui->splitter->handleWidth(), 0);
+        QCOMPARE(w.ui->splitter->widget(0), w.ui->mdiArea);
+        QCOMPARE(w.ui->splitter->widget(1), w.ui->textBrowser);
+        QCOMPARE(w.ui->mdiArea->viewMode(), QMdiArea::TabbedView);
+        QVERIFY(w.ui->mdiArea->tabsClosable());
+        QVERIFY(w.ui->mdiArea->tabsMovable());
+        QCOMPARE(w.ui->mdiArea->tabShape(), QTabWidget::Triangular);
+        QVERIFY(!w.ui->textBrowser->openLinks());
+        QVERIFY(w.ui->textBrowser->isHidden());
+        QVERIFY(!w.ui->mainToolBar->isMovable());
+        QCOMPARE(w.toolBarArea(w.ui->mainToolBar), Qt::TopToolBarArea);
+    }
+
+    void actions_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shortcut");
+        QTest::addColumn<QString>("toolTip");
+        QTest::addColumn<QString>("icon");
+        const char *table[][5] = {
+            {"action_new", "新建", "Ctrl+N", "", "document-new"},
+            {"action_open", "打开", "Ctrl+O", "", "document-open"},
+            {"action_close", "关闭", "Ctrl+W", "", "window-close"},
+            {"action_save", "保存", "Ctrl+S", "", "document-save"},
+            {"action_saveas", "另存为", "Ctrl+Shift+S", "", "document-save-as"},
+            {"action_quit", "退出", "Ctrl+Q", "", "application-exit"},
+            {"action_undo", "撤销", "Ctrl+Z", "", "edit-undo"},
+            {"action_redo", "重做", "Ctrl+Y", "", "edit-redo"},
+            {"action_copy", "复制", "Ctrl+C", "", "edit-copy"},
+            {"action_cut", "剪切", "Ctrl+X", "", "edit-cut"},
+            {"action_paste", "粘贴", "Ctrl+V", "", "edit-paste"},
+            {"action_indent", "排版", "Ctrl+I", "", ""},
+            {"action_find", "查找", "Ctrl+F", "", "edit-find"},
+            {"action_replace", "替换", "Ctrl+H", "", "edit-find-replace"},
+            {"action_aboutQt", "关于Qt", "", "", "help-about"},
+            {"action_about", "关于", "F1", "", "help-about"},
+            {"action_subWindowView", "窗口模式", "", "", ""},
+            {"action_tabbedView", "标签模式", "", "", ""},
+            {"action_cascade", "层叠窗口", "", "", ""},
+            {"action_tile", "平铺窗口", "", "", ""},
+            {"action_changelog", "更新历史", "", "", "help-contents"},
+            {"action_run", "运行", "F5", "运行 F5", "system-run"},
+            {"action_zoomin", "放大", "Ctrl++", "", "zoom-in"},
+            {"action_zoomout", "缩小", "Ctrl+-", "", "zoom-out"},
+            {"action_font", "字体", "", "", "preferences-desktop-font"},
+            {"action_print", "打印", "Ctrl+P", "", "document-print"},
+            {"action_printPreview", "打印预览", "Ctrl+Shift+P", "", "document-print-preview"},
+            {"action_window_output", "输出窗口", "F12", "", ""},
+            {"action_td", "td", "Ctrl+Shift+D", "Ctrl+Shift+D", ""},
+            {"action_tr", "tr", "Ctrl+Shift+R", "Ctrl+Shift+R", ""},
+            {"action_p", "p", "Ctrl+Alt+P", "Ctrl+Alt+P", ""},
+            {"action_div", "div", "Ctrl+Alt+D", "Ctrl+Alt+D", ""},
+            {"action_a", "a", "Ctrl+Shift+A", "Ctrl+Shift+A", ""},
+            {"action_img", "img", "Ctrl+Shift+I", "Ctrl+Shift+I", ""},
+            {"action_br", "br", "", "", ""},
+            {"action_deleteTag", "-<>", "", "去除Tag", ""},
+            {"action_deleteBR", "-BR", "", "删除换行", ""},
+            {"action_theme", "主题", "", "", ""},
+            {"action_exportHTML", "导出HTML", "", "", "text-html"},
+            {"action_b", "b", "", "", ""},
+            {"action_help", "帮助", "", "", "help-faq"},
+        };
+        for (const auto &row : table) {
+            QTest::newRow(row[0]) << QString::fromUtf8(row[1]) << QString::fromUtf8(row[2])
+                                  << QString::fromUtf8(row[3]) << QString::fromUtf8(row[4]);
+        }
+    }
+
+    void actions()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shortcut);
+        QFETCH(QString, toolTip);
+        QFETCH(QString, icon);
+        MainWindow w;
+        const QString name = QString::fromLatin1(QTest::currentDataTag());
+        auto *action = w.findChild<QAction *>(name);
+        QVERIFY(action);
+        QCOMPARE(action->parent(), &w);
+        QCOMPARE(action->text(), text);
+        QCOMPARE(action->shortcut().toString(QKeySequence::PortableText), shortcut);
+        // Without a tool tip of its own an action shows its text.
+        QCOMPARE(action->toolTip(), toolTip.isEmpty() ? text : toolTip);
+        QCOMPARE(action->isCheckable(), name == QLatin1String("action_window_output"));
+        if (icon.isEmpty() || !QIcon::hasThemeIcon(icon))
+            QVERIFY(action->icon().isNull());
+        else
+            QCOMPARE(action->icon().name(), icon);
+    }
+
+    void menusAndToolBar()
+    {
+        MainWindow w;
+        QCOMPARE(texts(w.menuBar()->actions()),
+                 QStringList({"文件", "编辑", "查看", "视窗", "设置", "帮助"}));
+        const QList<QPair<QMenu *, QStringList>> menus = {
+            {w.ui->menu, {"新建", "打开", "关闭", "保存", "另存为", "导出HTML", "打印", "打印预览", "退出"}},
+            {w.ui->menu_edit, {"撤销", "重做", "复制", "剪切", "粘贴", "查找", "替换", "排版"}},
+            {w.ui->menu_5, {"放大", "缩小"}},
+            {w.ui->menu_window, {"窗口模式", "标签模式", "层叠窗口", "平铺窗口", "输出窗口"}},
+            {w.ui->menu_set, {"主题"}},
+            {w.ui->menu_help, {"帮助", "更新历史", "关于Qt", "关于"}},
+        };
+        for (const auto &menu : menus)
+            QCOMPARE(texts(menu.first->actions()), menu.second);
+
+        const QList<QAction *> tools = w.ui->mainToolBar->actions();
+        QCOMPARE(texts(tools.mid(0, 12)),
+                 QStringList({"字体", "运行", "p", "br", "b", "tr", "td", "div", "a", "img", "-<>", "-BR"}));
+        QCOMPARE(tools.size(), 14);
+        auto *combo = qobject_cast<QComboBox *>(w.ui->mainToolBar->widgetForAction(tools[12]));
+        QVERIFY(combo);
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items.append(combo->itemText(i));
+        QCOMPARE(items, QStringList({"h1", "h2", "h3", "h4", "h5", "h6"}));
+        QCOMPARE(combo->currentText(), QStringLiteral("h1"));
+        auto *command = qobject_cast<QLineEdit *>(w.ui->mainToolBar->widgetForAction(tools[13]));
+        QVERIFY(command);
+        QCOMPARE(command->minimumWidth(), 300);
+        QCOMPARE(command->maximumWidth(), 300);
+        QCOMPARE(command->placeholderText(), QStringLiteral("命令"));
+    }
+
+    void f12TogglesOutputPane()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(!w.ui->textBrowser->isVisible());
+        QTest::keyClick(&w, Qt::Key_F12);
+        QVERIFY(w.ui->action_window_output->isChecked());
+        QVERIFY(w.ui->textBrowser->isVisible());
+        QTest::keyClick(&w, Qt::Key_F12);
+        QVERIFY(!w.ui->textBrowser->isVisible());
+    }
+
+    void closeStoresGeometry()
+    {
+        QByteArray geometry;
+        {
+            MainWindow w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.resize(640, 480);
+            w.close();
+            QSettings settings;
+            geometry = settings.value(QStringLiteral("geometry")).toByteArray();
+            QVERIFY(!geometry.isEmpty());
+            QVERIFY(!settings.value(QStringLiteral("windowState")).toByteArray().isEmpty());
+        }
+        MainWindow again;
+        QCOMPARE(again.size(), QSize(640, 480));
+    }
+
+    void quitStoresNothing()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // Quitting ends the event loop without closing the window.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        guard.start(5000);
+        QTimer::singleShot(0, w.ui->action_quit, &QAction::trigger);
+        QCOMPARE(QApplication::exec(), 0);
+        guard.stop();
+        QVERIFY(w.isVisible());
+        QSettings settings;
+        QVERIFY(!settings.contains(QStringLiteral("geometry")));
+        QVERIFY(!settings.contains(QStringLiteral("windowState")));
+    }
+};
+
+VARN_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

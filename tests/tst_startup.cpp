@@ -1,0 +1,108 @@
+// The editor program started for real: its log of opened files and the form
+// of its diagnostic messages.
+#include "testsupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace {
+
+// Starts the editor with a configuration folder of its own and stops it
+// once it has written its argument list to the diagnostic output.
+struct Run
+{
+    QString log;
+    QString diagnostics;
+    bool logExists = false;
+};
+
+Run runEditor(const QString &configDir, const QStringList &args)
+{
+    QProcess editor;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    editor.setProcessEnvironment(env);
+    editor.start(QStringLiteral(VARNEDIT_BIN), args);
+    Run run;
+    if (!editor.waitForStarted(10000))
+        return run;
+    const QString logPath = configDir + QLatin1String("/Varn/VarnEdit_log.txt");
+    // The log line is written right after the arguments are listed; give the
+    // window a moment past that before stopping it.
+    for (int i = 0; i < 200 && !run.diagnostics.contains(QLatin1String("] (")); ++i) {
+        editor.waitForReadyRead(50);
+        run.diagnostics += QString::fromLocal8Bit(editor.readAllStandardError());
+    }
+    QTest::qWait(300);
+    editor.kill();
+    editor.waitForFinished(5000);
+    run.diagnostics += QString::fromLocal8Bit(editor.readAllStandardError());
+    run.logExists = QFile::exists(logPath);
+    run.log = QString::fromUtf8(TestSupport::readFile(logPath));
+    return run;
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void logsEveryStart()
+    {
+        QTemporaryDir dir;
+        const QString config = dir.path() + QLatin1String("/config");
+        QVERIFY(QDir().mkpath(config + QLatin1String("/Varn")));
+        const QString spaced = dir.path() + QLatin1String("/a b.txt");
+        const QString plain = dir.path() + QLatin1String("/x.c");
+        TestSupport::writeFile(spaced, "a\n");
+        TestSupport::writeFile(plain, "int x;\n");
+        const QString url = QUrl::fromLocalFile(spaced).toString(QUrl::FullyEncoded);
+        QVERIFY(url.contains(QLatin1String("%20")));
+
+        const Run first = runEditor(config, {spaced, url});
+        const Run second = runEditor(config, {plain});
+
+        // One line per start, arguments as given: no quotes, URLs undecoded.
+        const QStringList lines = second.log.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[2], QString());
+        const QString stamp = QStringLiteral("\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d ");
+        const QString program = QRegularExpression::escape(QStringLiteral(VARNEDIT_BIN));
+        QVERIFY2(QRegularExpression(QStringLiteral("^%1%2 %3 %4$")
+                                        .arg(stamp, program, QRegularExpression::escape(spaced),
+                                             QRegularExpression::escape(url)))
+                     .match(lines[0])
+                     .hasMatch(),
+                 qPrintable(lines[0]));
+        QVERIFY2(QRegularExpression(QStringLiteral("^%1%2 %3$")
+                                        .arg(stamp, program, QRegularExpression::escape(plain)))
+                     .match(lines[1])
+                     .hasMatch(),
+                 qPrintable(lines[1]));
+
+        // Diagnostics carry their source file and line.
+        QVERIFY2(QRegularExpression(QStringLiteral("(^|\\n)\\[ \\S*mainwindow\\.cpp: \\d+ \\] \\("))
+                     .match(first.diagnostics)
+                     .hasMatch(),
+                 qPrintable(first.diagnostics));
+    }
+
+    void noLogWithoutFolder()
+    {
+        QTemporaryDir dir;
+        const QString config = dir.path() + QLatin1String("/config");
+        QVERIFY(QDir().mkpath(config));
+        const Run run = runEditor(config, {});
+        QVERIFY(run.diagnostics.contains(QLatin1String("] (")));
+        QVERIFY(!run.logExists);
+    }
+};
+
+VARN_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"
