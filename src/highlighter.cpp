@@ -1,12 +1,13 @@
 #include "highlighter.h"
 
-#include <QStringList>
+#include <QVarLengthArray>
 
 namespace {
 
 // Block states kept by QSyntaxHighlighter (-1 means "never highlighted").
 enum BlockState { OutsideComment = 0, InsideComment = 1 };
 
+// The keyword rules come first, in this order, then the four rules below.
 const char *const keywords[] = {
     "char", "class", "const", "double", "enum", "explicit", "friend", "inline",
     "int", "long", "namespace", "operator", "private", "protected", "public",
@@ -14,6 +15,39 @@ const char *const keywords[] = {
     "typedef", "typename", "union", "unsigned", "virtual", "void", "volatile",
     "bool",
 };
+const int keywordCount = int(sizeof keywords / sizeof *keywords);
+const int classRule = keywordCount;
+const int singleLineCommentRule = keywordCount + 1;
+const int quotationRule = keywordCount + 2;
+const int functionRule = keywordCount + 3;
+
+// What \b and [A-Za-z0-9_] count as a word character.
+inline bool isWordChar(ushort c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+inline bool isLetter(ushort c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The keyword rule whose word equals the run of word characters, or -1.
+// The run starts with a lower-case letter.
+int keywordRule(const QChar *run, int length)
+{
+    for (int rule = 0; rule < keywordCount; ++rule) {
+        const char *word = keywords[rule];
+        if (ushort(word[0]) != run[0].unicode() || int(qstrlen(word)) != length)
+            continue;
+        int i = 1;
+        while (i < length && run[i].unicode() == ushort(word[i]))
+            ++i;
+        if (i == length)
+            return rule;
+    }
+    return -1;
+}
 
 QBrush solid(const char *hexColour)
 {
@@ -28,24 +62,23 @@ Highlighter::Highlighter(QTextDocument *parent)
     keywordFormat.setForeground(solid("#FFFF00"));
     keywordFormat.setFontWeight(QFont::Bold);
     for (const char *keyword : keywords) {
-        const QString word = QLatin1String(keyword);
-        addRule(QStringLiteral("\\b%1\\b").arg(word), keywordFormat, word);
+        addRule(QStringLiteral("\\b%1\\b").arg(QLatin1String(keyword)), keywordFormat);
     }
 
     classFormat.setForeground(solid("#FFFFFF"));
-    addRule(QStringLiteral("\\bQ[A-Za-z]+\\b"), classFormat, QStringLiteral("Q"));
+    addRule(QStringLiteral("\\bQ[A-Za-z]+\\b"), classFormat);
 
     singleLineCommentFormat.setForeground(solid("#86897C"));
-    addRule(QStringLiteral("//[^\n]*"), singleLineCommentFormat, QStringLiteral("//"));
+    addRule(QStringLiteral("//[^\n]*"), singleLineCommentFormat);
 
     multiLineCommentFormat.setForeground(solid("#5C5D55"));
 
     quotationFormat.setForeground(solid("#FFFF00"));
-    addRule(QStringLiteral("\".*\""), quotationFormat, QStringLiteral("\""));
+    addRule(QStringLiteral("\".*\""), quotationFormat);
 
     functionFormat.setFontItalic(true);
     functionFormat.setForeground(solid("#00FF00"));
-    addRule(QStringLiteral("\\b[A-Za-z0-9_]+(?=\\()"), functionFormat, QStringLiteral("("));
+    addRule(QStringLiteral("\\b[A-Za-z0-9_]+(?=\\()"), functionFormat);
 
     commentStartExpression = QRegularExpression(QStringLiteral("/\\*"));
     commentEndExpression = QRegularExpression(QStringLiteral("\\*/"));
@@ -53,30 +86,94 @@ Highlighter::Highlighter(QTextDocument *parent)
     commentEndExpression.optimize();
 }
 
-void Highlighter::addRule(const QString &pattern, const QTextCharFormat &format,
-                          const QString &required)
+void Highlighter::addRule(const QString &pattern, const QTextCharFormat &format)
 {
     HighlightingRule rule;
     rule.pattern = QRegularExpression(pattern);
     rule.pattern.optimize();
     rule.format = format;
-    rule.required = required;
     highlightingRules.append(rule);
+}
+
+// What one pass over a block finds. A keyword or class name can only be a
+// whole run of word characters (\\b on both sides), and a function name is a
+// whole run directly followed by "(": so the runs give exactly the matches of
+// those 32 rules, without running their expressions. The other rules run
+// their expressions, and only where their first character occurs.
+struct Highlighter::BlockScan
+{
+    QVarLengthArray<WordMatch, 32> words;
+    bool mayHaveSingleLineComment = false;
+    bool mayHaveQuotation = false;
+    bool mayOpenComment = false;
+};
+
+void Highlighter::scanBlock(const QString &text, BlockScan *scan)
+{
+    const QChar *chars = text.constData();
+    const int length = text.length();
+    int i = 0;
+    while (i < length) {
+        const ushort c = chars[i].unicode();
+        if (isWordChar(c)) {
+            const int start = i;
+            bool lettersAfterFirst = true;
+            for (++i; i < length && isWordChar(chars[i].unicode()); ++i)
+                lettersAfterFirst = lettersAfterFirst && isLetter(chars[i].unicode());
+            const int runLength = i - start;
+            if (c >= 'a' && c <= 'z') {
+                const int rule = keywordRule(chars + start, runLength);
+                if (rule >= 0)
+                    scan->words.append({rule, start, runLength});
+            } else if (c == 'Q' && runLength > 1 && lettersAfterFirst) {
+                scan->words.append({classRule, start, runLength});
+            }
+            if (i < length && chars[i] == QLatin1Char('('))
+                scan->words.append({functionRule, start, runLength});
+            continue;
+        }
+        if (c == '"') {
+            scan->mayHaveQuotation = true;
+        } else if (c == '/' && i + 1 < length) {
+            const QChar next = chars[i + 1];
+            if (next == QLatin1Char('/'))
+                scan->mayHaveSingleLineComment = true;
+            else if (next == QLatin1Char('*'))
+                scan->mayOpenComment = true;
+        }
+        ++i;
+    }
+}
+
+void Highlighter::applyRule(int rule, const QString &text)
+{
+    const HighlightingRule &r = highlightingRules.at(rule);
+    QRegularExpressionMatchIterator it = r.pattern.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        setFormat(match.capturedStart(), match.capturedLength(), r.format);
+    }
 }
 
 void Highlighter::highlightBlock(const QString &text)
 {
-    // Later rules overwrite earlier ones where they overlap, so the order of
-    // the rules is the order of precedence. Skipping a rule whose required
-    // text is absent cannot change the result: it would find no match.
-    for (const HighlightingRule &rule : qAsConst(highlightingRules)) {
-        if (!text.contains(rule.required))
-            continue;
-        QRegularExpressionMatchIterator it = rule.pattern.globalMatch(text);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch match = it.next();
-            setFormat(match.capturedStart(), match.capturedLength(), rule.format);
-        }
+    BlockScan scan;
+    scanBlock(text, &scan);
+
+    // The rules apply in their order, a later one overwriting an earlier one
+    // where they overlap: keywords and class names (which never overlap each
+    // other), then single-line comments, quoted strings, function names.
+    for (const WordMatch &word : qAsConst(scan.words)) {
+        if (word.rule != functionRule)
+            setFormat(word.start, word.length, highlightingRules.at(word.rule).format);
+    }
+    if (scan.mayHaveSingleLineComment)
+        applyRule(singleLineCommentRule, text);
+    if (scan.mayHaveQuotation)
+        applyRule(quotationRule, text);
+    for (const WordMatch &word : qAsConst(scan.words)) {
+        if (word.rule == functionRule)
+            setFormat(word.start, word.length, functionFormat);
     }
 
     // Multi-line comments come last and so win over every rule. The search
@@ -85,7 +182,7 @@ void Highlighter::highlightBlock(const QString &text)
     setCurrentBlockState(OutsideComment);
     int startIndex = 0;
     if (previousBlockState() != InsideComment) {
-        if (!text.contains(QLatin1String("/*")))
+        if (!scan.mayOpenComment)
             return;
         startIndex = text.indexOf(commentStartExpression);
     }

@@ -23,11 +23,21 @@ private:
     {
         QRegularExpression pattern;
         QTextCharFormat format;
-        // Text every match must contain; a block without it is not searched.
-        QString required;
     };
 
-    void addRule(const QString &pattern, const QTextCharFormat &format, const QString &required);
+    // A match of a keyword, class-name or function-name rule, found by
+    // scanning the block for runs of word characters.
+    struct WordMatch
+    {
+        int rule;
+        int start;
+        int length;
+    };
+    struct BlockScan;
+
+    void addRule(const QString &pattern, const QTextCharFormat &format);
+    static void scanBlock(const QString &text, BlockScan *scan);
+    void applyRule(int rule, const QString &text);
 
     QVector<HighlightingRule> highlightingRules;
     QRegularExpression commentStartExpression;

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QTextStream>
 
 namespace {
@@ -61,10 +62,17 @@ bool MdiChild::loadFile(QString filename)
     QTextStream in(&file);
     if (QTextCodec *codec = EncodingProbe::codecFor(scodec))
         in.setCodec(codec);
-    const QString text = in.readAll();
+    QString text = in.readAll();
     file.close();
+    // Some codecs hand the byte-order mark on as a character; it is no text.
+    if (text.startsWith(QChar::ByteOrderMark))
+        text.remove(0, 1);
 
     setPlainText(text);
+    // Putting the text in passes through contentsChanged while the document
+    // still counts as modified; the file as loaded is not.
+    document()->setModified(false);
+    setWindowModified(false);
     new Highlighter(document());
     showMaximized();
     zoomIn(4);

@@ -84,6 +84,8 @@ QString isolateUserDirs()
     QDir().mkpath(config);
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
     qputenv("HOME", QFile::encodeName(userDir()->path()));
+    // The temporary folder is private to this user, as a runtime folder must be.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(userDir()->path()));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     return config;
@@ -139,7 +141,8 @@ void pressButton(QWidget *box, const QString &text)
     auto *messageBox = qobject_cast<QMessageBox *>(box);
     QVERIFY2(messageBox, "expected a message box");
     for (QAbstractButton *button : messageBox->buttons()) {
-        if (button->text() == text) {
+        // Mnemonic marks ("&OK") are not part of the text a user reads.
+        if (QString(button->text()).remove(QLatin1Char('&')) == QString(text).remove(QLatin1Char('&'))) {
             button->click();
             return;
         }

@@ -30,7 +30,7 @@ int pendingAnswers();
 // Drops answers no dialog came for, so that they do not leak into the next test.
 void clearAnswers();
 
-// Presses the button with this text in a message box.
+// Presses the button with this text ("&" marks aside) in a message box.
 void pressButton(QWidget *box, const QString &text);
 // Fills in the file name of a file dialog and accepts it.
 void chooseFile(QWidget *dialog, const QString &path);

@@ -1,0 +1,229 @@
+// A document's file: the encoding probe, loading, saving, colours and font.
+#include "encodingprobe.h"
+#include "mdichild.h"
+#include "testsupport.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+class TestDocument : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+    QString file(const QString &name) const { return dir.filePath(name); }
+
+private slots:
+    void init() { QSettings().clear(); }
+    void cleanup() { TestSupport::clearAnswers(); }
+
+    void probeOutput_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("plain") << "/t/a.txt: utf-8\n" << "/t/a.txt" << "UTF-8";
+        QTest::newRow("path with colon blank") << "/t/x: y.txt: iso-8859-1\n" << "/t/x: y.txt"
+                                               << "ISO-8859-1";
+        QTest::newRow("path printed otherwise") << "/t/a\\012b: us-ascii\n" << "/t/a\nb"
+                                                << "US-ASCII";
+        QTest::newRow("no separator") << "xbinary\n" << "/t/a" << "BINARY";
+        QTest::newRow("nothing") << "" << "/t/a" << "";
+    }
+
+    void probeOutput()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, path);
+        QFETCH(QString, encoding);
+        QCOMPARE(EncodingProbe::encodingFromOutput(output, path), encoding);
+    }
+
+    void load_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("text");
+
+        const QString chinese = QStringLiteral("héllo 中文\nint x;");
+        QTest::newRow("utf-8") << "u8.cpp" << chinese.toUtf8() << "UTF-8" << chinese;
+        QByteArray utf16 = QTextCodec::codecForName("UTF-16LE")->fromUnicode(chinese);
+        QTest::newRow("utf-16 with mark") << "u16.txt" << (QByteArray("\xff\xfe") + utf16)
+                                          << "UTF-16LE" << chinese;
+        QTest::newRow("latin-1") << "l1.txt" << QByteArray("caf\xe9 cr\xe8me\n") << "ISO-8859-1"
+                                 << QStringLiteral("café crème\n");
+        QTest::newRow("blanks in the path") << "a b c.txt" << chinese.toUtf8() << "UTF-8" << chinese;
+        QTest::newRow("colon blank in the path") << "x: y.txt" << chinese.toUtf8() << "UTF-8"
+                                                 << chinese;
+        QTest::newRow("leading dash") << "-v" << chinese.toUtf8() << "UTF-8" << chinese;
+        // `file` looks at the start only: ASCII there, UTF-8 further on.
+        const QString late = QString(70 * 1024, QLatin1Char('a')) + QStringLiteral("\n中文 ü\n");
+        QTest::newRow("ascii start, utf-8 later") << "late.txt" << late.toUtf8() << "US-ASCII" << late;
+    }
+
+    void load()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, encoding);
+        QFETCH(QString, text);
+        TestSupport::writeFile(file(name), bytes);
+
+        MdiChild child;
+        QVERIFY(child.loadFile(file(name)));
+        QCOMPARE(child.path, file(name));
+        QCOMPARE(child.scodec, encoding);
+        QCOMPARE(child.toPlainText(), text);
+        QCOMPARE(child.windowTitle(), name + QLatin1String("[*]"));
+        QVERIFY(!child.isWindowModified());
+        // Without stored colours: white text on black.
+        QCOMPARE(child.palette().color(QPalette::Text), QColor(Qt::white));
+        QCOMPARE(child.palette().color(QPalette::Base), QColor(Qt::black));
+    }
+
+    void loadUsesStoredColours()
+    {
+        QSettings().setValue(QStringLiteral("ColorTextGeneral"), 33023);    // 255,128,0
+        QSettings().setValue(QStringLiteral("ColorBaseGeneral"), 16711680); // blue
+        TestSupport::writeFile(file("c.txt"), "x\n");
+        MdiChild child;
+        QVERIFY(child.loadFile(file("c.txt")));
+        QCOMPARE(child.palette().color(QPalette::Text), QColor(255, 128, 0));
+        QCOMPARE(child.palette().color(QPalette::Base), QColor(0, 0, 255));
+    }
+
+    void loadFailure_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing file") << "missing.txt";
+        QTest::newRow("a folder") << "folder";
+    }
+
+    void loadFailure()
+    {
+        QFETCH(QString, name);
+        QDir(dir.path()).mkdir(QStringLiteral("folder"));
+        QString shown;
+        TestSupport::whenModal([&](QWidget *box) {
+            shown = box->windowTitle() + QLatin1Char('|') + TestSupport::messageText(box);
+            TestSupport::pressButton(box, QStringLiteral("&OK"));
+        });
+        MdiChild child;
+        QVERIFY(!child.loadFile(file(name)));
+        QVERIFY2(shown.startsWith(QStringLiteral("错误| %1:\n").arg(file(name))), qPrintable(shown));
+        QVERIFY(shown.length() > QStringLiteral("错误| %1:\n").arg(file(name)).length());
+        QCOMPARE(child.windowTitle(), name + QLatin1String("[*]"));
+        QVERIFY(child.toPlainText().isEmpty());
+    }
+
+    void fontFromSettings_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("pointSize");
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<bool>("italic");
+        const QFont app = QApplication::font();
+        QTest::newRow("absent") << QString() << app.family() << app.pointSize() << app.weight()
+                                << app.italic();
+        QTest::newRow("all four") << "Monospace,12,75,1" << "Monospace" << 12 << 75 << true;
+        QTest::newRow("two fields") << "Serif,14" << "Serif" << 14 << 50 << false;
+        QTest::newRow("family only") << "Serif" << "Serif" << QFont().pointSize() << 50 << false;
+    }
+
+    void fontFromSettings()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, family);
+        QFETCH(int, pointSize);
+        QFETCH(int, weight);
+        QFETCH(bool, italic);
+        if (!stored.isNull())
+            QSettings().setValue(QStringLiteral("Font"), stored);
+        MdiChild child;
+        const QFont font = child.currentCharFormat().font();
+        QCOMPARE(font.family(), family);
+        QCOMPARE(font.pointSize(), pointSize);
+        QCOMPARE(font.weight(), weight);
+        QCOMPARE(font.italic(), italic);
+    }
+
+    void saveWritesAndClearsTheMark()
+    {
+        const QString path = file("save.txt");
+        TestSupport::writeFile(path, "old\n");
+        MdiChild child;
+        QVERIFY(child.loadFile(path));
+        child.setPlainText(QStringLiteral("新的 text\n"));
+        child.document()->setModified(true);
+        QVERIFY(child.isWindowModified());
+
+        QVERIFY(child.save());
+        QCOMPARE(TestSupport::readFile(path),
+                 QTextCodec::codecForLocale()->fromUnicode(QStringLiteral("新的 text\n")));
+        QVERIFY(!child.isWindowModified());
+        QCOMPARE(child.windowTitle(), QStringLiteral("save.txt[*]"));
+
+        child.insertPlainText(QStringLiteral("x"));
+        QVERIFY(child.isWindowModified());
+    }
+
+    void saveUnderANewName()
+    {
+        TestSupport::writeFile(file("first.txt"), "one\n");
+        MdiChild child;
+        QVERIFY(child.loadFile(file("first.txt")));
+        child.path = file("second.txt");
+        QVERIFY(child.save());
+        QCOMPARE(child.windowTitle(), QStringLiteral("second.txt[*]"));
+        QCOMPARE(TestSupport::readFile(file("second.txt")), QByteArray("one\n"));
+    }
+
+    void saveFailureKeepsTheOldFile()
+    {
+        const QString original = file("keep.txt");
+        TestSupport::writeFile(original, "precious\n");
+        MdiChild child;
+        QVERIFY(child.loadFile(original));
+        child.insertPlainText(QStringLiteral("edit "));
+        QVERIFY(child.isWindowModified());
+
+        child.path = file("no/such/folder/keep.txt");
+        QString shown;
+        TestSupport::whenModal([&](QWidget *box) {
+            shown = box->windowTitle() + QLatin1Char('|') + TestSupport::messageText(box);
+            TestSupport::pressButton(box, QStringLiteral("&OK"));
+        });
+        QVERIFY(!child.save());
+        QVERIFY2(shown.startsWith(QStringLiteral("错误| %1:\n").arg(child.path)), qPrintable(shown));
+        QVERIFY(child.isWindowModified());
+        QCOMPARE(child.windowTitle(), QStringLiteral("keep.txt[*]"));
+        QCOMPARE(TestSupport::readFile(original), QByteArray("precious\n"));
+    }
+
+    void saveThroughALinkWritesItsTarget()
+    {
+        const QString target = file("target.txt");
+        const QString link = file("link.txt");
+        TestSupport::writeFile(target, "old\n");
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QVERIFY(QFile::link(target, link));
+        MdiChild child;
+        QVERIFY(child.loadFile(link));
+        child.setPlainText(QStringLiteral("new\n"));
+        QVERIFY(child.save());
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(TestSupport::readFile(target), QByteArray("new\n"));
+        // rw-r----- as before, not the default of a new file.
+        QCOMPARE(QFile::permissions(target) & 0x0fff,
+                 QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+    }
+};
+
+VARN_TEST_MAIN(TestDocument)
+#include "tst_document.moc"

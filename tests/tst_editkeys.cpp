@@ -1,0 +1,262 @@
+// The editor's own keys, Ctrl+wheel zoom and the line-number gutter.
+#include "mdichild.h"
+#include "testsupport.h"
+
+#include <QFontMetrics>
+#include <QSettings>
+#include <QTextBlock>
+#include <QWheelEvent>
+
+namespace {
+
+// A text with its cursor: "|" marks the cursor, "«" and "»" a selection
+// (anchor at «, cursor at »).
+void setMarkedText(MdiChild &child, QString marked)
+{
+    const int from = marked.indexOf(QChar(0x00AB));
+    int to = marked.indexOf(QChar(0x00BB));
+    int cursorAt = marked.indexOf(QLatin1Char('|'));
+    if (from >= 0) {
+        marked.remove(from, 1);
+        --to;
+        marked.remove(to, 1);
+    } else {
+        marked.remove(cursorAt, 1);
+    }
+    child.setPlainText(marked);
+    QTextCursor cursor = child.textCursor();
+    if (from >= 0) {
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+    } else {
+        cursor.setPosition(cursorAt);
+    }
+    child.setTextCursor(cursor);
+}
+
+QString markedText(const MdiChild &child)
+{
+    QString text = child.toPlainText();
+    const QTextCursor cursor = child.textCursor();
+    if (cursor.hasSelection())
+        return QStringLiteral("<selection left>");
+    return text.insert(cursor.position(), QLatin1Char('|'));
+}
+
+LineNumberArea *gutterOf(MdiChild &child)
+{
+    for (QWidget *w : child.findChildren<QWidget *>()) {
+        if (auto *gutter = dynamic_cast<LineNumberArea *>(w))
+            return gutter;
+    }
+    return nullptr;
+}
+
+// The point size of every character, or -1 when they differ.
+qreal uniformPointSize(const MdiChild &child)
+{
+    qreal size = -2;
+    for (QTextBlock block = child.document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const qreal s = it.fragment().charFormat().fontPointSize();
+            if (size != -2 && s != size)
+                return -1;
+            size = s;
+        }
+    }
+    return size;
+}
+
+// Ctrl (or other modifiers) held on the keyboard while the wheel turns.
+void turnWheel(MdiChild &child, int steps, Qt::KeyboardModifiers held)
+{
+    QTest::keyPress(&child, Qt::Key_Control, held);
+    for (int i = 0; i < qAbs(steps); ++i) {
+        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, steps > 0 ? 120 : -120),
+                          Qt::NoButton, held, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(child.viewport(), &wheel);
+    }
+    QTest::keyRelease(&child, Qt::Key_Control, Qt::NoModifier);
+}
+
+int digitWidth()
+{
+    return QFontMetrics(QApplication::font()).horizontalAdvance(QLatin1Char('9'));
+}
+
+} // namespace
+
+class TestEditKeys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QSettings().clear(); }
+
+    void keys_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("after");
+        const int none = Qt::NoModifier, ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+        auto row = [](const char *name, const char *before, int key, int modifiers, const char *after,
+                      bool readOnly = false) {
+            QTest::newRow(name) << QString::fromUtf8(before) << key << modifiers << readOnly
+                                << QString::fromUtf8(after);
+        };
+        row("paren", "ab|", Qt::Key_ParenLeft, none, "ab(|)");
+        row("paren replaces selection", "a«bc»d", Qt::Key_ParenLeft, none, "a(|)d");
+        row("ctrl paren", "|", Qt::Key_ParenLeft, ctrl, "(|)");
+        row("brace", "|", Qt::Key_BraceLeft, none, "{|}");
+        row("bracket", "x|", Qt::Key_BracketLeft, none, "x[|]");
+        row("ctrl slash comments lines", "«a\n\nb»", Qt::Key_Slash, ctrl, "//a\n//\n//b|");
+        row("ctrl slash uncomments lines", "«//a\n//\n//b»", Qt::Key_Slash, ctrl, "a\n\nb|");
+        row("ctrl slash drops every marker", "«// see http://x»", Qt::Key_Slash, ctrl, " see http:x|");
+        row("ctrl slash at selection start", "abc «def»", Qt::Key_Slash, ctrl, "abc //def|");
+        row("ctrl slash without selection", "ab|c", Qt::Key_Slash, ctrl, "ab//|c");
+        row("slash alone types", "a|", Qt::Key_Slash, none, "a/|");
+        row("ctrl star in a line", "x «abc» y", Qt::Key_Asterisk, ctrl, "x /* abc */| y");
+        row("ctrl star over lines", "«a\nb»", Qt::Key_Asterisk, ctrl, "/*\na\nb\n*/|");
+        row("ctrl star uncomments", "«/* abc */»", Qt::Key_Asterisk, ctrl, " abc |");
+        row("ctrl star without selection", "|", Qt::Key_Asterisk, ctrl, "/*  */|");
+        row("enter after brace", "    if (x) {|", Qt::Key_Return, none, "    if (x) {\n\t    |");
+        row("enter on blanks", "   |", Qt::Key_Return, none, "   \n|");
+        row("enter at line start", "|  x", Qt::Key_Return, none, "\n  |  x");
+        row("enter keeps tabs", "\tint a;|", Qt::Key_Return, none, "\tint a;\n\t|");
+        row("shift return", "  a|", Qt::Key_Return, shift, "  a\n  |");
+        row("ctrl return", "  a|", Qt::Key_Return, ctrl, "  a\n  |");
+        row("keypad enter", "a|", Qt::Key_Enter, Qt::KeypadModifier, "a\n|");
+        row("enter replaces selection", "  a«bc»", Qt::Key_Return, none, "  a\n  |");
+        row("tab on three lines", "«a\nb\nc»", Qt::Key_Tab, none, "\ta\n\tb\n\tc|");
+        row("tab without selection", "a|b", Qt::Key_Tab, none, "a\t|b");
+        row("backtab is not a rule", "\ta|", Qt::Key_Backtab, shift, "\ta|");
+        row("read-only: paren", "a|", Qt::Key_ParenLeft, none, "a(|)", true);
+        row("read-only: comment", "«x»", Qt::Key_Slash, ctrl, "//x|", true);
+        row("read-only: enter", "a|", Qt::Key_Return, none, "a\n|", true);
+        row("read-only: tab", "a|", Qt::Key_Tab, none, "a\t|", true);
+        row("read-only: letters refused", "a|", Qt::Key_X, none, "a|", true);
+    }
+
+    void keys()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, after);
+        MdiChild child;
+        setMarkedText(child, before);
+        child.setReadOnly(readOnly);
+        QTest::keyClick(&child, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(markedText(child), after);
+    }
+
+    void closingBracketIsTypedAsIs()
+    {
+        MdiChild child;
+        QTest::keyClick(&child, Qt::Key_ParenLeft);
+        QTest::keyClick(&child, Qt::Key_ParenRight);
+        QCOMPARE(markedText(child), QStringLiteral("()|)"));
+    }
+
+    void lineCommentRoundTrip()
+    {
+        MdiChild child;
+        setMarkedText(child, QStringLiteral("«  int a;\n\n// b»"));
+        QTest::keyClick(&child, Qt::Key_Slash, Qt::ControlModifier);
+        // Mixed lines toggle one by one.
+        QCOMPARE(markedText(child), QStringLiteral("//  int a;\n//\n b|"));
+    }
+
+    void ctrlWheelZoomsTheWholeText()
+    {
+        MdiChild child;
+        setMarkedText(child, QStringLiteral("ab«c\nde»f"));
+        const qreal start = uniformPointSize(child);
+        QVERIFY(start > 2);
+        const int widthBefore = child.lineNumberAreaWidth();
+
+        turnWheel(child, 1, Qt::ControlModifier);
+        QCOMPARE(uniformPointSize(child), start + 1);
+        QCOMPARE(child.textCursor().anchor(), 2);
+        QCOMPARE(child.textCursor().position(), 6);
+
+        turnWheel(child, -2, Qt::ControlModifier);
+        QCOMPARE(uniformPointSize(child), start - 1);
+
+        // The gutter follows the zoomed font, and its width with it.
+        turnWheel(child, 30, Qt::ControlModifier);
+        QVERIFY(child.lineNumberAreaWidth() > widthBefore);
+        QCOMPARE(gutterOf(child)->width(), child.lineNumberAreaWidth());
+
+        // Other modifiers scroll.
+        const qreal zoomed = uniformPointSize(child);
+        turnWheel(child, 1, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(uniformPointSize(child), zoomed);
+    }
+
+    void ctrlWheelStopsAtOnePoint()
+    {
+        MdiChild child;
+        child.setPlainText(QStringLiteral("abc"));
+        child.selectAll();
+        QTextCharFormat tiny;
+        tiny.setFontPointSize(1);
+        child.mergeCurrentCharFormat(tiny);
+        turnWheel(child, -1, Qt::ControlModifier);
+        QCOMPARE(uniformPointSize(child), 1.0);
+        turnWheel(child, 1, Qt::ControlModifier);
+        QCOMPARE(uniformPointSize(child), 2.0);
+    }
+
+    void gutterWidth_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("digits");
+        QTest::newRow("empty") << 1 << 1;
+        QTest::newRow("9") << 9 << 1;
+        QTest::newRow("10") << 10 << 2;
+        QTest::newRow("100") << 100 << 3;
+    }
+
+    void gutterWidth()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, digits);
+        MdiChild child;
+        child.resize(300, 200);
+        child.setPlainText(QString(lines - 1, QLatin1Char('\n')));
+        child.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&child));
+        QCOMPARE(child.blockCount(), lines);
+        const int expected = digitWidth() * digits + 5;
+        QCOMPARE(child.lineNumberAreaWidth(), expected);
+        QCOMPARE(gutterOf(child)->width(), expected);
+        QCOMPARE(gutterOf(child)->sizeHint(), QSize(expected, 0));
+    }
+
+    void gutterPaintsNumbersOnDarkGrey()
+    {
+        QSettings().setValue(QStringLiteral("Font"), QStringLiteral("DejaVu Sans Mono,12,50,0"));
+        MdiChild child;
+        QPalette light = child.palette();
+        light.setColor(QPalette::Base, Qt::white);
+        child.setPalette(light);
+        child.setPlainText(QStringLiteral("a\nb\nc"));
+        child.resize(300, 200);
+        child.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&child));
+        const QImage image = gutterOf(child)->grab().toImage();
+        QCOMPARE(image.pixelColor(1, image.height() - 2), QColor(33, 33, 33));
+        int white = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                white += image.pixelColor(x, y) == QColor(Qt::white);
+        QVERIFY(white > 10);
+    }
+};
+
+VARN_TEST_MAIN(TestEditKeys)
+#include "tst_editkeys.moc"

@@ -1,0 +1,252 @@
+// The C/C++ colouring: which characters of a line get which format, and the
+// multi-line comment state carried from block to block.
+#include "highlighter.h"
+#include "testsupport.h"
+
+#include <QPlainTextDocumentLayout>
+#include <QRandomGenerator>
+#include <QSyntaxHighlighter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+namespace {
+
+// One letter per format: Keyword, Class, Single-line comment, Multi-line
+// comment, Quotation, Function; '.' where no format is set.
+QChar category(const QTextCharFormat &f)
+{
+    const QString colour = f.foreground().color().name();
+    const bool bold = f.fontWeight() == QFont::Bold;
+    if (colour == QLatin1String("#ffff00"))
+        return bold ? QLatin1Char('K') : QLatin1Char('Q');
+    if (colour == QLatin1String("#ffffff") && !bold && !f.fontItalic())
+        return QLatin1Char('C');
+    if (colour == QLatin1String("#86897c"))
+        return QLatin1Char('S');
+    if (colour == QLatin1String("#5c5d55"))
+        return QLatin1Char('M');
+    if (colour == QLatin1String("#00ff00") && f.fontItalic() && !bold)
+        return QLatin1Char('F');
+    return QLatin1Char('?');
+}
+
+// The document's colouring, one category letter per character and "\n"
+// between blocks, and the state of every block.
+QString categories(const QTextDocument &doc, QList<int> *states)
+{
+    QString result;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QString line(block.length() - 1, QLatin1Char('.'));
+        for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+            for (int i = range.start; i < range.start + range.length; ++i)
+                line[i] = category(range.format);
+        }
+        if (block != doc.begin())
+            result += QLatin1Char('\n');
+        result += line;
+        states->append(block.userState());
+    }
+    return result;
+}
+
+// A document reports its edits only once it has a layout; give it the one
+// the editor uses.
+void givePlainLayout(QTextDocument *doc)
+{
+    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
+}
+
+// The highlighter colours a document from the event loop once attached, and
+// follows its edits from then on.
+void attachHighlighter(QTextDocument *doc)
+{
+    givePlainLayout(doc);
+    new Highlighter(doc);
+    QCoreApplication::processEvents();
+}
+
+// The colouring done the plain way: every rule's expression over the whole
+// block, in rule order, then the comment pass. The editor's highlighter
+// skips work but must colour exactly like this.
+class PlainHighlighter : public QSyntaxHighlighter
+{
+public:
+    explicit PlainHighlighter(QTextDocument *doc)
+        : QSyntaxHighlighter(doc)
+    {
+        const char *words[] = {"char", "class", "const", "double", "enum", "explicit", "friend",
+                               "inline", "int", "long", "namespace", "operator", "private",
+                               "protected", "public", "short", "signals", "signed", "slots",
+                               "static", "struct", "template", "typedef", "typename", "union",
+                               "unsigned", "virtual", "void", "volatile", "bool"};
+        QTextCharFormat keyword;
+        keyword.setForeground(QColor("#FFFF00"));
+        keyword.setFontWeight(QFont::Bold);
+        for (const char *w : words)
+            rules.append({QRegularExpression(QStringLiteral("\\b%1\\b").arg(QLatin1String(w))), keyword});
+        rules.append({QRegularExpression(QStringLiteral("\\bQ[A-Za-z]+\\b")), colour("#FFFFFF")});
+        rules.append({QRegularExpression(QStringLiteral("//[^\n]*")), colour("#86897C")});
+        rules.append({QRegularExpression(QStringLiteral("\".*\"")), colour("#FFFF00")});
+        QTextCharFormat function = colour("#00FF00");
+        function.setFontItalic(true);
+        rules.append({QRegularExpression(QStringLiteral("\\b[A-Za-z0-9_]+(?=\\()")), function});
+        comment = colour("#5C5D55");
+    }
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        for (const auto &rule : qAsConst(rules)) {
+            auto it = rule.first.globalMatch(text);
+            while (it.hasNext()) {
+                const auto m = it.next();
+                setFormat(m.capturedStart(), m.capturedLength(), rule.second);
+            }
+        }
+        setCurrentBlockState(0);
+        int start = previousBlockState() == 1 ? 0 : text.indexOf(QLatin1String("/*"));
+        while (start >= 0) {
+            const int end = text.indexOf(QLatin1String("*/"), start);
+            int length;
+            if (end == -1) {
+                setCurrentBlockState(1);
+                length = text.length() - start;
+            } else {
+                length = end - start + 2;
+            }
+            setFormat(start, length, comment);
+            start = text.indexOf(QLatin1String("/*"), start + length);
+        }
+    }
+
+private:
+    static QTextCharFormat colour(const char *name)
+    {
+        QTextCharFormat f;
+        f.setForeground(QColor(name));
+        return f;
+    }
+
+    QVector<QPair<QRegularExpression, QTextCharFormat>> rules;
+    QTextCharFormat comment;
+};
+
+// Lines made of the characters the rules care about, and others.
+QString randomSource(int lines)
+{
+    const QStringList pieces = {
+        "int", "bool", "Q", "QString", "Qt5", "Q_OBJECT", "(", ")", "\"", "/", "*", "/*", "*/",
+        "//", " ", "\t", "_", "a", "9", "é", "中", "print", "unsigned", "x", "inta", "QtWidgets",
+        "signals", "::", "{", "}", ";", "\\", "'", "\n"};
+    QRandomGenerator random(20261221);
+    QString text;
+    for (int line = 0; line < lines; ++line) {
+        const int count = random.bounded(12);
+        for (int i = 0; i < count; ++i)
+            text += pieces.at(random.bounded(pieces.size()));
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+} // namespace
+
+class TestHighlighter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void colours_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QList<int>>("states");
+
+        const QList<int> closed{0};
+        QTest::newRow("keyword") << "int x; bool b" << "KKK....KKKK.." << closed;
+        QTest::newRow("whole lower-case words only") << "print INT integer" << "................." << closed;
+        QTest::newRow("control words are not keywords") << "if else for while return"
+                                                        << "........................" << closed;
+        QTest::newRow("class names") << "Q Q_OBJECT QString QtWidgets"
+                                     << "...........CCCCCCC.CCCCCCCCC" << closed;
+        QTest::newRow("function name") << "foo(1); bar (2)" << "FFF............" << closed;
+        QTest::newRow("keyword before paren is a function") << "int(x)" << "FFF..." << closed;
+        QTest::newRow("greedy quotes") << "x = \"a\" + \"b\";" << "....QQQQQQQQQ." << closed;
+        QTest::newRow("quote inside comment") << "// see \"x\"" << "SSSSSSSQQQ" << closed;
+        QTest::newRow("names inside comment") << "// int QString f(" << "SSSSSSSSSSSSSSSFS" << closed;
+        QTest::newRow("slash star slash") << "/*/ x" << "MMM.." << closed;
+        QTest::newRow("two comments on a line") << "a /* b */ c /* d */ e"
+                                                << "..MMMMMMM...MMMMMMM.." << closed;
+        QTest::newRow("comment wins over rules") << "/* int f( */ int" << "MMMMMMMMMMMM.KKK" << closed;
+        QTest::newRow("opener inside a string") << "\"/*\" int" << "QMMMMMMM" << QList<int>{1};
+        QTest::newRow("opener after slashes") << "// x /* y" << "SSSSSMMMM" << QList<int>{1};
+        QTest::newRow("comment over lines")
+            << "x /* a\nint b\n\nc */ int /* d"
+            << "..MMMM\nMMMMM\n\nMMMM.KKK.MMMM" << QList<int>{1, 1, 1, 1};
+        QTest::newRow("empty block") << "int\n" << "KKK\n" << QList<int>{0, 0};
+        QTest::newRow("empty block in a comment") << "/* a\n" << "MMMM\n" << QList<int>{1, 1};
+        QTest::newRow("closed then plain line") << "/* a */\nint" << "MMMMMMM\nKKK"
+                                                << QList<int>{0, 0};
+    }
+
+    void colours()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QFETCH(QList<int>, states);
+        QTextDocument doc(text);
+        attachHighlighter(&doc);
+        QList<int> actual;
+        QCOMPARE(categories(doc, &actual), expected);
+        QCOMPARE(actual, states);
+    }
+
+    void colouringMatchesThePlainRules()
+    {
+        const QString text = randomSource(20000);
+        QTextDocument fast(text);
+        attachHighlighter(&fast);
+        QTextDocument plain(text);
+        givePlainLayout(&plain);
+        new PlainHighlighter(&plain);
+        QCoreApplication::processEvents();
+
+        QList<int> fastStates, plainStates;
+        const QStringList fastLines = categories(fast, &fastStates).split(QLatin1Char('\n'));
+        const QStringList plainLines = categories(plain, &plainStates).split(QLatin1Char('\n'));
+        const QStringList source = text.split(QLatin1Char('\n'));
+        QCOMPARE(fastLines.size(), plainLines.size());
+        for (int i = 0; i < fastLines.size(); ++i) {
+            if (fastLines[i] != plainLines[i] || fastStates[i] != plainStates[i])
+                QFAIL(qPrintable(QStringLiteral("line %1: %2\n  got  %3 (%4)\n  want %5 (%6)")
+                                    .arg(i).arg(source.value(i), fastLines[i]).arg(fastStates[i])
+                                    .arg(plainLines[i]).arg(plainStates[i])));
+        }
+    }
+
+    void removingTheOpenerUncolours()
+    {
+        QTextDocument doc(QStringLiteral("/* a\nb\nc */ d"));
+        attachHighlighter(&doc);
+        QList<int> states;
+        QCOMPARE(categories(doc, &states), QStringLiteral("MMMM\nM\nMMMM.."));
+
+        // Deleting "/*" must re-highlight the following blocks as well.
+        QTextCursor cursor(&doc);
+        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 2);
+        cursor.removeSelectedText();
+        states.clear();
+        QCOMPARE(categories(doc, &states), QStringLiteral("..\n.\n......"));
+        QCOMPARE(states, QList<int>({0, 0, 0}));
+
+        cursor.insertText(QStringLiteral("/*"));
+        states.clear();
+        QCOMPARE(categories(doc, &states), QStringLiteral("MMMM\nM\nMMMM.."));
+        QCOMPARE(states, QList<int>({1, 1, 0}));
+    }
+};
+
+VARN_TEST_MAIN(TestHighlighter)
+#include "tst_highlighter.moc"
