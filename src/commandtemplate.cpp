@@ -21,10 +21,16 @@ bool includesOpenGL(const QString &text)
 
 } // namespace
 
+bool readsText(const QString &suffix)
+{
+    const QString ext = suffix.toLower();
+    return ext == QLatin1String("c") || ext == QLatin1String("cpp");
+}
+
 QString forDocument(const QString &suffix, const QString &text, const QString &current)
 {
     const QString ext = suffix.toLower();
-    if (ext == QLatin1String("c") || ext == QLatin1String("cpp")) {
+    if (readsText(ext)) {
         if (includesOpenGL(text))
             return QStringLiteral("g++ %1 -o %2 -l GL -l GLU -l glut");
         return QStringLiteral("g++ %1 -o %2");

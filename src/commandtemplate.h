@@ -11,6 +11,9 @@ namespace CommandTemplate {
 // text `text`; `current` is kept for an extension without a template.
 QString forDocument(const QString &suffix, const QString &text, const QString &current);
 
+// Whether the template for this extension depends on the text.
+bool readsText(const QString &suffix);
+
 } // namespace CommandTemplate
 
 #endif

@@ -4,8 +4,10 @@
 #include <QMainWindow>
 #include <QSettings>
 
+class MdiChild;
 class QLabel;
 class QLineEdit;
+class QMdiSubWindow;
 
 namespace Ui {
 class MainWindow;
@@ -25,15 +27,40 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void on_action_new_triggered();
+    void on_action_open_triggered();
+    void on_action_close_triggered();
+    void on_action_save_triggered();
+    void on_action_saveas_triggered();
+    void cursorPositionChange();
+    void subWindowActivate(QMdiSubWindow *window);
+    void updateCommand();
 
 private:
+    void open(QString fileName);
     void readSettings();
     void appendToLog(const QString &line);
+    MdiChild *activeDocument() const;
+    QMdiSubWindow *addDocumentWindow(MdiChild *child);
+    bool saveDocument(MdiChild *child);
+    bool saveDocumentAs(MdiChild *child);
+    bool confirmClose(MdiChild *child);
+    bool closeAllDocuments();
+    void quit();
 
     QLineEdit *lineEdit_command;
     QLabel *LS1;
     QLabel *LS2;
     QLabel *LS3;
+    // The last name an open or save dialog returned.
+    QString filename;
+    // The document last opened, saved or activated; where the dialogs start.
+    QString path;
     QSettings settings;
 };
 

@@ -1,0 +1,436 @@
+// The main window's commands on documents: new, open (arguments, drops),
+// save, save as, close with its question about changes, the status bar and
+// the command line that follow the active document.
+#include "mainwindow.h"
+#include "mdichild.h"
+#include "testsupport.h"
+#include "ui_mainwindow.h"
+
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QSettings>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QToolBar>
+
+namespace {
+
+QStringList statusTexts(MainWindow &w)
+{
+    QStringList result;
+    for (QLabel *label : w.ui->statusBar->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
+        result.append(label->text());
+    return result;
+}
+
+QLineEdit *commandLine(MainWindow &w)
+{
+    return w.ui->mainToolBar->findChild<QLineEdit *>();
+}
+
+MdiChild *documentAt(MainWindow &w, int index)
+{
+    return qobject_cast<MdiChild *>(w.ui->mdiArea->subWindowList().at(index)->widget());
+}
+
+QStringList titles(MainWindow &w)
+{
+    QStringList result;
+    for (QMdiSubWindow *window : w.ui->mdiArea->subWindowList())
+        result.append(window->widget()->windowTitle());
+    return result;
+}
+
+QAction *menuEntry(QMdiSubWindow *window, const QString &text)
+{
+    for (QAction *action : window->systemMenu()->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+void drop(MainWindow &w, const QList<QUrl> &urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &dropped);
+}
+
+// Runs the event loop until the quit command ends it, or fails after a while.
+int runUntilQuit(QAction *quit)
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    guard.start(3000);
+    QTimer::singleShot(0, quit, &QAction::trigger);
+    const int result = QApplication::exec();
+    guard.stop();
+    return result;
+}
+
+} // namespace
+
+class TestDocCommands : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    // Stands in for the desktop's handler of file URLs.
+    void openedByDesktop(const QUrl &url) { desktopUrls.append(url); }
+
+private:
+    QTemporaryDir dir;
+    QList<QUrl> desktopUrls;
+
+    QString file(const QString &name) const { return dir.filePath(name); }
+
+    QString makeFile(const QString &name, const QByteArray &bytes)
+    {
+        TestSupport::writeFile(file(name), bytes);
+        return file(name);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openedByDesktop");
+    }
+
+    void init()
+    {
+        QSettings().clear();
+        TestSupport::setArguments({QStringLiteral("varnedit")});
+        desktopUrls.clear();
+    }
+
+    void cleanup() { TestSupport::clearAnswers(); }
+
+    void opensArgumentsInOrder()
+    {
+        const QString first = makeFile("one.txt", "1\n");
+        const QString spaced = makeFile("with blank.cpp", "int x;\n");
+        const QString viaUrl = makeFile("x y.txt", "3\n");
+        TestSupport::setArguments({QStringLiteral("varnedit"), first,
+                                   QUrl::fromLocalFile(viaUrl).toString(QUrl::FullyEncoded), spaced});
+        MainWindow w;
+        QCOMPARE(titles(w), QStringList({"one.txt[*]", "x y.txt[*]", "with blank.cpp[*]"}));
+        QCOMPARE(documentAt(w, 1)->path, viaUrl);
+        QCOMPARE(documentAt(w, 2)->path, spaced);
+        QCOMPARE(statusTexts(w).at(0), QStringLiteral("打开 ") + spaced);
+    }
+
+    void opensDroppedFilesInOrder()
+    {
+        MainWindow w;
+        drop(w, {QUrl::fromLocalFile(makeFile("d1.txt", "a")), QUrl::fromLocalFile(makeFile("d2.txt", "b")),
+                 QUrl::fromLocalFile(makeFile("d 3.txt", "c"))});
+        QCOMPARE(titles(w), QStringList({"d1.txt[*]", "d2.txt[*]", "d 3.txt[*]"}));
+    }
+
+    void sameFileTwiceGivesTwoWindows()
+    {
+        const QString path = makeFile("twice.txt", "t\n");
+        MainWindow w;
+        drop(w, {QUrl::fromLocalFile(path), QUrl::fromLocalFile(path)});
+        QCOMPARE(titles(w), QStringList({"twice.txt[*]", "twice.txt[*]"}));
+    }
+
+    void missingFileLeavesNoWindow()
+    {
+        MainWindow w;
+        w.show();
+        const QStringList before = statusTexts(w);
+        QString shown;
+        TestSupport::whenModal([&](QWidget *box) {
+            shown = TestSupport::messageText(box);
+            TestSupport::pressButton(box, QStringLiteral("OK"));
+        });
+        drop(w, {QUrl::fromLocalFile(file("missing.txt"))});
+        QVERIFY(shown.startsWith(QStringLiteral(" %1:\n").arg(file("missing.txt"))));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w.ui->mdiArea->subWindowList().isEmpty());
+        QCOMPARE(statusTexts(w), before);
+    }
+
+    void newDocument()
+    {
+        MainWindow w;
+        w.show();
+        w.ui->action_new->trigger();
+        QCOMPARE(titles(w), QStringList({"未命名[*]"}));
+        MdiChild *child = documentAt(w, 0);
+        QVERIFY(child->path.isEmpty());
+        QVERIFY(!child->isWindowModified());
+        QCOMPARE(child->palette().color(QPalette::Text), QColor(Qt::white));
+        QCOMPARE(child->palette().color(QPalette::Base), QColor(Qt::black));
+        QCOMPARE(statusTexts(w).at(1), QStringLiteral("行,列：1,0"));
+        // Read-only can be switched from the window menu; there is no folder to open.
+        QMdiSubWindow *window = w.ui->mdiArea->subWindowList().at(0);
+        QAction *readOnly = menuEntry(window, QStringLiteral("只读"));
+        QVERIFY(readOnly && readOnly->isCheckable() && !readOnly->isChecked());
+        readOnly->trigger();
+        QVERIFY(child->isReadOnly());
+        QVERIFY(!menuEntry(window, QStringLiteral("打开文件所在路径")));
+        child->insertPlainText(QStringLiteral("x"));
+        QCOMPARE(statusTexts(w).at(1), QStringLiteral("行,列: 1,1  字符数: 1"));
+    }
+
+    void saveOfUntitledAsksForAName()
+    {
+        MainWindow w;
+        w.show();
+        w.ui->action_new->trigger();
+        documentAt(w, 0)->insertPlainText(QStringLiteral("text"));
+        QString proposed;
+        TestSupport::whenModal([&](QWidget *dialog) {
+            proposed = qobject_cast<QFileDialog *>(dialog)->selectedFiles().value(0);
+            TestSupport::rejectDialog(dialog);
+        });
+        w.ui->action_save->trigger();
+        QCOMPARE(proposed, QDir::current().absoluteFilePath(QStringLiteral("未命名.txt")));
+        QCOMPARE(titles(w), QStringList({"未命名[*]"}));
+        QVERIFY(documentAt(w, 0)->path.isEmpty());
+        QVERIFY(documentAt(w, 0)->isWindowModified());
+    }
+
+    void saveAsMovesTheDocument()
+    {
+        const QString original = makeFile("orig.txt", "keep\n");
+        const QString folder = file("new #1 50%");
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = folder + QLatin1String("/moved.txt");
+        MainWindow w;
+        w.show();
+        drop(w, {QUrl::fromLocalFile(original)});
+        MdiChild *child = documentAt(w, 0);
+        child->insertPlainText(QStringLiteral("new "));
+
+        QString proposed;
+        TestSupport::whenModal([&](QWidget *dialog) {
+            proposed = qobject_cast<QFileDialog *>(dialog)->selectedFiles().value(0);
+            TestSupport::chooseFile(dialog, target);
+        });
+        w.ui->action_saveas->trigger();
+        QCOMPARE(proposed, original);
+        QCOMPARE(titles(w), QStringList({"moved.txt[*]"}));
+        QVERIFY(!child->isWindowModified());
+        QCOMPARE(child->path, target);
+        QCOMPARE(statusTexts(w).at(0), QStringLiteral("保存 ") + target);
+        QCOMPARE(TestSupport::readFile(target), QByteArray("new keep\n"));
+        QCOMPARE(TestSupport::readFile(original), QByteArray("keep\n"));
+
+        QAction *openFolder = menuEntry(w.ui->mdiArea->subWindowList().at(0),
+                                        QStringLiteral("打开文件所在路径"));
+        QVERIFY(openFolder);
+        openFolder->trigger();
+        QCOMPARE(desktopUrls.size(), 1);
+        QCOMPARE(desktopUrls.at(0).toLocalFile(), folder);
+    }
+
+    void statusFollowsTheActiveDocument()
+    {
+        const QString ab = makeFile("ab.txt", "ab\nc");
+        const QString latin = makeFile("latin.txt", "caf\xe9\n");
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        drop(w, {QUrl::fromLocalFile(ab)});
+        QCOMPARE(statusTexts(w), QStringList({"打开 " + ab, "行,列: 1,0  字符数: 4", "US-ASCII"}));
+        MdiChild *first = documentAt(w, 0);
+        first->moveCursor(QTextCursor::End);
+        QCOMPARE(statusTexts(w).at(1), QStringLiteral("行,列: 2,1  字符数: 4"));
+
+        drop(w, {QUrl::fromLocalFile(latin)});
+        const QString latinCursor = statusTexts(w).at(1);
+        QCOMPARE(statusTexts(w).at(2), QStringLiteral("ISO-8859-1"));
+        w.ui->mdiArea->setActiveSubWindow(w.ui->mdiArea->subWindowList().at(0));
+        QCOMPARE(statusTexts(w), QStringList({ab, latinCursor, "US-ASCII"}));
+
+        w.ui->mdiArea->closeAllSubWindows();
+        QCOMPARE(statusTexts(w), QStringList({"", "", ""}));
+    }
+
+    void commandLineFollowsTheExtension()
+    {
+        const QString gl = makeFile("DEMO.CPP", "#include <stdio.h>\n#include <GL/glut.h>\nint main() {}\n");
+        const QString py = makeFile("s.py", "print(1)\n");
+        const QString txt = makeFile("notes.txt", "n\n");
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(w.ui->textBrowser->isHidden());
+        drop(w, {QUrl::fromLocalFile(gl)});
+        QCOMPARE(commandLine(w)->text(), QStringLiteral("g++ %1 -o %2 -l GL -l GLU -l glut"));
+        drop(w, {QUrl::fromLocalFile(py)});
+        QCOMPARE(commandLine(w)->text(), QStringLiteral("python ./%1"));
+        drop(w, {QUrl::fromLocalFile(txt)});
+        QCOMPARE(commandLine(w)->text(), QStringLiteral("python ./%1"));
+        QVERIFY(w.ui->textBrowser->isHidden());
+
+        // While the output pane is switched on, activating a document shows it.
+        w.ui->action_window_output->setChecked(true);
+        w.ui->textBrowser->hide();
+        w.ui->mdiArea->setActiveSubWindow(w.ui->mdiArea->subWindowList().at(0));
+        QCOMPARE(commandLine(w)->text(), QStringLiteral("g++ %1 -o %2 -l GL -l GLU -l glut"));
+        QVERIFY(w.ui->textBrowser->isVisible());
+    }
+
+    void closeAsksAboutChanges_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QByteArray>("onDisk");
+
+        const QByteArray old("old\n"), edited("edited old\n");
+        for (const char *how : {"tab", "window"}) {
+            auto row = [how](const char *state, const char *answer, bool closed, const QByteArray &disk) {
+                QTest::addRow("%s, %s, %s", state, answer, how)
+                    << QString::fromLatin1(state) << QString::fromUtf8(answer) << QString::fromLatin1(how)
+                    << closed << disk;
+            };
+            row("unmodified", "", true, old);
+            row("modified", "保存", true, edited);
+            row("modified", "不保存", true, old);
+            row("modified", "取消", false, old);
+            row("untitled", "保存", true, QByteArray("edited "));
+            row("untitled", "保存, then cancel the dialog", false, QByteArray());
+            row("untitled", "不保存", true, QByteArray());
+            row("untitled", "取消", false, QByteArray());
+            row("save fails", "保存", false, QByteArray());
+            row("save fails", "不保存", true, QByteArray());
+            row("save fails", "取消", false, QByteArray());
+        }
+    }
+
+    void closeAsksAboutChanges()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, answer);
+        QFETCH(QString, how);
+        QFETCH(bool, closed);
+        QFETCH(QByteArray, onDisk);
+
+        const QString path = makeFile("doc.txt", "old\n");
+        const QString untitledTarget = file("saved-untitled.txt");
+        QFile::remove(untitledTarget);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        if (state == QLatin1String("untitled"))
+            w.ui->action_new->trigger();
+        else
+            drop(w, {QUrl::fromLocalFile(path)});
+        MdiChild *child = documentAt(w, 0);
+        if (state != QLatin1String("unmodified"))
+            child->insertPlainText(QStringLiteral("edited "));
+        if (state == QLatin1String("save fails"))
+            child->path = file("no such folder/doc.txt");
+
+        QString question;
+        if (state != QLatin1String("unmodified")) {
+            TestSupport::whenModal([&](QWidget *box) {
+                question = box->windowTitle() + QLatin1Char('|') + TestSupport::messageText(box);
+                TestSupport::pressButton(box, answer.section(QLatin1Char(','), 0, 0));
+            });
+        }
+        if (state == QLatin1String("untitled") && answer.startsWith(QStringLiteral("保存"))) {
+            TestSupport::whenModal([&](QWidget *dialog) {
+                if (answer.contains(QLatin1String("cancel")))
+                    TestSupport::rejectDialog(dialog);
+                else
+                    TestSupport::chooseFile(dialog, untitledTarget);
+            });
+        }
+        if (state == QLatin1String("save fails") && answer == QStringLiteral("保存"))
+            TestSupport::whenModal([](QWidget *box) { TestSupport::pressButton(box, QStringLiteral("OK")); });
+
+        if (how == QLatin1String("tab")) {
+            QTabBar *tabs = w.ui->mdiArea->findChild<QTabBar *>();
+            QVERIFY(tabs);
+            auto *closeButton = qobject_cast<QAbstractButton *>(tabs->tabButton(0, QTabBar::RightSide));
+            QVERIFY(closeButton);
+            closeButton->click();
+        } else {
+            QCOMPARE(w.close(), closed);
+            QCOMPARE(w.isVisible(), !closed);
+        }
+        QCOMPARE(TestSupport::pendingAnswers(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w.ui->mdiArea->subWindowList().isEmpty(), closed);
+
+        if (state == QLatin1String("unmodified"))
+            QVERIFY(question.isEmpty());
+        else if (state == QLatin1String("untitled"))
+            QCOMPARE(question, QStringLiteral("提示|“未命名”已修改，是否保存？"));
+        else
+            QCOMPARE(question, QStringLiteral("提示|“doc.txt”已修改，是否保存？"));
+
+        if (state == QLatin1String("untitled")) {
+            QCOMPARE(TestSupport::readFile(untitledTarget), onDisk);
+        } else if (state == QLatin1String("save fails")) {
+            QCOMPARE(TestSupport::readFile(path), QByteArray("old\n"));
+        } else {
+            QCOMPARE(TestSupport::readFile(path), onDisk);
+        }
+    }
+
+    void closeWindowAsksForEachDocument()
+    {
+        const QString a = makeFile("a.txt", "a\n");
+        const QString b = makeFile("b.txt", "b\n");
+        MainWindow w;
+        w.show();
+        drop(w, {QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+        documentAt(w, 0)->insertPlainText(QStringLiteral("1"));
+        documentAt(w, 1)->insertPlainText(QStringLiteral("2"));
+        QStringList asked;
+        auto answer = [&](const QString &button) {
+            TestSupport::whenModal([&asked, button](QWidget *box) {
+                asked.append(TestSupport::messageText(box));
+                TestSupport::pressButton(box, button);
+            });
+        };
+        answer(QStringLiteral("不保存"));
+        answer(QStringLiteral("取消"));
+        QVERIFY(!w.close());
+        QCOMPARE(asked, QStringList({"“a.txt”已修改，是否保存？", "“b.txt”已修改，是否保存？"}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(titles(w), QStringList({"b.txt[*]"}));
+        QVERIFY(!QSettings().contains(QStringLiteral("geometry")));
+    }
+
+    void quitAsksFirst()
+    {
+        MainWindow w;
+        w.show();
+        drop(w, {QUrl::fromLocalFile(makeFile("q.txt", "q\n"))});
+        documentAt(w, 0)->insertPlainText(QStringLiteral("x"));
+
+        TestSupport::whenModal([](QWidget *box) { TestSupport::pressButton(box, QStringLiteral("取消")); });
+        QCOMPARE(runUntilQuit(w.ui->action_quit), 1);
+        QCOMPARE(w.ui->mdiArea->subWindowList().size(), 1);
+
+        TestSupport::whenModal([](QWidget *box) { TestSupport::pressButton(box, QStringLiteral("不保存")); });
+        QCOMPARE(runUntilQuit(w.ui->action_quit), 0);
+        QCOMPARE(TestSupport::readFile(file("q.txt")), QByteArray("q\n"));
+        QVERIFY(!QSettings().contains(QStringLiteral("geometry")));
+    }
+};
+
+VARN_TEST_MAIN(TestDocCommands)
+#include "tst_doccommands.moc"
