@@ -1,6 +1,8 @@
 #include "testsupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QLineEdit>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -154,7 +156,17 @@ void chooseFile(QWidget *dialog, const QString &path)
 {
     auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
     QVERIFY2(fileDialog, "expected a file dialog");
-    fileDialog->selectFile(path);
+    // The dialog lists folders in the background and may select an entry of
+    // the folder it started in; a selected entry would win over the typed
+    // name. So the selection is cleared and the whole path typed.
+    if (auto *list = fileDialog->findChild<QAbstractItemView *>(QStringLiteral("listView")))
+        list->clearSelection();
+    if (auto *tree = fileDialog->findChild<QAbstractItemView *>(QStringLiteral("treeView")))
+        tree->clearSelection();
+    auto *name = fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY2(name, "file dialog without a name field");
+    name->setText(QFileInfo(path).absoluteFilePath());
+    QCOMPARE(fileDialog->selectedFiles().value(0), QFileInfo(path).absoluteFilePath());
     static_cast<QDialog *>(fileDialog)->accept();
 }
 
