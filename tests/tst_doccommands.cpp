@@ -154,12 +154,9 @@ private slots:
         w.show();
         const QStringList before = statusTexts(w);
         QString shown;
-        TestSupport::whenModal([&](QWidget *box) {
-            shown = TestSupport::messageText(box);
-            TestSupport::pressButton(box, QStringLiteral("OK"));
-        });
+        TestSupport::answerMessageBox(QStringLiteral("OK"), &shown);
         drop(w, {QUrl::fromLocalFile(file("missing.txt"))});
-        QVERIFY(shown.startsWith(QStringLiteral(" %1:\n").arg(file("missing.txt"))));
+        QVERIFY(shown.startsWith(QStringLiteral("错误| %1:\n").arg(file("missing.txt"))));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(w.ui->mdiArea->subWindowList().isEmpty());
         QCOMPARE(statusTexts(w), before);
@@ -343,10 +340,7 @@ private slots:
 
         QString question;
         if (state != QLatin1String("unmodified")) {
-            TestSupport::whenModal([&](QWidget *box) {
-                question = box->windowTitle() + QLatin1Char('|') + TestSupport::messageText(box);
-                TestSupport::pressButton(box, answer.section(QLatin1Char(','), 0, 0));
-            });
+            TestSupport::answerMessageBox(answer.section(QLatin1Char(','), 0, 0), &question);
         }
         if (state == QLatin1String("untitled") && answer.startsWith(QStringLiteral("保存"))) {
             TestSupport::whenModal([&](QWidget *dialog) {
@@ -357,7 +351,7 @@ private slots:
             });
         }
         if (state == QLatin1String("save fails") && answer == QStringLiteral("保存"))
-            TestSupport::whenModal([](QWidget *box) { TestSupport::pressButton(box, QStringLiteral("OK")); });
+            TestSupport::answerMessageBox(QStringLiteral("OK"));
 
         if (how == QLatin1String("tab")) {
             QTabBar *tabs = w.ui->mdiArea->findChild<QTabBar *>();
@@ -398,17 +392,12 @@ private slots:
         drop(w, {QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
         documentAt(w, 0)->insertPlainText(QStringLiteral("1"));
         documentAt(w, 1)->insertPlainText(QStringLiteral("2"));
-        QStringList asked;
-        auto answer = [&](const QString &button) {
-            TestSupport::whenModal([&asked, button](QWidget *box) {
-                asked.append(TestSupport::messageText(box));
-                TestSupport::pressButton(box, button);
-            });
-        };
-        answer(QStringLiteral("不保存"));
-        answer(QStringLiteral("取消"));
+        QString first, second;
+        TestSupport::answerMessageBox(QStringLiteral("不保存"), &first);
+        TestSupport::answerMessageBox(QStringLiteral("取消"), &second);
         QVERIFY(!w.close());
-        QCOMPARE(asked, QStringList({"“a.txt”已修改，是否保存？", "“b.txt”已修改，是否保存？"}));
+        QCOMPARE(first, QStringLiteral("提示|“a.txt”已修改，是否保存？"));
+        QCOMPARE(second, QStringLiteral("提示|“b.txt”已修改，是否保存？"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(titles(w), QStringList({"b.txt[*]"}));
         QVERIFY(!QSettings().contains(QStringLiteral("geometry")));
@@ -421,11 +410,11 @@ private slots:
         drop(w, {QUrl::fromLocalFile(makeFile("q.txt", "q\n"))});
         documentAt(w, 0)->insertPlainText(QStringLiteral("x"));
 
-        TestSupport::whenModal([](QWidget *box) { TestSupport::pressButton(box, QStringLiteral("取消")); });
+        TestSupport::answerMessageBox(QStringLiteral("取消"));
         QCOMPARE(runUntilQuit(w.ui->action_quit), 1);
         QCOMPARE(w.ui->mdiArea->subWindowList().size(), 1);
 
-        TestSupport::whenModal([](QWidget *box) { TestSupport::pressButton(box, QStringLiteral("不保存")); });
+        TestSupport::answerMessageBox(QStringLiteral("不保存"));
         QCOMPARE(runUntilQuit(w.ui->action_quit), 0);
         QCOMPARE(TestSupport::readFile(file("q.txt")), QByteArray("q\n"));
         QVERIFY(!QSettings().contains(QStringLiteral("geometry")));

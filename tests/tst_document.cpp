@@ -109,10 +109,7 @@ private slots:
         QFETCH(QString, name);
         QDir(dir.path()).mkdir(QStringLiteral("folder"));
         QString shown;
-        TestSupport::whenModal([&](QWidget *box) {
-            shown = box->windowTitle() + QLatin1Char('|') + TestSupport::messageText(box);
-            TestSupport::pressButton(box, QStringLiteral("&OK"));
-        });
+        TestSupport::answerMessageBox(QStringLiteral("OK"), &shown);
         MdiChild child;
         QVERIFY(!child.loadFile(file(name)));
         QVERIFY2(shown.startsWith(QStringLiteral("错误| %1:\n").arg(file(name))), qPrintable(shown));
@@ -195,10 +192,7 @@ private slots:
 
         child.path = file("no/such/folder/keep.txt");
         QString shown;
-        TestSupport::whenModal([&](QWidget *box) {
-            shown = box->windowTitle() + QLatin1Char('|') + TestSupport::messageText(box);
-            TestSupport::pressButton(box, QStringLiteral("&OK"));
-        });
+        TestSupport::answerMessageBox(QStringLiteral("OK"), &shown);
         QVERIFY(!child.save());
         QVERIFY2(shown.startsWith(QStringLiteral("错误| %1:\n").arg(child.path)), qPrintable(shown));
         QVERIFY(child.isWindowModified());

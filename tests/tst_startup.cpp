@@ -11,7 +11,8 @@
 namespace {
 
 // Starts the editor with a configuration folder of its own and stops it
-// once it has written its argument list to the diagnostic output.
+// once it has written its argument list to the diagnostic output and, where
+// `linesBefore` is not negative, one more line to its log.
 struct Run
 {
     QString log;
@@ -19,7 +20,7 @@ struct Run
     bool logExists = false;
 };
 
-Run runEditor(const QString &configDir, const QStringList &args)
+Run runEditor(const QString &configDir, const QStringList &args, int linesBefore = -1)
 {
     QProcess editor;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -31,13 +32,17 @@ Run runEditor(const QString &configDir, const QStringList &args)
     if (!editor.waitForStarted(10000))
         return run;
     const QString logPath = configDir + QLatin1String("/Varn/VarnEdit_log.txt");
-    // The log line is written right after the arguments are listed; give the
-    // window a moment past that before stopping it.
     for (int i = 0; i < 200 && !run.diagnostics.contains(QLatin1String("] (")); ++i) {
         editor.waitForReadyRead(50);
         run.diagnostics += QString::fromLocal8Bit(editor.readAllStandardError());
     }
-    QTest::qWait(300);
+    if (linesBefore >= 0) {
+        for (int i = 0; i < 200 && TestSupport::readFile(logPath).count('\n') <= linesBefore; ++i)
+            QTest::qWait(50);
+    } else {
+        // The log line would follow the arguments within moments.
+        QTest::qWait(500);
+    }
     editor.kill();
     editor.waitForFinished(5000);
     run.diagnostics += QString::fromLocal8Bit(editor.readAllStandardError());
@@ -65,8 +70,8 @@ private slots:
         const QString url = QUrl::fromLocalFile(spaced).toString(QUrl::FullyEncoded);
         QVERIFY(url.contains(QLatin1String("%20")));
 
-        const Run first = runEditor(config, {spaced, url});
-        const Run second = runEditor(config, {plain});
+        const Run first = runEditor(config, {spaced, url}, 0);
+        const Run second = runEditor(config, {plain}, 1);
 
         // One line per start, arguments as given: no quotes, URLs undecoded.
         const QStringList lines = second.log.split(QLatin1Char('\n'));

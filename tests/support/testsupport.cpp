@@ -138,6 +138,15 @@ void clearAnswers()
     answerer()->clear();
 }
 
+void answerMessageBox(const QString &button, QString *shown)
+{
+    whenModal([button, shown](QWidget *box) {
+        if (shown)
+            *shown = box->windowTitle() + QLatin1Char('|') + messageText(box);
+        pressButton(box, button);
+    });
+}
+
 void pressButton(QWidget *box, const QString &text)
 {
     auto *messageBox = qobject_cast<QMessageBox *>(box);

@@ -30,6 +30,10 @@ int pendingAnswers();
 // Drops answers no dialog came for, so that they do not leak into the next test.
 void clearAnswers();
 
+// Answers the next message box by pressing `button`; when `shown` is given it
+// receives the box's "title|text".
+void answerMessageBox(const QString &button, QString *shown = nullptr);
+
 // Presses the button with this text ("&" marks aside) in a message box.
 void pressButton(QWidget *box, const QString &text);
 // Fills in the file name of a file dialog and accepts it.
