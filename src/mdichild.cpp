@@ -194,6 +194,10 @@ void MdiChild::wheelEvent(QWheelEvent *e)
 
 void MdiChild::zoomText(int delta)
 {
+    // The new size is a format change of the whole document, which Qt counts
+    // as a modification; the text itself stays as it was, and so does the mark.
+    const bool documentWasModified = document()->isModified();
+    const bool windowWasModified = isWindowModified();
     const QTextCursor kept = textCursor();
     selectAll();
     const qreal size = textCursor().charFormat().fontPointSize();
@@ -206,6 +210,8 @@ void MdiChild::zoomText(int delta)
     // Taken after the change, so that the gutter shows the new size at once.
     font = currentCharFormat().font();
     setTextCursor(kept);
+    document()->setModified(documentWasModified);
+    setWindowModified(windowWasModified);
     updateLineNumberAreaWidth(0);
     lineNumberArea->update();
 }

@@ -197,6 +197,22 @@ private slots:
         QCOMPARE(uniformPointSize(child), zoomed);
     }
 
+    void zoomIsNoChangeOfTheText()
+    {
+        MdiChild child;
+        child.setWindowTitle(QStringLiteral("z.txt[*]"));
+        child.setPlainText(QStringLiteral("abc"));
+        child.document()->setModified(false);
+        child.setWindowModified(false);
+        turnWheel(child, 1, Qt::ControlModifier);
+        QVERIFY(!child.document()->isModified());
+        QVERIFY(!child.isWindowModified());
+
+        child.insertPlainText(QStringLiteral("x"));
+        turnWheel(child, -1, Qt::ControlModifier);
+        QVERIFY(child.isWindowModified());
+    }
+
     void ctrlWheelStopsAtOnePoint()
     {
         MdiChild child;
