@@ -1,0 +1,251 @@
+// The main window's commands on documents: new, open, save, save as and
+// close, the drops that open files, and the status bar and command line that
+// follow the active document.
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "commandtemplate.h"
+#include "mdichild.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+MdiChild *MainWindow::activeDocument() const
+{
+    QMdiSubWindow *window = ui->mdiArea->currentSubWindow();
+    return window ? qobject_cast<MdiChild *>(window->widget()) : nullptr;
+}
+
+// Puts a document into the area with the "只读" entry in its window menu.
+// Closing the window goes through eventFilter(), which asks about changes.
+QMdiSubWindow *MainWindow::addDocumentWindow(MdiChild *child)
+{
+    QMdiSubWindow *window = ui->mdiArea->addSubWindow(child);
+    window->installEventFilter(this);
+    auto *action_readonly = new QAction(QStringLiteral("只读"), window->systemMenu());
+    action_readonly->setCheckable(true);
+    window->systemMenu()->addAction(action_readonly);
+    // The document's slot is private to it: reached through the signature.
+    connect(action_readonly, SIGNAL(triggered(bool)), child, SLOT(setReadOnlyA(bool)));
+    return window;
+}
+
+void MainWindow::on_action_new_triggered()
+{
+    auto *child = new MdiChild(this);
+    addDocumentWindow(child);
+    // New documents are white on black whatever colours are stored.
+    QPalette p = palette();
+    p.setColor(QPalette::Text, Qt::white);
+    p.setBrush(QPalette::Base, QBrush(Qt::black, Qt::SolidPattern));
+    child->setPalette(p);
+    child->show();
+    child->setWindowTitle(QStringLiteral("未命名[*]"));
+    connect(child, &QPlainTextEdit::cursorPositionChanged, this, &MainWindow::cursorPositionChange);
+    LS2->setText(QStringLiteral("行,列：1,0"));
+}
+
+void MainWindow::on_action_open_triggered()
+{
+    filename = QFileDialog::getOpenFileName(this, QStringLiteral("打开文本"),
+                                            path.isEmpty() ? QStringLiteral(".") : path);
+    if (!filename.isEmpty())
+        open(filename);
+}
+
+void MainWindow::open(QString fileName)
+{
+    path = fileName;
+    if (path.startsWith(QLatin1String("file://")))
+        path = QUrl(path, QUrl::TolerantMode).toLocalFile();
+
+    auto *child = new MdiChild(this);
+    connect(child, &QPlainTextEdit::cursorPositionChanged, this, &MainWindow::cursorPositionChange);
+    QMdiSubWindow *window = addDocumentWindow(child);
+    auto *action_openpath = new QAction(QIcon::fromTheme(QStringLiteral("folder")),
+                                        QStringLiteral("打开文件所在路径"), window->systemMenu());
+    window->systemMenu()->addAction(action_openpath);
+    // A URL made from the local path, so that "#", "?" or "%" in folder
+    // names stay part of the path.
+    connect(action_openpath, &QAction::triggered, child, [child] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(child->path).absolutePath()));
+    });
+
+    // The error box of a failed load activates the new window, and closing it
+    // again activates the previous one: the area's signals are held back so
+    // that a failed open leaves the status bar and command line as they were.
+    bool loaded;
+    {
+        const QSignalBlocker blocker(ui->mdiArea);
+        loaded = child->loadFile(path);
+        // No empty window may stay behind holding the path of the file: saving
+        // it would write its empty text over that file.
+        if (!loaded)
+            window->close();
+    }
+    if (!loaded)
+        return;
+    subWindowActivate(ui->mdiArea->currentSubWindow());
+    LS1->setText(QStringLiteral("打开 ") + path);
+    cursorPositionChange();
+    updateCommand();
+}
+
+void MainWindow::on_action_close_triggered()
+{
+    if (QMdiSubWindow *window = ui->mdiArea->currentSubWindow())
+        window->close();
+}
+
+void MainWindow::on_action_save_triggered()
+{
+    if (MdiChild *child = activeDocument())
+        saveDocument(child);
+}
+
+void MainWindow::on_action_saveas_triggered()
+{
+    if (MdiChild *child = activeDocument())
+        saveDocumentAs(child);
+}
+
+// Saves under the document's own path, asking for one if it has none.
+bool MainWindow::saveDocument(MdiChild *child)
+{
+    path = child->path;
+    if (path.isEmpty())
+        return saveDocumentAs(child);
+    if (!child->save())
+        return false;
+    LS1->setText(QStringLiteral("保存 ") + child->path);
+    return true;
+}
+
+bool MainWindow::saveDocumentAs(MdiChild *child)
+{
+    path = child->path;
+    filename = QFileDialog::getSaveFileName(this, QStringLiteral("保存文本"),
+                                            path.isEmpty() ? QStringLiteral("./未命名.txt") : path);
+    if (filename.isEmpty())
+        return false;
+    child->path = filename;
+    return saveDocument(child);
+}
+
+// Whether a document may close: unmodified ones may; for a modified one the
+// user saves it, discards the changes or keeps it open.
+bool MainWindow::confirmClose(MdiChild *child)
+{
+    if (!child || !child->isWindowModified())
+        return true;
+    QString name = child->windowTitle().remove(QLatin1String("[*]"));
+    if (name.isEmpty())
+        name = QStringLiteral("未命名");
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
+                    QStringLiteral("“%1”已修改，是否保存？").arg(name), QMessageBox::NoButton, this);
+    QPushButton *save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return saveDocument(child);
+    return box.clickedButton() == discard;
+}
+
+// Closes the documents one by one; stops at the first the user keeps open.
+bool MainWindow::closeAllDocuments()
+{
+    for (QMdiSubWindow *window : ui->mdiArea->subWindowList()) {
+        if (!window->close())
+            return false;
+    }
+    return true;
+}
+
+// Every way of closing a document window (close command, tab button, the
+// window's own button, closing all) arrives here as its close event.
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close) {
+        if (auto *window = qobject_cast<QMdiSubWindow *>(watched)) {
+            if (!confirmClose(qobject_cast<MdiChild *>(window->widget()))) {
+                event->ignore();
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QStringList formats = event->mimeData()->formats();
+    if (!formats.isEmpty())
+        qDebug() << formats.first();
+    event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    for (const QUrl &url : event->mimeData()->urls())
+        open(url.toLocalFile());
+}
+
+// The status bar and the command line follow the active document.
+
+void MainWindow::subWindowActivate(QMdiSubWindow *window)
+{
+    if (!window) {
+        LS1->clear();
+        LS2->clear();
+        LS3->clear();
+        return;
+    }
+    auto *child = qobject_cast<MdiChild *>(window->widget());
+    if (!child)
+        return;
+    path = child->path;
+    LS1->setText(path);
+    LS3->setText(child->scodec);
+    updateCommand();
+}
+
+void MainWindow::cursorPositionChange()
+{
+    MdiChild *child = activeDocument();
+    if (!child)
+        return;
+    const QTextCursor cursor = child->textCursor();
+    // characterCount() counts the document's final paragraph mark as well.
+    LS2->setText(QStringLiteral("行,列: %1,%2  字符数: %3")
+                     .arg(cursor.blockNumber() + 1)
+                     .arg(cursor.positionInBlock())
+                     .arg(child->document()->characterCount() - 1));
+}
+
+void MainWindow::updateCommand()
+{
+    MdiChild *child = activeDocument();
+    if (!child)
+        return;
+    if (ui->action_window_output->isChecked())
+        ui->textBrowser->show();
+    const QString suffix = QFileInfo(child->path).suffix();
+    // Only C and C++ templates depend on the text; others need not copy it.
+    const QString text = CommandTemplate::readsText(suffix) ? child->toPlainText() : QString();
+    lineEdit_command->setText(CommandTemplate::forDocument(suffix, text, lineEdit_command->text()));
+}
