@@ -97,7 +97,9 @@ void MainWindow::open(QString fileName)
     }
     if (!loaded)
         return;
-    subWindowActivate(ui->mdiArea->currentSubWindow());
+    // Catch up on the activation held back above.
+    if (QMdiSubWindow *active = ui->mdiArea->currentSubWindow())
+        subWindowActivate(active);
     LS1->setText(QStringLiteral("打开 ") + path);
     cursorPositionChange();
     updateCommand();
