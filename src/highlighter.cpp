@@ -96,7 +96,7 @@ void Highlighter::addRule(const QString &pattern, const QTextCharFormat &format)
 }
 
 // What one pass over a block finds. A keyword or class name can only be a
-// whole run of word characters (\\b on both sides), and a function name is a
+// whole run of word characters (\b on both sides), and a function name is a
 // whole run directly followed by "(": so the runs give exactly the matches of
 // those 32 rules, without running their expressions. The other rules run
 // their expressions, and only where their first character occurs.

@@ -97,12 +97,12 @@ void MainWindow::open(QString fileName)
     }
     if (!loaded)
         return;
-    // Catch up on the activation held back above.
+    // Catch up on the activation held back above; it also fills in the
+    // command line (updateCommand) for the active document.
     if (QMdiSubWindow *active = ui->mdiArea->currentSubWindow())
         subWindowActivate(active);
     LS1->setText(QStringLiteral("打开 ") + path);
     cursorPositionChange();
-    updateCommand();
 }
 
 void MainWindow::on_action_close_triggered()
