@@ -7,9 +7,20 @@
 // text (line breaks as "\n") and returns the text that replaces it.
 namespace EditText {
 
-// Ctrl+/: a line whose trimmed text starts with "//" loses every "//";
-// any other line gets "//" in front.
+// Ctrl+/: a line whose trimmed text starts with "//" loses that leading
+// "//" (the blanks around it stay, and so does any later "//", as in a web
+// address); any other line gets "//" in front. Toggling twice gives back the
+// original lines.
 QString toggleLineComments(const QString &selected);
+
+// Ctrl+/ without a selection: the current line toggled as above, with the
+// cursor's column moved along with the text it stood in.
+struct LineEdit
+{
+    QString text;
+    int column;
+};
+LineEdit toggleLineCommentAt(const QString &line, int column);
 
 // Ctrl+*: strips "/*" and "*/" from a commented selection, otherwise wraps
 // it in "/* ... */" (on lines of their own when the selection spans lines).
@@ -17,6 +28,12 @@ QString toggleBlockComment(const QString &selected);
 
 // Tab: a tab in front of every selected line.
 QString indentLines(const QString &selected);
+
+// Shift+Tab: one level of indentation off the front of every line, a tab or
+// else up to four blanks; lines without any stay as they are.
+QString unindentLines(const QString &lines);
+// How many characters unindentLines() takes off the front of this line.
+int unindentWidth(const QString &line);
 
 // The white space a line starts with; empty for a blank line.
 QString leadingWhitespace(const QString &line);

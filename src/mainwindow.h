@@ -47,6 +47,8 @@ private:
     void appendToLog(const QString &line);
     MdiChild *activeDocument() const;
     QMdiSubWindow *addDocumentWindow(MdiChild *child);
+    void activateDocumentWindow(QMdiSubWindow *window);
+    QMdiSubWindow *windowFor(const QString &fileName) const;
     bool saveDocument(MdiChild *child);
     bool saveDocumentAs(MdiChild *child);
     bool confirmClose(MdiChild *child);

@@ -39,6 +39,14 @@ QMdiSubWindow *MainWindow::addDocumentWindow(MdiChild *child)
     window->systemMenu()->addAction(action_readonly);
     // The document's slot is private to it: reached through the signature.
     connect(action_readonly, SIGNAL(triggered(bool)), child, SLOT(setReadOnlyA(bool)));
+    // Qt gives the window's own "Close" entry the platform's close shortcut,
+    // which is the main window's Ctrl+W as well; two owners of one shortcut
+    // make Qt take neither. The 关闭 command closes the active document.
+    for (QAction *action : window->systemMenu()->actions()) {
+        QList<QKeySequence> keys = action->shortcuts();
+        if (keys.removeAll(ui->action_close->shortcut()))
+            action->setShortcuts(keys);
+    }
     return window;
 }
 
@@ -71,6 +79,13 @@ void MainWindow::open(QString fileName)
     if (path.startsWith(QLatin1String("file://")))
         path = QUrl(path, QUrl::TolerantMode).toLocalFile();
 
+    // A file that is open already is not opened a second time: two windows
+    // on one file would overwrite each other's saves.
+    if (QMdiSubWindow *open = windowFor(path)) {
+        activateDocumentWindow(open);
+        return;
+    }
+
     auto *child = new MdiChild(this);
     connect(child, &QPlainTextEdit::cursorPositionChanged, this, &MainWindow::cursorPositionChange);
     QMdiSubWindow *window = addDocumentWindow(child);
@@ -94,6 +109,8 @@ void MainWindow::open(QString fileName)
         // it would write its empty text over that file.
         if (!loaded)
             window->close();
+        else
+            activateDocumentWindow(window);
     }
     if (!loaded)
         return;
@@ -103,6 +120,35 @@ void MainWindow::open(QString fileName)
         subWindowActivate(active);
     LS1->setText(QStringLiteral("打开 ") + path);
     cursorPositionChange();
+}
+
+// The window of the document that holds this file, compared by the file
+// itself, so that another spelling of its path or a link to it counts.
+QMdiSubWindow *MainWindow::windowFor(const QString &fileName) const
+{
+    const QString wanted = QFileInfo(fileName).canonicalFilePath();
+    if (wanted.isEmpty())
+        return nullptr;
+    for (QMdiSubWindow *window : ui->mdiArea->subWindowList()) {
+        auto *child = qobject_cast<MdiChild *>(window->widget());
+        if (child && !child->path.isEmpty() && QFileInfo(child->path).canonicalFilePath() == wanted)
+            return window;
+    }
+    return nullptr;
+}
+
+// A sub-window added while the area is hidden (the command line at start-up)
+// marks itself active without the area taking it as its active one; once the
+// main window is activated the area would report no current document at all,
+// and save or close would reach nothing. A deactivation clears that mark, so
+// that the activation is the area's own.
+void MainWindow::activateDocumentWindow(QMdiSubWindow *window)
+{
+    if (ui->mdiArea->activeSubWindow() == window)
+        return;
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(window, &deactivate);
+    ui->mdiArea->setActiveSubWindow(window);
 }
 
 void MainWindow::on_action_close_triggered()

@@ -6,6 +6,7 @@
 #include "highlighter.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -73,7 +74,7 @@ bool MdiChild::loadFile(QString filename)
     // still counts as modified; the file as loaded is not.
     document()->setModified(false);
     setWindowModified(false);
-    new Highlighter(document());
+    attachHighlighter();
     showMaximized();
     zoomIn(4);
     return true;
@@ -100,7 +101,25 @@ bool MdiChild::save()
     }
     setWindowTitle(QFileInfo(path).fileName() + QLatin1String("[*]"));
     setWindowModified(false);
+    // A new document saved as C or C++ is coloured from now on, as it would
+    // be had it been opened from that file.
+    if (isCSource(path))
+        attachHighlighter();
     return true;
+}
+
+bool MdiChild::isCSource(const QString &fileName)
+{
+    static const QStringList suffixes = {"c", "cc", "cpp", "cxx", "c++", "h", "hh", "hpp", "hxx"};
+    return suffixes.contains(QFileInfo(fileName).suffix().toLower());
+}
+
+// A document is coloured by one highlighter at most: a second would colour
+// every block twice.
+void MdiChild::attachHighlighter()
+{
+    if (!document()->findChild<Highlighter *>(QString(), Qt::FindDirectChildrenOnly))
+        new Highlighter(document());
 }
 
 void MdiChild::showFileError(const QString &reason)
@@ -136,6 +155,123 @@ void MdiChild::insertBracketPair(const QString &pair)
 {
     insertPlainText(pair);
     moveCursor(QTextCursor::Left, QTextCursor::MoveAnchor);
+    // Remembered, so that typing the closer steps over it. A cursor at the
+    // closer's place moves with the text around it.
+    autoClosers.erase(std::remove_if(autoClosers.begin(), autoClosers.end(),
+                                     [this](const QTextCursor &c) { return !isAutoCloser(c); }),
+                      autoClosers.end());
+    QTextCursor closer = textCursor();
+    closer.clearSelection();
+    autoClosers.append(closer);
+}
+
+// A remembered closer still counts while the bracket it stands before is
+// there: typing over it or deleting it ends it.
+bool MdiChild::isAutoCloser(const QTextCursor &closer) const
+{
+    const QChar c = document()->characterAt(closer.position());
+    return c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}');
+}
+
+int MdiChild::autoCloserAt(int position) const
+{
+    for (int i = 0; i < autoClosers.size(); ++i) {
+        if (autoClosers.at(i).position() == position && isAutoCloser(autoClosers.at(i)))
+            return i;
+    }
+    return -1;
+}
+
+// ")", "]" or "}" typed right before the same bracket that its opener put
+// there moves over it.
+bool MdiChild::stepOverCloser(QChar closer)
+{
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection() || document()->characterAt(cursor.position()) != closer)
+        return false;
+    const int index = autoCloserAt(cursor.position());
+    if (index < 0)
+        return false;
+    autoClosers.removeAt(index);
+    cursor.movePosition(QTextCursor::Right);
+    setTextCursor(cursor);
+    return true;
+}
+
+// Backspace right after an opener whose pair is still empty removes both.
+bool MdiChild::deleteEmptyPair()
+{
+    QTextCursor cursor = textCursor();
+    const int at = cursor.position();
+    if (cursor.hasSelection() || at == 0 || autoCloserAt(at) < 0)
+        return false;
+    const QString pair = QString(document()->characterAt(at - 1)) + document()->characterAt(at);
+    if (pair != QLatin1String("()") && pair != QLatin1String("[]") && pair != QLatin1String("{}"))
+        return false;
+    autoClosers.removeAt(autoCloserAt(at));
+    cursor.setPosition(at - 1);
+    cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    return true;
+}
+
+// Ctrl+/ without a selection toggles the comment of the cursor's line.
+void MdiChild::toggleCurrentLineComment()
+{
+    QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    const EditText::LineEdit edit = EditText::toggleLineCommentAt(block.text(), cursor.positionInBlock());
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(edit.text);
+    cursor.setPosition(block.position() + edit.column);
+    setTextCursor(cursor);
+}
+
+// Tab on a selection indents it and keeps the indented text selected, so
+// that Tab and Shift+Tab can be repeated.
+void MdiChild::indentSelection()
+{
+    QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    const QString text = EditText::indentLines(cursor.selection().toPlainText());
+    cursor.insertText(text);
+    cursor.setPosition(start);
+    cursor.setPosition(start + text.size(), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+// Shift+Tab takes one level of indentation off each line the selection
+// touches (a selection ending at the start of a line leaves that line
+// alone), or off the cursor's line; the lines stay selected.
+void MdiChild::unindentSelection()
+{
+    QTextCursor cursor = textCursor();
+    const bool selection = cursor.hasSelection();
+    QTextBlock first = document()->findBlock(cursor.selectionStart());
+    QTextBlock last = document()->findBlock(cursor.selectionEnd());
+    if (selection && last != first && cursor.selectionEnd() == last.position())
+        last = last.previous();
+    const int start = first.position();
+    const int end = last.position() + last.length() - 1;
+
+    QTextCursor lines(document());
+    lines.setPosition(start);
+    lines.setPosition(end, QTextCursor::KeepAnchor);
+    const QString before = lines.selection().toPlainText();
+    const QString after = EditText::unindentLines(before);
+    if (after == before)
+        return;
+    const int column = cursor.positionInBlock();
+    const int removed = EditText::unindentWidth(first.text());
+    lines.insertText(after);
+    if (selection) {
+        lines.setPosition(start);
+        lines.setPosition(start + after.size(), QTextCursor::KeepAnchor);
+    } else {
+        lines.setPosition(start + qMax(0, column - removed));
+    }
+    setTextCursor(lines);
 }
 
 void MdiChild::keyPressEvent(QKeyEvent *e)
@@ -154,10 +290,23 @@ void MdiChild::keyPressEvent(QKeyEvent *e)
     case Qt::Key_BracketLeft:
         insertBracketPair(QStringLiteral("[]"));
         return;
+    case Qt::Key_ParenRight:
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight:
+        if (!e->text().isEmpty() && stepOverCloser(e->text().at(0)))
+            return;
+        break;
+    case Qt::Key_Backspace:
+        if (e->modifiers() == Qt::NoModifier && deleteEmptyPair())
+            return;
+        break;
     case Qt::Key_Slash:
         if (!control)
             break;
-        insertAtCursor(EditText::toggleLineComments(selected()));
+        if (textCursor().hasSelection())
+            insertAtCursor(EditText::toggleLineComments(selected()));
+        else
+            toggleCurrentLineComment();
         return;
     case Qt::Key_Asterisk:
         if (!control)
@@ -172,7 +321,13 @@ void MdiChild::keyPressEvent(QKeyEvent *e)
         return;
     }
     case Qt::Key_Tab:
-        insertAtCursor(EditText::indentLines(selected()));
+        if (textCursor().hasSelection())
+            indentSelection();
+        else
+            insertAtCursor(EditText::indentLines(QString()));
+        return;
+    case Qt::Key_Backtab:
+        unindentSelection();
         return;
     default:
         break;

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QTextCursor>
 
 class LineNumberArea;
 
@@ -18,6 +19,10 @@ public:
 
     bool loadFile(QString filename);
     bool save();
+    // Colours the document as C/C++, unless it is coloured already.
+    void attachHighlighter();
+    // Whether a file name is that of a C or C++ source or header.
+    static bool isCSource(const QString &fileName);
 
     int lineNumberAreaWidth();
     void lineNumberAreaPaintEvent(QPaintEvent *event);
@@ -42,6 +47,13 @@ private:
     static QColor intToColor(int value);
     void insertAtCursor(const QString &text);
     void insertBracketPair(const QString &pair);
+    bool isAutoCloser(const QTextCursor &closer) const;
+    int autoCloserAt(int position) const;
+    bool stepOverCloser(QChar closer);
+    bool deleteEmptyPair();
+    void toggleCurrentLineComment();
+    void indentSelection();
+    void unindentSelection();
     void zoomText(int delta);
     void placeLineNumberArea();
     void showFileError(const QString &reason);
@@ -49,6 +61,9 @@ private:
     QSettings settings;
     LineNumberArea *lineNumberArea;
     QFont font;
+    // The closing brackets that typing an opener put in, each marked by a
+    // cursor standing right before it.
+    QList<QTextCursor> autoClosers;
 };
 
 // The line-number gutter over the editor's left margin. The editor sizes it

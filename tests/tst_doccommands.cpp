@@ -2,6 +2,7 @@
 // save, save as, close with its question about changes, the status bar and
 // the command line that follow the active document.
 #include "mainwindow.h"
+#include "highlighter.h"
 #include "mdichild.h"
 #include "testsupport.h"
 #include "ui_mainwindow.h"
@@ -17,6 +18,8 @@
 #include <QSettings>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCodec>
 #include <QToolBar>
 
@@ -132,6 +135,25 @@ private slots:
         QCOMPARE(statusTexts(w).at(0), QStringLiteral("打开 ") + spaced);
     }
 
+    // Started with one file, that file is the active document once the
+    // window is up, so that save, save as and close reach it.
+    void oneArgumentIsTheActiveDocument()
+    {
+        const QString only = makeFile("only.txt", "old\n");
+        TestSupport::setArguments({QStringLiteral("varnedit"), only});
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QApplication::processEvents();
+        QVERIFY(w.ui->mdiArea->currentSubWindow());
+        MdiChild *child = documentAt(w, 0);
+        QTest::keyClicks(child, "new ");
+        w.ui->action_save->trigger();
+        QCOMPARE(TestSupport::readFile(only), QByteArray("new old\n"));
+        QCOMPARE(statusTexts(w).at(0), QStringLiteral("保存 ") + only);
+    }
+
     void opensDroppedFilesInOrder()
     {
         MainWindow w;
@@ -140,12 +162,80 @@ private slots:
         QCOMPARE(titles(w), QStringList({"d1.txt[*]", "d2.txt[*]", "d 3.txt[*]"}));
     }
 
-    void sameFileTwiceGivesTwoWindows()
+    // However a file that is open already is named again, its window is
+    // activated instead of a second one opened.
+    void openFileIsActivatedAgain()
     {
         const QString path = makeFile("twice.txt", "t\n");
+        const QString other = makeFile("other.txt", "o\n");
+        const QString link = file("link.txt");
+        QVERIFY(QFile::link(path, link));
+        TestSupport::setArguments({QStringLiteral("varnedit"), path, path});
         MainWindow w;
-        drop(w, {QUrl::fromLocalFile(path), QUrl::fromLocalFile(path)});
-        QCOMPARE(titles(w), QStringList({"twice.txt[*]", "twice.txt[*]"}));
+        w.show();
+        QCOMPARE(titles(w), QStringList({"twice.txt[*]"}));
+        drop(w, {QUrl::fromLocalFile(other)});
+        QCOMPARE(w.ui->mdiArea->currentSubWindow()->widget(), documentAt(w, 1));
+        drop(w, {QUrl::fromLocalFile(link)});
+        QCOMPARE(titles(w), QStringList({"twice.txt[*]", "other.txt[*]"}));
+        QCOMPARE(w.ui->mdiArea->currentSubWindow()->widget(), documentAt(w, 0));
+        QCOMPARE(statusTexts(w).at(0), path);
+
+        // The open dialog, and a URL through another folder.
+        drop(w, {QUrl::fromLocalFile(other)});
+        TestSupport::whenModal([&](QWidget *d) { TestSupport::chooseFile(d, path); });
+        w.ui->action_open->trigger();
+        QCOMPARE(w.ui->mdiArea->currentSubWindow()->widget(), documentAt(w, 0));
+        QDir(dir.path()).mkdir("sub");
+        drop(w, {QUrl::fromLocalFile(other)});
+        drop(w, {QUrl::fromLocalFile(dir.path() + "/sub/../twice.txt")});
+        QCOMPARE(titles(w), QStringList({"twice.txt[*]", "other.txt[*]"}));
+        QCOMPARE(w.ui->mdiArea->currentSubWindow()->widget(), documentAt(w, 0));
+    }
+
+    // Ctrl+W on the shown window is the 关闭 command, and asks about changes.
+    void ctrlWClosesTheActiveDocument()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        drop(w, {QUrl::fromLocalFile(makeFile("w1.txt", "1\n")), QUrl::fromLocalFile(makeFile("w2.txt", "2\n"))});
+        QTest::keyClick(documentAt(w, 1), Qt::Key_W, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(titles(w), QStringList({"w1.txt[*]"}));
+
+        documentAt(w, 0)->insertPlainText(QStringLiteral("x"));
+        QString question;
+        TestSupport::answerMessageBox(QStringLiteral("取消"), &question);
+        QTest::keyClick(documentAt(w, 0), Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(question, QStringLiteral("提示|“w1.txt”已修改，是否保存？"));
+        QCOMPARE(titles(w), QStringList({"w1.txt[*]"}));
+    }
+
+    // A new document saved under a C/C++ name is coloured from then on; a
+    // loaded one keeps its one highlighter.
+    void savingAsCSourceColoursTheDocument()
+    {
+        MainWindow w;
+        w.show();
+        w.ui->action_new->trigger();
+        MdiChild *child = documentAt(w, 0);
+        child->setPlainText(QStringLiteral("int main() { return 0; }"));
+        QCOMPARE(child->document()->findChildren<Highlighter *>().size(), 0);
+        TestSupport::whenModal([&](QWidget *d) { TestSupport::chooseFile(d, file("new.txt")); });
+        w.ui->action_save->trigger();
+        QCOMPARE(child->document()->findChildren<Highlighter *>().size(), 0);
+        TestSupport::whenModal([&](QWidget *d) { TestSupport::chooseFile(d, file("x.cpp")); });
+        w.ui->action_saveas->trigger();
+        QCOMPARE(TestSupport::readFile(file("x.cpp")), QByteArray("int main() { return 0; }"));
+        QCOMPARE(child->document()->findChildren<Highlighter *>().size(), 1);
+        QTRY_VERIFY(!child->document()->firstBlock().layout()->formats().isEmpty());
+
+        drop(w, {QUrl::fromLocalFile(makeFile("loaded.c", "int x;\n"))});
+        MdiChild *loaded = documentAt(w, 1);
+        TestSupport::whenModal([&](QWidget *d) { TestSupport::chooseFile(d, file("again.c")); });
+        w.ui->action_saveas->trigger();
+        QCOMPARE(loaded->document()->findChildren<Highlighter *>().size(), 1);
     }
 
     void missingFileLeavesNoWindow()
@@ -253,7 +343,10 @@ private slots:
         drop(w, {QUrl::fromLocalFile(latin)});
         const QString latinCursor = statusTexts(w).at(1);
         QCOMPARE(statusTexts(w).at(2), QStringLiteral("ISO-8859-1"));
-        w.ui->mdiArea->setActiveSubWindow(w.ui->mdiArea->subWindowList().at(0));
+        { QMdiSubWindow *sub = w.ui->mdiArea->subWindowList().at(0);
+          sub->setWindowState(sub->windowState() & ~Qt::WindowActive);
+          qDebug() << "state" << sub->windowState();
+          w.ui->mdiArea->setActiveSubWindow(sub); }
         QCOMPARE(statusTexts(w), QStringList({ab, latinCursor, "US-ASCII"}));
 
         w.ui->mdiArea->closeAllSubWindows();
@@ -280,7 +373,10 @@ private slots:
         // While the output pane is switched on, activating a document shows it.
         w.ui->action_window_output->setChecked(true);
         w.ui->textBrowser->hide();
-        w.ui->mdiArea->setActiveSubWindow(w.ui->mdiArea->subWindowList().at(0));
+        { QMdiSubWindow *sub = w.ui->mdiArea->subWindowList().at(0);
+          sub->setWindowState(sub->windowState() & ~Qt::WindowActive);
+          qDebug() << "state" << sub->windowState();
+          w.ui->mdiArea->setActiveSubWindow(sub); }
         QCOMPARE(commandLine(w)->text(), QStringLiteral("g++ %1 -o %2 -l GL -l GLU -l glut"));
         QVERIFY(w.ui->textBrowser->isVisible());
     }

@@ -38,9 +38,29 @@ QString markedText(const MdiChild &child)
 {
     QString text = child.toPlainText();
     const QTextCursor cursor = child.textCursor();
-    if (cursor.hasSelection())
-        return QStringLiteral("<selection left>");
+    if (cursor.hasSelection()) {
+        text.insert(cursor.selectionEnd(), QChar(0x00BB));
+        return text.insert(cursor.selectionStart(), QChar(0x00AB));
+    }
     return text.insert(cursor.position(), QLatin1Char('|'));
+}
+
+// Types the keys one by one; a key is a character, or "\b" for Backspace,
+// "\t" for Tab and "\x01" for Shift+Tab.
+void typeKeys(MdiChild &child, const QString &keys)
+{
+    for (const QChar c : keys) {
+        if (c == QLatin1Char('\b'))
+            QTest::keyClick(&child, Qt::Key_Backspace);
+        else if (c == QLatin1Char('\t'))
+            QTest::keyClick(&child, Qt::Key_Tab);
+        else if (c == QChar(1))
+            QTest::keyClick(&child, Qt::Key_Backtab, Qt::ShiftModifier);
+        else if (c == QLatin1Char('<'))
+            QTest::keyClick(&child, Qt::Key_Left);
+        else
+            QTest::keyClicks(&child, QString(c));
+    }
 }
 
 LineNumberArea *gutterOf(MdiChild &child)
@@ -113,9 +133,13 @@ private slots:
         row("bracket", "x|", Qt::Key_BracketLeft, none, "x[|]");
         row("ctrl slash comments lines", "«a\n\nb»", Qt::Key_Slash, ctrl, "//a\n//\n//b|");
         row("ctrl slash uncomments lines", "«//a\n//\n//b»", Qt::Key_Slash, ctrl, "a\n\nb|");
-        row("ctrl slash drops every marker", "«// see http://x»", Qt::Key_Slash, ctrl, " see http:x|");
+        row("ctrl slash keeps a later marker", "«// see http://x.org/a//b»", Qt::Key_Slash, ctrl,
+            " see http://x.org/a//b|");
         row("ctrl slash at selection start", "abc «def»", Qt::Key_Slash, ctrl, "abc //def|");
-        row("ctrl slash without selection", "ab|c", Qt::Key_Slash, ctrl, "ab//|c");
+        row("ctrl slash without selection comments the line", "x\nab|c\ny", Qt::Key_Slash, ctrl,
+            "x\n//ab|c\ny");
+        row("ctrl slash without selection uncomments the line", "  // a|b", Qt::Key_Slash, ctrl,
+            "   a|b");
         row("slash alone types", "a|", Qt::Key_Slash, none, "a/|");
         row("ctrl star in a line", "x «abc» y", Qt::Key_Asterisk, ctrl, "x /* abc */| y");
         row("ctrl star over lines", "«a\nb»", Qt::Key_Asterisk, ctrl, "/*\na\nb\n*/|");
@@ -129,9 +153,17 @@ private slots:
         row("ctrl return", "  a|", Qt::Key_Return, ctrl, "  a\n  |");
         row("keypad enter", "a|", Qt::Key_Enter, Qt::KeypadModifier, "a\n|");
         row("enter replaces selection", "  a«bc»", Qt::Key_Return, none, "  a\n  |");
-        row("tab on three lines", "«a\nb\nc»", Qt::Key_Tab, none, "\ta\n\tb\n\tc|");
+        row("tab on three lines keeps them selected", "«a\nb\nc»", Qt::Key_Tab, none, "«\ta\n\tb\n\tc»");
         row("tab without selection", "a|b", Qt::Key_Tab, none, "a\t|b");
-        row("backtab is not a rule", "\ta|", Qt::Key_Backtab, shift, "\ta|");
+        row("backtab: tab off the line", "\ta|", Qt::Key_Backtab, shift, "a|");
+        row("backtab: four blanks off", "      a|b", Qt::Key_Backtab, shift, "  a|b");
+        row("backtab: fewer blanks", "  |a", Qt::Key_Backtab, shift, "|a");
+        row("backtab: nothing to take", "a|", Qt::Key_Backtab, shift, "a|");
+        row("backtab: selected lines", "\ta\n    «b\n\tc»\nd", Qt::Key_Backtab, shift,
+            "\ta\n«b\nc»\nd");
+        row("backtab: whole lines from mid-line", "\ta«b\n\tc»", Qt::Key_Backtab, shift, "«ab\nc»");
+        row("backtab: selection ending at a line start", "«\ta\n»\tb", Qt::Key_Backtab, shift,
+            "«a»\n\tb");
         row("read-only: paren", "a|", Qt::Key_ParenLeft, none, "a(|)", true);
         row("read-only: comment", "«x»", Qt::Key_Slash, ctrl, "//x|", true);
         row("read-only: enter", "a|", Qt::Key_Return, none, "a\n|", true);
@@ -153,12 +185,47 @@ private slots:
         QCOMPARE(markedText(child), after);
     }
 
-    void closingBracketIsTypedAsIs()
+    // What typing does around the brackets that an opener put in.
+    void bracketPairs_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("after");
+        auto row = [](const char *name, const char *before, const char *keys, const char *after) {
+            QTest::newRow(name) << QString::fromUtf8(before) << QString::fromUtf8(keys)
+                                << QString::fromUtf8(after);
+        };
+        row("closer steps over", "|", "()", "()|");
+        row("each closer", "|", "[{}]", "[{}]|");
+        row("after typing inside", "f|", "(x)", "f(x)|");
+        row("nested", "|", "(())", "(())|");
+        row("a closer the user typed is typed", "|)", ")", ")|)");
+        row("other closer is typed", "|", "(]", "(]|)");
+        row("closer past the pair is typed", "|", "())", "())|");
+        row("backspace removes an empty pair", "a|", "(\b", "a|");
+        row("backspace after typing inside", "|", "(x\b\b", "|");
+        row("backspace keeps a user's pair", "(|)", "\b", "|)");
+        row("backspace on a filled pair", "|", "(x<\b", "|x)");
+        row("tab then shift+tab", "«a\nb»", "\t\t\x01", "«\ta\n\tb»");
+    }
+
+    void bracketPairs()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, keys);
+        MdiChild child;
+        setMarkedText(child, before);
+        typeKeys(child, keys);
+        QTEST(markedText(child), "after");
+    }
+
+    void emptyPairGoesInOneUndo()
     {
         MdiChild child;
-        QTest::keyClick(&child, Qt::Key_ParenLeft);
-        QTest::keyClick(&child, Qt::Key_ParenRight);
-        QCOMPARE(markedText(child), QStringLiteral("()|)"));
+        setMarkedText(child, QStringLiteral("a|"));
+        typeKeys(child, QStringLiteral("(\b"));
+        child.undo();
+        QCOMPARE(child.toPlainText(), QStringLiteral("a()"));
     }
 
     void lineCommentRoundTrip()

@@ -21,6 +21,16 @@ private slots:
         row("comment: indented uncomments", "line", "    // x\n//y", "     x\ny");
         row("comment: trailing break", "line", "a\n", "//a\n//");
         row("comment: marker later in line", "line", "a // b", "//a // b");
+        row("uncomment: only the leading marker", "line", "// see http://x.org/a//b",
+            " see http://x.org/a//b");
+        row("uncomment: code with a later marker", "line", "//s = \"a//b\"; // note",
+            "s = \"a//b\"; // note");
+        row("uncomment: indented keeps blanks", "line", "\t  //  x", "\t    x");
+        row("comment: marker after code", "line", "x//", "//x//");
+        row("unindent: tab", "unindent", "\ta\n\t\tb", "a\n\tb");
+        row("unindent: blanks", "unindent", "      a\n  b\nc", "  a\nb\nc");
+        row("unindent: tab after blanks", "unindent", " \ta", "\ta");
+        row("unindent: empty", "unindent", "", "");
         row("block: empty", "block", "", "/*  */");
         row("block: one line", "block", "abc", "/* abc */");
         row("block: lines", "block", "a\nb", "/*\na\nb\n*/");
@@ -46,11 +56,38 @@ private slots:
             result = EditText::toggleLineComments(input);
         else if (kind == QLatin1String("block"))
             result = EditText::toggleBlockComment(input);
+        else if (kind == QLatin1String("unindent"))
+            result = EditText::unindentLines(input);
         else if (kind == QLatin1String("indent"))
             result = EditText::indentLines(input);
         else
             result = EditText::lineBreakFor(input);
         QCOMPARE(result, output);
+        // Commenting is its own inverse.
+        if (kind == QLatin1String("line"))
+            QCOMPARE(EditText::toggleLineComments(EditText::toggleLineComments(output)), output);
+    }
+
+    void commentAtCursor_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("newColumn");
+        QTest::newRow("comment") << "ab" << 1 << "//ab" << 3;
+        QTest::newRow("uncomment after marker") << "  // x" << 6 << "   x" << 4;
+        QTest::newRow("uncomment inside marker") << "  // x" << 3 << "   x" << 2;
+        QTest::newRow("uncomment before marker") << "  // x" << 1 << "   x" << 1;
+        QTest::newRow("empty line") << "" << 0 << "//" << 2;
+    }
+
+    void commentAtCursor()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, column);
+        const EditText::LineEdit edit = EditText::toggleLineCommentAt(line, column);
+        QTEST(edit.text, "text");
+        QTEST(edit.column, "newColumn");
     }
 };
 
