@@ -7,6 +7,8 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 packages=(
   cmake g++ make qtbase5-dev   # build
   file                         # names the encoding of opened files
+  python-is-python3            # the run command: "python" for Python files
+  default-jdk-headless         # the run command: javac and java
   xvfb xauth                   # a virtual display where there is none
   fonts-dejavu-core            # some font for the text to be laid out in
 )

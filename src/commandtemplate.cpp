@@ -1,5 +1,7 @@
 #include "commandtemplate.h"
 
+#include <QProcess>
+
 namespace CommandTemplate {
 
 namespace {
@@ -25,6 +27,42 @@ bool readsText(const QString &suffix)
 {
     const QString ext = suffix.toLower();
     return ext == QLatin1String("c") || ext == QLatin1String("cpp");
+}
+
+RunKind runKind(const QString &suffix)
+{
+    const QString ext = suffix.toLower();
+    if (ext == QLatin1String("md"))
+        return RunKind::MarkdownPreview;
+    if (ext == QLatin1String("htm") || ext == QLatin1String("html"))
+        return RunKind::OpenHtml;
+    if (ext == QLatin1String("py") || ext == QLatin1String("sh"))
+        return RunKind::Script;
+    if (ext == QLatin1String("c") || ext == QLatin1String("cpp"))
+        return RunKind::CompileAndRun;
+    if (ext == QLatin1String("java"))
+        return RunKind::Java;
+    return RunKind::None;
+}
+
+Command expand(const QString &line, const QString &fileName, const QString &baseName)
+{
+    const QString file = fileName.startsWith(QLatin1Char('-')) ? QLatin1String("./") + fileName : fileName;
+    const auto fill = [&](QString part) {
+        part.replace(QLatin1String("%1"), file);
+        if (!baseName.isNull())
+            part.replace(QLatin1String("%2"), baseName);
+        return part;
+    };
+    Command command;
+    command.text = fill(line);
+    QStringList parts = QProcess::splitCommand(line);
+    for (QString &part : parts)
+        part = fill(part);
+    if (!parts.isEmpty())
+        command.program = parts.takeFirst();
+    command.arguments = parts;
+    return command;
 }
 
 QString forDocument(const QString &suffix, const QString &text, const QString &current)

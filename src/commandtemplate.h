@@ -2,6 +2,7 @@
 #define COMMANDTEMPLATE_H
 
 #include <QString>
+#include <QStringList>
 
 // The command line's template for a document, chosen by its file extension.
 // "%1" stands for the file name, "%2" (C and C++ only) for its base name.
@@ -13,6 +14,27 @@ QString forDocument(const QString &suffix, const QString &text, const QString &c
 
 // Whether the template for this extension depends on the text.
 bool readsText(const QString &suffix);
+
+// What the run command does with a file, by its extension (any case).
+enum class RunKind { None, MarkdownPreview, OpenHtml, Script, CompileAndRun, Java };
+RunKind runKind(const QString &suffix);
+
+// A command line with its place markers filled in: the text shown to the
+// user, and the program and arguments that are started.
+struct Command
+{
+    QString text;
+    QString program;
+    QStringList arguments;
+};
+
+// Fills "%1" with the file name and, when `baseName` is not null, "%2" with
+// the base name. The line is split into program and arguments by Qt's
+// command-string rules first and the markers are filled afterwards, so a
+// name with blanks or quotes stays one argument; no shell is involved. A file
+// name that begins with "-" is given as "./" + name, so that no program takes
+// it for an option.
+Command expand(const QString &line, const QString &fileName, const QString &baseName = QString());
 
 } // namespace CommandTemplate
 

@@ -1,6 +1,8 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "processrunner.h"
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -49,6 +51,10 @@ MainWindow::MainWindow(QWidget *parent)
     ui->statusBar->addWidget(LS2);
     ui->statusBar->addWidget(LS3);
 
+    processRunner = new ProcessRunner(this);
+    connect(processRunner, &ProcessRunner::failedToStart, this, &MainWindow::printStartFailure);
+    connect(ui->textBrowser, &QTextBrowser::anchorClicked, this, &MainWindow::anchorClick);
+
     connect(ui->action_quit, &QAction::triggered, this, &MainWindow::quit);
     connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, &MainWindow::subWindowActivate);
     connect(ui->action_window_output, &QAction::toggled, this,
@@ -69,6 +75,7 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    processRunner->endAll();
     delete ui;
 }
 
@@ -97,6 +104,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     settings.setValue(QStringLiteral("windowState"), saveState(0));
+    // No program the editor started outlives it.
+    processRunner->endAll();
     QMainWindow::closeEvent(event);
 }
 

@@ -3,8 +3,11 @@
 
 #include <QMainWindow>
 #include <QSettings>
+#include <QUrl>
 
 class MdiChild;
+class ProcessRunner;
+class RunProcess;
 class QLabel;
 class QLineEdit;
 class QMdiSubWindow;
@@ -40,6 +43,10 @@ private slots:
     void cursorPositionChange();
     void subWindowActivate(QMdiSubWindow *window);
     void updateCommand();
+    void on_action_run_triggered();
+    void printOutput();
+    void printError();
+    void anchorClick(QUrl url);
 
 private:
     void open(QString fileName);
@@ -55,6 +62,15 @@ private:
     bool closeAllDocuments();
     void quit();
 
+    void saveBeforeRun(MdiChild *child);
+    void openMarkdownPreview(const QString &text, const QString &fileName, const QString &directory);
+    void runScript(const QString &fileName, const QString &directory);
+    void compileAndRun(const QString &fileName, const QString &baseName, const QString &directory);
+    void compileAndRunJava(const QString &fileName, const QString &baseName, const QString &directory);
+    void connectOutput(RunProcess *process, bool withErrors);
+    void appendToPane(const QString &html);
+    void printStartFailure(const QString &program, const QString &reason);
+
     QLineEdit *lineEdit_command;
     QLabel *LS1;
     QLabel *LS2;
@@ -64,6 +80,8 @@ private:
     // The document last opened, saved or activated; where the dialogs start.
     QString path;
     QSettings settings;
+    // The programs the run command started.
+    ProcessRunner *processRunner;
 };
 
 #endif

@@ -37,6 +37,74 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(CommandTemplate::forDocument(suffix, text, QStringLiteral("previous")), expected);
     }
+
+    void runKind_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<int>("kind");
+        using K = CommandTemplate::RunKind;
+        QTest::newRow("md") << "md" << int(K::MarkdownPreview);
+        QTest::newRow("htm") << "htm" << int(K::OpenHtml);
+        QTest::newRow("HTML") << "HTML" << int(K::OpenHtml);
+        QTest::newRow("py") << "py" << int(K::Script);
+        QTest::newRow("sh") << "sh" << int(K::Script);
+        QTest::newRow("c") << "c" << int(K::CompileAndRun);
+        QTest::newRow("CPP") << "CPP" << int(K::CompileAndRun);
+        QTest::newRow("java") << "java" << int(K::Java);
+        QTest::newRow("cc has no run") << "cc" << int(K::None);
+        QTest::newRow("txt") << "txt" << int(K::None);
+        QTest::newRow("none") << "" << int(K::None);
+    }
+
+    void runKind()
+    {
+        QFETCH(QString, suffix);
+        QTEST(int(CommandTemplate::runKind(suffix)), "kind");
+    }
+
+    void expand_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("parts");
+        auto row = [](const char *name, const char *line, const char *file, const char *base,
+                      const char *text, const QStringList &parts) {
+            QTest::newRow(name) << QString::fromUtf8(line) << QString::fromUtf8(file)
+                                << (base ? QString::fromUtf8(base) : QString()) << QString::fromUtf8(text)
+                                << parts;
+        };
+        row("c++", "g++ %1 -o %2", "a.b.c", "a", "g++ a.b.c -o a", {"g++", "a.b.c", "-o", "a"});
+        row("blank in the name", "g++ %1 -o %2", "a b.cpp", "a b", "g++ a b.cpp -o a b",
+            {"g++", "a b.cpp", "-o", "a b"});
+        row("quote in the name", "python ./%1", "it's \"x\".py", nullptr, "python ./it's \"x\".py",
+            {"python", "./it's \"x\".py"});
+        row("%2 left alone outside C", "javac %1 %2", "A.java", nullptr, "javac A.java %2",
+            {"javac", "A.java", "%2"});
+        row("no marker", "make -j2", "x.c", "x", "make -j2", {"make", "-j2"});
+        row("quoted argument", "echo \"a  b\" %1", "f.sh", nullptr, "echo \"a  b\" f.sh",
+            {"echo", "a  b", "f.sh"});
+        row("no shell", "./%1 | wc > out $HOME *", "s.sh", nullptr, "./s.sh | wc > out $HOME *",
+            {"./s.sh", "|", "wc", ">", "out", "$HOME", "*"});
+        row("leading dash", "g++ %1 -o %2", "-x.cpp", "-x", "g++ ./-x.cpp -o -x",
+            {"g++", "./-x.cpp", "-o", "-x"});
+        row("marker twice", "%1%1", "f", nullptr, "ff", {"ff"});
+        row("empty line", "", "f.py", nullptr, "", {});
+    }
+
+    void expand()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, file);
+        QFETCH(QString, base);
+        QFETCH(QStringList, parts);
+        const CommandTemplate::Command command = CommandTemplate::expand(line, file, base);
+        QTEST(command.text, "text");
+        QStringList started = command.arguments;
+        started.prepend(command.program);
+        QCOMPARE(started, parts.isEmpty() ? QStringList({QString()}) : parts);
+    }
 };
 
 VARN_TEST_MAIN(TestCommandTemplate)

@@ -1,0 +1,68 @@
+#ifndef PROCESSRUNNER_H
+#define PROCESSRUNNER_H
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QTextCodec>
+
+// One program started by the run command. It runs in a process group of its
+// own, so that ending it also ends what it started (a shell script's
+// children). Its output is decoded as UTF-8 with one decoder per channel: a
+// character split between two reads is still one character.
+class RunProcess : public QProcess
+{
+    Q_OBJECT
+
+public:
+    RunProcess();
+
+    QString readOutputText();
+    QString readErrorText();
+
+    // Asks the process group to end, and kills it when it has not ended
+    // within `graceMs`.
+    void end(int graceMs);
+
+protected:
+    void setupChildProcess() override;
+
+private:
+    QScopedPointer<QTextDecoder> outputDecoder;
+    QScopedPointer<QTextDecoder> errorDecoder;
+};
+
+// Starts the run command's programs and keeps track of them: each process
+// object is released once its program has finished or could not start, and
+// the programs still running when the runner goes (the main window closes)
+// are ended, so that none outlives the editor.
+class ProcessRunner : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ProcessRunner(QObject *parent = nullptr);
+    ~ProcessRunner() override;
+
+    // A process for `program` in the folder `directory`, not yet started:
+    // the caller connects its signals, then calls start(). The process has no
+    // parent; the runner deletes it when it is done.
+    RunProcess *create(const QString &directory);
+    // Starts it; a program that cannot start is reported by failedToStart().
+    void start(RunProcess *process, const QString &program, const QStringList &arguments);
+
+    // Ends every program that is still running.
+    void endAll();
+
+    // Whether a started program has not finished yet.
+    bool isBusy() const;
+
+signals:
+    void failedToStart(const QString &program, const QString &reason);
+
+private:
+    QList<QPointer<RunProcess>> processes;
+};
+
+#endif

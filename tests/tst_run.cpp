@@ -1,0 +1,300 @@
+// The run command with the real compilers and interpreters: what each kind
+// of file runs, what reaches the output pane, and the links back into the
+// document.
+#include "mainwindow.h"
+#include "mdichild.h"
+#include "processrunner.h"
+#include "testsupport.h"
+#include "ui_mainwindow.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextBrowser>
+
+#include <csignal>
+
+namespace {
+
+const int runTimeout = 60000;
+
+QString paneText(MainWindow &w)
+{
+    return w.ui->textBrowser->toPlainText();
+}
+
+MdiChild *active(MainWindow &w)
+{
+    QMdiSubWindow *window = w.ui->mdiArea->currentSubWindow();
+    return window ? qobject_cast<MdiChild *>(window->widget()) : nullptr;
+}
+
+void openFile(MainWindow &w, const QString &path)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &drop);
+}
+
+// Runs F5 and waits until every program it started has ended.
+bool runAndWait(MainWindow &w)
+{
+    w.ui->action_run->trigger();
+    auto *runner = w.findChild<ProcessRunner *>();
+    const bool ended = QTest::qWaitFor([&] { return !runner->isBusy(); }, runTimeout);
+    QCoreApplication::processEvents();
+    return ended;
+}
+
+// The targets of the location links in the pane.
+QStringList linkTargets(MainWindow &w)
+{
+    QStringList result;
+    for (QTextBlock b = w.ui->textBrowser->document()->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QString href = it.fragment().charFormat().anchorHref();
+            if (!href.isEmpty())
+                result << href;
+        }
+    }
+    return result;
+}
+
+QString cursorAt(MdiChild *child)
+{
+    const QTextCursor c = child->textCursor();
+    return QStringLiteral("%1:%2").arg(c.blockNumber() + 1).arg(c.positionInBlock() + 1);
+}
+
+} // namespace
+
+class TestRun : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void openedByDesktop(const QUrl &url) { desktopUrls.append(url); }
+
+private:
+    QTemporaryDir dir;
+    QList<QUrl> desktopUrls;
+
+    QString makeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        TestSupport::writeFile(path, bytes);
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openedByDesktop");
+        TestSupport::setArguments({QStringLiteral("varnedit")});
+    }
+
+    void cleanup() { TestSupport::clearAnswers(); }
+
+    void cppCompilesAndRuns()
+    {
+        const QString path = makeFile("with blank/hello world.cpp",
+                                      "#include <cstdio>\nint main() { std::puts(\"first\"); "
+                                      "std::puts(\"second <line>\"); }\n");
+        MainWindow w;
+        openFile(w, path);
+        QCOMPARE(w.ui->mainToolBar->findChild<QLineEdit *>()->text(), QStringLiteral("g++ %1 -o %2"));
+        QVERIFY(runAndWait(w));
+        QCOMPARE(paneText(w), QStringLiteral("g++ hello world.cpp -o hello world\n./hello world\nfirst\nsecond <line>\n\n"));
+        QCOMPARE(w.statusBar()->findChildren<QLabel *>().at(0)->text(),
+                 QStringLiteral("g++ hello world.cpp -o hello world"));
+    }
+
+    void compileErrorLinksBackAndDoesNotRun()
+    {
+        const QString path = makeFile("err/bad.cpp", "#include <vector>\nint main() {\n    x = 1;\n}\n");
+        const QString other = makeFile("err/other.cpp", "int y;\nint z;\nint w;\n");
+        MainWindow w;
+        openFile(w, path);
+        QVERIFY(runAndWait(w));
+        QVERIFY2(!paneText(w).contains("./bad"), qPrintable(paneText(w)));
+        QCOMPARE(linkTargets(w), QStringList{QStringLiteral("bad.cpp%3A3%3A5%3A%20error%3A")});
+
+        MdiChild *child = active(w);
+        emit w.ui->textBrowser->anchorClicked(QUrl(linkTargets(w).at(0)));
+        QCOMPARE(cursorAt(child), QStringLiteral("3:5"));
+
+        // Beyond the document: kept within it.
+        child->moveCursor(QTextCursor::Start);
+        emit w.ui->textBrowser->anchorClicked(QUrl(QStringLiteral("bad.cpp:99:99: error:")));
+        QCOMPARE(cursorAt(child), QStringLiteral("5:1"));
+        emit w.ui->textBrowser->anchorClicked(QUrl(QStringLiteral("bad.cpp:2:99: error:")));
+        QCOMPARE(cursorAt(child), QStringLiteral("2:13"));
+
+        // A location in another file moves nothing there.
+        openFile(w, other);
+        emit w.ui->textBrowser->anchorClicked(QUrl(linkTargets(w).at(0)));
+        QCOMPARE(cursorAt(active(w)), QStringLiteral("1:1"));
+    }
+
+    void warningStopsTheRun()
+    {
+        const QString path = makeFile("warn/w.c", "#include <stdio.h>\n#warning careful\nint main(void) { puts(\"RAN\"); return 0; }\n");
+        MainWindow w;
+        openFile(w, path);
+        QVERIFY(runAndWait(w));
+        QVERIFY(paneText(w).contains("careful"));
+        QVERIFY(!paneText(w).contains("RAN"));
+    }
+
+    void scriptsShowOutputAndErrors()
+    {
+        const QString py = makeFile("py/my file.py", "import sys\nprint('out  put')\nprint('bad', file=sys.stderr)\n");
+        MainWindow w;
+        openFile(w, py);
+        QVERIFY(runAndWait(w));
+        QVERIFY2(paneText(w).startsWith("python ./my file.py\n"), qPrintable(paneText(w)));
+        QVERIFY(paneText(w).contains("out  put\n"));
+        QVERIFY(paneText(w).contains("bad\n"));
+
+        const QString sh = makeFile("sh/s.sh", "#!/bin/sh\necho \"shell $1\"\necho err >&2\n");
+        QFile::setPermissions(sh, QFile::permissions(sh) | QFile::ExeOwner);
+        openFile(w, sh);
+        QCOMPARE(w.ui->mainToolBar->findChild<QLineEdit *>()->text(), QStringLiteral("./%1"));
+        QVERIFY(runAndWait(w));
+        QCOMPARE(paneText(w), QStringLiteral("./s.sh\nshell \n\nerr\n"));
+    }
+
+    void modifiedDocumentIsSavedFirst()
+    {
+        const QString py = makeFile("save/p.py", "print(1)\n");
+        MainWindow w;
+        openFile(w, py);
+        active(w)->selectAll();
+        active(w)->insertPlainText(QStringLiteral("print(2)\n"));
+        QVERIFY(runAndWait(w));
+        QCOMPARE(TestSupport::readFile(py), QByteArray("print(2)\n"));
+        QVERIFY(paneText(w).contains("\n2\n"));
+    }
+
+    void outputSplitInsideACharacter()
+    {
+        const QString py = makeFile("utf/u.py",
+                                    "import sys, time\nsys.stdout.buffer.write(b'\\xc3'); sys.stdout.flush()\n"
+                                    "time.sleep(0.3)\nsys.stdout.buffer.write(b'\\xa9!'); sys.stdout.flush()\n");
+        MainWindow w;
+        openFile(w, py);
+        QVERIFY(runAndWait(w));
+        QVERIFY2(paneText(w).contains(QString::fromUtf8("\xc3\xa9!")), qPrintable(paneText(w)));
+        QVERIFY(!paneText(w).contains(QChar::ReplacementCharacter));
+    }
+
+    void javaCompilesThenRuns()
+    {
+        const QString good = makeFile("java/Hello.java",
+                                      "public class Hello { public static void main(String[] a) "
+                                      "{ System.out.println(\"hi java\"); } }\n");
+        MainWindow w;
+        openFile(w, good);
+        QVERIFY(runAndWait(w));
+        QCOMPARE(paneText(w), QStringLiteral("javac Hello.java\njava Hello\nhi java\n\n"));
+
+        // A failing javac: its messages, a link to the line, and java all the same.
+        const QString bad = makeFile("java/Bad.java", "public class Bad {\n  int x = \n}\n");
+        openFile(w, bad);
+        QVERIFY(runAndWait(w));
+        QVERIFY2(paneText(w).contains("Bad.java:3: error:"), qPrintable(paneText(w)));
+        QVERIFY(paneText(w).contains("\njava Bad\n"));
+        QVERIFY(linkTargets(w).contains(QStringLiteral("Bad.java%3A3%3A%20error%3A")));
+        emit w.ui->textBrowser->anchorClicked(QUrl(QStringLiteral("Bad.java%3A3%3A%20error%3A")));
+        QCOMPARE(cursorAt(active(w)), QStringLiteral("3:1"));
+    }
+
+    void markdownOpensAPreview()
+    {
+        const QString md = makeFile("doc/notes.md", "# Title\nSome text  \n![pic](/a.png)");
+        MainWindow w;
+        openFile(w, md);
+        w.ui->textBrowser->setPlainText(QStringLiteral("kept"));
+        w.ui->action_run->trigger();
+        w.ui->mdiArea->setActiveSubWindow(w.ui->mdiArea->subWindowList().at(0));
+        w.ui->action_run->trigger();
+        const QList<QMdiSubWindow *> windows = w.ui->mdiArea->subWindowList();
+        QCOMPARE(windows.size(), 3);
+        for (int i : {1, 2}) {
+            auto *preview = qobject_cast<MdiChild *>(windows.at(i)->widget());
+            QCOMPARE(preview->windowTitle(), QStringLiteral("预览 notes.md"));
+            QCOMPARE(preview->toPlainText(), QStringLiteral("<h1> Title</h1>Some text<br></h1>![pic<img src=")
+                                                 + QFileInfo(md).absolutePath() + QStringLiteral("/a.png>"));
+            QVERIFY(preview->path.isEmpty());
+            QVERIFY(!preview->isWindowModified());
+        }
+        QCOMPARE(w.statusBar()->findChildren<QLabel *>().at(1)->text(), QStringLiteral("行,列：1,0 "));
+        QCOMPARE(paneText(w), QStringLiteral("kept"));
+    }
+
+    void htmlGoesToTheDesktop()
+    {
+        const QString html = makeFile("web/page #1.html", "<p>x</p>");
+        desktopUrls.clear();
+        MainWindow w;
+        openFile(w, html);
+        w.ui->action_run->trigger();
+        QCOMPARE(desktopUrls, QList<QUrl>{QUrl::fromLocalFile(html)});
+        QCOMPARE(paneText(w), QString());
+    }
+
+    void nothingToRun()
+    {
+        MainWindow w;
+        w.ui->textBrowser->setPlainText(QStringLiteral("kept"));
+        w.ui->action_run->trigger(); // no document
+        w.ui->action_new->trigger(); // untitled
+        w.ui->action_run->trigger();
+        openFile(w, makeFile("plain/notes.txt", "x"));
+        w.ui->action_run->trigger(); // no branch for .txt
+        QCOMPARE(paneText(w), QStringLiteral("kept"));
+        QCOMPARE(w.ui->mdiArea->subWindowList().size(), 2);
+        QVERIFY(!w.findChild<ProcessRunner *>()->isBusy());
+    }
+
+    void programThatCannotStart()
+    {
+        MainWindow w;
+        openFile(w, makeFile("nostart/x.py", "print(1)\n"));
+        w.ui->mainToolBar->findChild<QLineEdit *>()->setText(QStringLiteral("no-such-program-here %1"));
+        QVERIFY(runAndWait(w));
+        QTRY_VERIFY(paneText(w).contains(QStringLiteral("无法启动 no-such-program-here: ")));
+        QCOMPARE(paneText(w).count('\n'), 2);
+    }
+
+    // A script and what it started are ended with the window.
+    void closingEndsRunningPrograms()
+    {
+        const QString sh = makeFile("sleep/s.sh", "#!/bin/sh\nsleep 100 &\necho $!\nwait\n");
+        QFile::setPermissions(sh, QFile::permissions(sh) | QFile::ExeOwner);
+        qint64 sleeper = 0;
+        {
+            MainWindow w;
+            openFile(w, sh);
+            w.ui->action_run->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(paneText(w).count('\n') >= 2, runTimeout);
+            sleeper = paneText(w).section('\n', 1, 1).toLongLong();
+            QVERIFY(sleeper > 0);
+            QCOMPARE(::kill(pid_t(sleeper), 0), 0);
+            QVERIFY(w.close());
+        }
+        // Gone, or at most a zombie waiting for its new parent to reap it.
+        QTRY_VERIFY(::kill(pid_t(sleeper), 0) != 0
+                    || TestSupport::readFile(QStringLiteral("/proc/%1/stat").arg(sleeper)).contains(") Z "));
+    }
+};
+
+VARN_TEST_MAIN(TestRun)
+#include "tst_run.moc"
