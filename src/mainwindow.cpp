@@ -1,7 +1,9 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "dialogfind.h"
 #include "processrunner.h"
+#include "ui_dialogfind.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QStandardPaths>
 
 namespace {
@@ -36,6 +39,7 @@ MainWindow::MainWindow(QWidget *parent)
     comboBox->addItems({QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),
                         QStringLiteral("h4"), QStringLiteral("h5"), QStringLiteral("h6")});
     ui->mainToolBar->addWidget(comboBox);
+    connect(comboBox, &QComboBox::currentTextChanged, this, &MainWindow::comboBoxHChanged);
 
     lineEdit_command = new QLineEdit;
     lineEdit_command->setFixedWidth(300);
@@ -50,6 +54,12 @@ MainWindow::MainWindow(QWidget *parent)
     ui->statusBar->addWidget(LS1);
     ui->statusBar->addWidget(LS2);
     ui->statusBar->addWidget(LS3);
+
+    dialogFind = new DialogFind(this);
+    connect(dialogFind->ui->pushButton_find_next, &QPushButton::clicked, this, &MainWindow::find);
+    connect(dialogFind->ui->pushButton_find_last, &QPushButton::clicked, this, &MainWindow::findPrevious);
+    connect(dialogFind->ui->pushButton_replace, &QPushButton::clicked, this, &MainWindow::replace);
+    connect(dialogFind->ui->pushButton_replaceAll, &QPushButton::clicked, this, &MainWindow::replaceAll);
 
     processRunner = new ProcessRunner(this);
     connect(processRunner, &ProcessRunner::failedToStart, this, &MainWindow::printStartFailure);

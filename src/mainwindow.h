@@ -3,8 +3,10 @@
 
 #include <QMainWindow>
 #include <QSettings>
+#include <QTextDocument>
 #include <QUrl>
 
+class DialogFind;
 class MdiChild;
 class ProcessRunner;
 class RunProcess;
@@ -48,6 +50,26 @@ private slots:
     void printError();
     void anchorClick(QUrl url);
 
+    void on_action_find_triggered();
+    void on_action_replace_triggered();
+    void find();
+    void findPrevious();
+    void replace();
+    void replaceAll();
+
+    void on_action_p_triggered();
+    void on_action_br_triggered();
+    void on_action_b_triggered();
+    void on_action_tr_triggered();
+    void on_action_td_triggered();
+    void on_action_div_triggered();
+    void on_action_a_triggered();
+    void on_action_img_triggered();
+    void on_action_deleteTag_triggered();
+    void on_action_deleteBR_triggered();
+    void comboBoxHChanged(QString s);
+    void on_action_exportHTML_triggered();
+
 private:
     void open(QString fileName);
     void readSettings();
@@ -70,6 +92,8 @@ private:
     void connectOutput(RunProcess *process, bool withErrors);
     void appendToPane(const QString &html);
     void printStartFailure(const QString &program, const QString &reason);
+    void showFindDialog();
+    void findInActiveDocument(QTextDocument::FindFlags flags);
 
     QLineEdit *lineEdit_command;
     QLabel *LS1;
@@ -79,6 +103,7 @@ private:
     QString filename;
     // The document last opened, saved or activated; where the dialogs start.
     QString path;
+    DialogFind *dialogFind;
     QSettings settings;
     // The programs the run command started.
     ProcessRunner *processRunner;

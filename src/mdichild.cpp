@@ -4,6 +4,8 @@
 #include "edittext.h"
 #include "encodingprobe.h"
 #include "highlighter.h"
+#include "htmlexport.h"
+#include "htmltags.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -82,23 +84,8 @@ bool MdiChild::loadFile(QString filename)
 
 bool MdiChild::save()
 {
-    // The new text goes to a temporary file that replaces the old one only
-    // once it is completely written, so a failed save leaves the file as it
-    // was. Where no temporary file can be made beside it (a read-only
-    // folder), the file is written in place instead.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
-        showFileError(file.errorString());
+    if (!writeFile(path, toPlainText()))
         return false;
-    }
-    QTextStream out(&file);
-    out << toPlainText();
-    out.flush();
-    if (out.status() != QTextStream::Ok || !file.commit()) {
-        showFileError(file.errorString());
-        return false;
-    }
     setWindowTitle(QFileInfo(path).fileName() + QLatin1String("[*]"));
     setWindowModified(false);
     // A new document saved as C or C++ is coloured from now on, as it would
@@ -122,10 +109,42 @@ void MdiChild::attachHighlighter()
         new Highlighter(document());
 }
 
+// The new text goes to a temporary file that replaces the old one only once
+// it is completely written, so a failed write leaves the file as it was.
+// Where no temporary file can be made beside it (a read-only folder), the
+// file is written in place instead.
+bool MdiChild::writeFile(const QString &fileName, const QString &text)
+{
+    QSaveFile file(fileName);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly)) {
+        showFileError(fileName, file.errorString());
+        return false;
+    }
+    QTextStream out(&file);
+    out << text;
+    out.flush();
+    if (out.status() != QTextStream::Ok || !file.commit()) {
+        showFileError(fileName, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool MdiChild::saveHTML(QString filepath)
+{
+    return writeFile(filepath, HtmlExport::page(toPlainText(), QFileInfo(filepath).baseName()));
+}
+
 void MdiChild::showFileError(const QString &reason)
 {
+    showFileError(path, reason);
+}
+
+void MdiChild::showFileError(const QString &fileName, const QString &reason)
+{
     QMessageBox::warning(this, QStringLiteral("错误"),
-                         QStringLiteral(" %1:\n%2").arg(path, reason), QMessageBox::Ok);
+                         QStringLiteral(" %1:\n%2").arg(fileName, reason), QMessageBox::Ok);
 }
 
 QColor MdiChild::intToColor(int value)
@@ -135,7 +154,10 @@ QColor MdiChild::intToColor(int value)
 
 void MdiChild::contentsChange()
 {
-    setWindowModified(document()->isModified());
+    // Every edit passes here; the window and its tab need to hear only of a
+    // change of the mark.
+    if (isWindowModified() != document()->isModified())
+        setWindowModified(document()->isModified());
 }
 
 void MdiChild::setReadOnlyA(bool b)
@@ -143,10 +165,32 @@ void MdiChild::setReadOnlyA(bool b)
     setReadOnly(b);
 }
 
+// --- HTML tag tools ---------------------------------------------------------
+
+QString MdiChild::selectedText() const
+{
+    return textCursor().selection().toPlainText();
+}
+
+void MdiChild::insertP() { insertAtCursor(HtmlTags::paragraphs(selectedText())); }
+void MdiChild::insertH(QString h) { insertAtCursor(HtmlTags::heading(selectedText(), h)); }
+void MdiChild::insertBR() { insertAtCursor(QStringLiteral("<br>")); }
+void MdiChild::insertB() { insertAtCursor(HtmlTags::bold(selectedText())); }
+void MdiChild::insertTR() { insertAtCursor(HtmlTags::tableRows(selectedText())); }
+void MdiChild::insertTD() { insertAtCursor(HtmlTags::tableCells(selectedText())); }
+void MdiChild::insertDIV(QString se) { insertAtCursor(HtmlTags::divs(selectedText(), se)); }
+void MdiChild::insertA(QString se) { insertAtCursor(HtmlTags::links(selectedText(), se)); }
+void MdiChild::insertImg(QString se) { insertAtCursor(HtmlTags::image(selectedText(), se)); }
+void MdiChild::deleteTag() { insertAtCursor(HtmlTags::withoutTags(selectedText())); }
+void MdiChild::deleteBR() { insertAtCursor(HtmlTags::withoutLineBreaks(selectedText())); }
+
 // --- Editing keys -----------------------------------------------------------
 
+// Inserting an empty text changes nothing: the selection stays.
 void MdiChild::insertAtCursor(const QString &text)
 {
+    if (text.isEmpty())
+        return;
     QTextCursor cursor = textCursor();
     cursor.insertText(text);
 }
@@ -386,7 +430,12 @@ int MdiChild::lineNumberAreaWidth()
 
 void MdiChild::updateLineNumberAreaWidth(int /*newBlockCount*/)
 {
-    setViewportMargins(lineNumberAreaWidth(), 0, 0, 0);
+    // Called for every change of the text; setting the margins lays out the
+    // whole editor again, so it is done only when the width changed.
+    const int width = lineNumberAreaWidth();
+    if (width == viewportMargins().left() && lineNumberArea->width() == width)
+        return;
+    setViewportMargins(width, 0, 0, 0);
     // The gutter grows with the margin; otherwise a new digit would be drawn
     // outside it until the next resize of the editor.
     placeLineNumberArea();

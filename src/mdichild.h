@@ -24,6 +24,22 @@ public:
     // Whether a file name is that of a C or C++ source or header.
     static bool isCSource(const QString &fileName);
 
+    // The HTML tag tools: each rewrites the selection in one undo step.
+    void insertP();
+    void insertH(QString h);
+    void insertBR();
+    void insertB();
+    void insertTR();
+    void insertTD();
+    void insertDIV(QString se);
+    void insertA(QString se);
+    void insertImg(QString se);
+    void deleteTag();
+    void deleteBR();
+    // Writes the text as an HTML page; shows the error and returns false
+    // when the file cannot be written.
+    bool saveHTML(QString filepath);
+
     int lineNumberAreaWidth();
     void lineNumberAreaPaintEvent(QPaintEvent *event);
 
@@ -46,6 +62,8 @@ private slots:
 private:
     static QColor intToColor(int value);
     void insertAtCursor(const QString &text);
+    QString selectedText() const;
+    bool writeFile(const QString &fileName, const QString &text);
     void insertBracketPair(const QString &pair);
     bool isAutoCloser(const QTextCursor &closer) const;
     int autoCloserAt(int position) const;
@@ -57,6 +75,7 @@ private:
     void zoomText(int delta);
     void placeLineNumberArea();
     void showFileError(const QString &reason);
+    void showFileError(const QString &fileName, const QString &reason);
 
     QSettings settings;
     LineNumberArea *lineNumberArea;

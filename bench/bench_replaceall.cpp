@@ -1,0 +1,115 @@
+// Replace-all in a large document as the user runs it: a 1 MB C++ file with
+// 10,000 matches, loaded and coloured in a shown main window, "全部替换"
+// from the find dialog. Every replacement stays its own undo step.
+// Run: bench_replaceall [rounds]
+#include "dialogfind.h"
+#include "mainwindow.h"
+#include "mdichild.h"
+#include "ui_dialogfind.h"
+#include "ui_mainwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// About 1 MB of C++ with exactly `matches` occurrences of "counter".
+QByteArray sampleSource(int matches)
+{
+    const QByteArray plain =
+        "static void tick(Widget *w, double step) // moves it along\n"
+        "{\n"
+        "    for (int i = 0; i < 10; ++i)\n"
+        "        w->setName(QStringLiteral(\"tick\"));\n"
+        "}\n";
+    const QByteArray withMatch = "    int counter = value(); /* one match */\n";
+    QByteArray text;
+    const int size = 1024 * 1024;
+    const int plainPerMatch = (size / matches - withMatch.size()) / plain.size() + 1;
+    for (int m = 0; m < matches; ++m) {
+        text += withMatch;
+        if (m % plainPerMatch == 0)
+            text += plain;
+    }
+    while (text.size() < size)
+        text += plain;
+    return text;
+}
+
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    const int matches = argc > 2 ? std::atoi(argv[2]) : 10000;
+    // The main window opens its command line as files: it gets none.
+    int appArgc = 1;
+    QApplication app(appArgc, argv);
+    const QString file = home.filePath("big.cpp");
+    {
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(sampleSource(matches));
+    }
+
+    QVector<double> replaceMs, loadMs;
+    for (int round = 0; round < rounds; ++round) {
+        MainWindow w;
+        w.resize(1000, 700);
+        w.show();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &enter);
+        QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QElapsedTimer timer;
+        timer.start();
+        QApplication::sendEvent(&w, &drop);
+        auto *child = qobject_cast<MdiChild *>(w.ui->mdiArea->currentSubWindow()->widget());
+        {
+            // The bare cost of the text going in, for scale.
+            QPlainTextEdit bare;
+            QElapsedTimer t;
+            t.start();
+            bare.setPlainText(child->toPlainText());
+            loadMs.append(t.nsecsElapsed() / 1e6);
+        }
+        QApplication::processEvents();
+
+        auto *dialog = w.findChild<DialogFind *>();
+        dialog->ui->lineEdit_find->setText(QStringLiteral("counter"));
+        dialog->ui->lineEdit_replace->setText(QStringLiteral("tally"));
+        timer.restart();
+        dialog->ui->pushButton_replaceAll->click();
+        QApplication::processEvents();
+        replaceMs.append(timer.nsecsElapsed() / 1e6);
+        if (child->toPlainText().count(QStringLiteral("tally")) != matches
+            || child->document()->availableUndoSteps() < matches) {
+            std::fprintf(stderr, "wrong result\n");
+            return 1;
+        }
+    }
+    const double replace = median(replaceMs);
+    std::printf("matches=%d rounds=%d replace_all_ms=%.1f set_plain_text_ms=%.1f ratio=%.2f target_ms=1000\n",
+                matches, rounds, replace, median(loadMs), replace / median(loadMs));
+    return replace <= 1000 ? 0 : 1;
+}

@@ -1,0 +1,112 @@
+// Find and replace: the main window's side of the find dialog. The search
+// always acts on the active document, so the dialog can stay open while the
+// user switches documents.
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "dialogfind.h"
+#include "mdichild.h"
+#include "textsearch.h"
+#include "ui_dialogfind.h"
+
+#include <QMessageBox>
+
+namespace {
+
+// Whether to search again from the other end of the document.
+bool askToWrap(const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
+                    QStringLiteral("找不到\"%1\",是否从头查起。").arg(text),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setButtonText(QMessageBox::Yes, QStringLiteral("是"));
+    box.setButtonText(QMessageBox::No, QStringLiteral("否"));
+    return box.exec() == QMessageBox::Yes;
+}
+
+} // namespace
+
+// Shown, and brought to the front when it was open behind the main window.
+void MainWindow::showFindDialog()
+{
+    dialogFind->show();
+    dialogFind->raise();
+    dialogFind->activateWindow();
+}
+
+void MainWindow::on_action_find_triggered()
+{
+    MdiChild *child = activeDocument();
+    if (!child)
+        return;
+    showFindDialog();
+    dialogFind->ui->lineEdit_find->setFocus();
+    dialogFind->ui->lineEdit_find->setText(child->textCursor().selectedText());
+}
+
+// The same dialog, ready to replace: a selection becomes the find text, and
+// the replacement is typed next.
+void MainWindow::on_action_replace_triggered()
+{
+    MdiChild *child = activeDocument();
+    if (!child)
+        return;
+    showFindDialog();
+    if (child->textCursor().hasSelection())
+        dialogFind->ui->lineEdit_find->setText(child->textCursor().selectedText());
+    dialogFind->ui->lineEdit_replace->setFocus();
+    dialogFind->ui->lineEdit_replace->selectAll();
+}
+
+void MainWindow::find()
+{
+    findInActiveDocument(QTextDocument::FindFlags());
+}
+
+void MainWindow::findPrevious()
+{
+    findInActiveDocument(QTextDocument::FindBackward);
+}
+
+// Searches from the selection on; when nothing is found, asks whether to go
+// on from the start (from the end, searching backward), as often as the user
+// says yes.
+void MainWindow::findInActiveDocument(QTextDocument::FindFlags flags)
+{
+    MdiChild *child = activeDocument();
+    if (!child)
+        return;
+    const QString sfind = dialogFind->ui->lineEdit_find->text();
+    for (;;) {
+        const QTextCursor match = TextSearch::find(child->document(), child->textCursor(), sfind, flags);
+        if (!match.isNull()) {
+            child->setTextCursor(match);
+            return;
+        }
+        if (!askToWrap(sfind))
+            return;
+        QTextCursor restart = child->textCursor();
+        restart.movePosition(flags & QTextDocument::FindBackward ? QTextCursor::End : QTextCursor::Start);
+        child->setTextCursor(restart);
+    }
+}
+
+void MainWindow::replace()
+{
+    MdiChild *child = activeDocument();
+    if (!child)
+        return;
+    QTextCursor cursor = child->textCursor();
+    if (TextSearch::replaceSelection(cursor, dialogFind->ui->lineEdit_find->text(),
+                                     dialogFind->ui->lineEdit_replace->text()))
+        find();
+}
+
+void MainWindow::replaceAll()
+{
+    MdiChild *child = activeDocument();
+    if (!child)
+        return;
+    child->setTextCursor(TextSearch::replaceAll(child->document(), dialogFind->ui->lineEdit_find->text(),
+                                                dialogFind->ui->lineEdit_replace->text()));
+}

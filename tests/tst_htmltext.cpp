@@ -1,0 +1,120 @@
+// The HTML tag rewrites and the exported page, on their own.
+#include "htmlexport.h"
+#include "htmltags.h"
+#include "testsupport.h"
+
+class TestHtmlText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tags_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<QString>("result");
+        auto row = [](const char *name, const char *tool, const char *selected, const char *attributes,
+                      const char *result) {
+            QTest::newRow(name) << QString::fromLatin1(tool) << QString::fromUtf8(selected)
+                                << QString::fromUtf8(attributes) << QString::fromUtf8(result);
+        };
+        row("p: empty line vanishes", "p", "a\n\nb", "", "<p>a</p>\n<p>b</p>");
+        row("p: trailing break kept", "p", "a\nb\n", "", "<p>a</p>\n<p>b</p>\n");
+        row("p: br splits", "p", "one<br>two", "", "<p>one</p>\n<p>two</p>");
+        row("p: blanks are a line", "p", "  ", "", "<p>  </p>");
+        row("p: nothing selected", "p", "", "", "");
+        row("h2", "h", "a\nb", "h2", "<h2>a</h2>\n<h2>b</h2>");
+        row("tr", "tr", "x", "", "<tr>x</tr>");
+        row("td", "td", "x\ny", "", "<td>x</td>\n<td>y</td>");
+        row("div: attributes follow directly", "div", "x", " class='c'", "<div class='c'>x</div>");
+        row("div: no attributes", "div", "x", "", "<div>x</div>");
+        row("b: whole selection", "b", "a\nb", "", "<b>a\nb</b>");
+        row("b: nothing selected", "b", "", "", "<b></b>");
+        row("a: wraps lines", "a", "x\ny", "href='u'", "<a href='u'>x</a>\n<a href='u'>y</a>");
+        row("a: empty attributes", "a", "x", "", "<a >x</a>");
+        row("a: unwraps a link", "a", "see <a href='u'>here</a>!", "", "see here!");
+        row("a: two links on a line", "a", "<a href=1>x</a> and <a href=2>y</a>", "",
+            "x</a> and <a href=2>y");
+        row("a: opening tag only wraps again", "a", "<a href=1>x", "h", "<a h><a href=1>x</a>");
+        row("a: <a> without </a> unchanged", "a", "<a>x", "", "<a>x");
+        row("img: reduced to src", "img", "pic: <img alt='a' src=p.png width=3>", "",
+            "<img src=p.png>");
+        row("img: no src unchanged", "img", "<img alt=x>", "", "<img alt=x>");
+        row("img: new tag replaces selection", "img", "lost text", "p.png", "<img src=\"p.png\">");
+        row("deleteTag", "deleteTag", "<p>a <b>bold</b> word</p>", "", "a bold word");
+        row("deleteBR: joined", "deleteBR", "a\nb", "", "ab");
+        row("deleteBR: blank at the join", "deleteBR", "a \nb", "", "a b");
+        row("deleteBR: simplified", "deleteBR", "  a\t\t b  ", "", "a b");
+    }
+
+    void tags()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, selected);
+        QFETCH(QString, attributes);
+        QString result;
+        if (tool == "p")
+            result = HtmlTags::paragraphs(selected);
+        else if (tool == "h")
+            result = HtmlTags::heading(selected, attributes);
+        else if (tool == "tr")
+            result = HtmlTags::tableRows(selected);
+        else if (tool == "td")
+            result = HtmlTags::tableCells(selected);
+        else if (tool == "div")
+            result = HtmlTags::divs(selected, attributes);
+        else if (tool == "b")
+            result = HtmlTags::bold(selected);
+        else if (tool == "a")
+            result = HtmlTags::links(selected, attributes);
+        else if (tool == "img")
+            result = HtmlTags::image(selected, attributes);
+        else if (tool == "deleteTag")
+            result = HtmlTags::withoutTags(selected);
+        else
+            result = HtmlTags::withoutLineBreaks(selected);
+        QTEST(result, "result");
+    }
+
+    void page_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("empty") << "" << "\n<h1></h1>";
+        QTest::newRow("one line") << "Title" << "\n<h1>Title</h1>";
+        QTest::newRow("empty lines after the first") << "T\n\nx\n" << "\n<h1>T</h1>\n<p></p>\n<p>x</p>\n<p></p>";
+        QTest::newRow("first line empty") << "\nx" << "\n<h1></h1>\n<p>x</p>";
+        QTest::newRow("markup as written") << "a <b>&</b>" << "\n<h1>a <b>&</b></h1>";
+    }
+
+    void page()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, body);
+        const QString expected =
+            "<!DOCTYPE html>\n<head>\n<meta name='viewport' content='width=device-width, initial-scale=1.0'>\n"
+            "<title>notes</title>\n<style>\nh1, h2 { text-align:center; }\n"
+            "p { text-indent:2em; font-size:1.2em; }\n</style>\n</head>\n<body>"
+            + body + "\n</body>\n</html>";
+        QCOMPARE(HtmlExport::page(text, "notes"), expected);
+    }
+
+    void proposedName_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("untitled") << "" << QString::fromUtf8("./未命名.htm");
+        QTest::newRow("two dots") << "/d/notes.old.txt" << "/d/notes.htm";
+        QTest::newRow("no suffix") << "/d/README" << "/d/README.htm";
+    }
+
+    void proposedName()
+    {
+        QFETCH(QString, path);
+        QTEST(HtmlExport::proposedName(path), "proposed");
+    }
+};
+
+VARN_TEST_MAIN(TestHtmlText)
+#include "tst_htmltext.moc"

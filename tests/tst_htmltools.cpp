@@ -1,0 +1,162 @@
+// The HTML tools and the export as the user reaches them: the tool-bar
+// actions and the heading box on the active document, and "导出HTML".
+#include "mainwindow.h"
+#include "mdichild.h"
+#include "testsupport.h"
+#include "ui_mainwindow.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+class TestHtmlTools : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    MainWindow *w = nullptr;
+    MdiChild *child = nullptr;
+
+    void selectAllOf(const QString &text)
+    {
+        child->setPlainText(text);
+        child->selectAll();
+    }
+    QLineEdit *commandLine() { return w->ui->mainToolBar->findChild<QLineEdit *>(); }
+    QString status() { return w->ui->statusBar->findChildren<QLabel *>().at(0)->text(); }
+
+private slots:
+    void init()
+    {
+        w = new MainWindow;
+        w->show();
+        w->ui->action_new->trigger();
+        child = qobject_cast<MdiChild *>(w->ui->mdiArea->currentSubWindow()->widget());
+    }
+
+    void cleanup()
+    {
+        TestSupport::clearAnswers();
+        delete w;
+    }
+
+    void actionsRewriteTheSelection_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("p") << "action_p" << "" << "a\n\nb" << "<p>a</p>\n<p>b</p>";
+        QTest::newRow("br") << "action_br" << "" << "gone" << "<br>";
+        QTest::newRow("b") << "action_b" << "" << "x" << "<b>x</b>";
+        QTest::newRow("tr") << "action_tr" << "" << "x" << "<tr>x</tr>";
+        QTest::newRow("td") << "action_td" << "" << "x" << "<td>x</td>";
+        QTest::newRow("div") << "action_div" << " id=d" << "x" << "<div id=d>x</div>";
+        QTest::newRow("a") << "action_a" << "href=u" << "x" << "<a href=u>x</a>";
+        QTest::newRow("img") << "action_img" << "p.png" << "x" << "<img src=\"p.png\">";
+        QTest::newRow("deleteTag") << "action_deleteTag" << "" << "<i>a</i> b" << "a b";
+        QTest::newRow("deleteBR") << "action_deleteBR" << "" << "a\nb" << "ab";
+        QTest::newRow("only empty lines stay selected") << "action_p" << "" << "\n\n" << "\n\n";
+    }
+
+    void actionsRewriteTheSelection()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, attributes);
+        QFETCH(QString, text);
+        selectAllOf(text);
+        commandLine()->setText(attributes);
+        w->findChild<QAction *>(action)->trigger();
+        QTEST(child->toPlainText(), "result");
+        // One undo step takes it back.
+        if (child->toPlainText() != text) {
+            child->undo();
+            QCOMPARE(child->toPlainText(), text);
+        }
+    }
+
+    void headingBox()
+    {
+        auto *box = w->ui->mainToolBar->findChild<QComboBox *>();
+        selectAllOf("a\nb");
+        box->setCurrentText("h2");
+        QCOMPARE(child->toPlainText(), QStringLiteral("<h2>a</h2>\n<h2>b</h2>"));
+        child->selectAll();
+        box->setCurrentText("h2"); // already current: no signal, nothing inserted
+        QCOMPARE(child->toPlainText(), QStringLiteral("<h2>a</h2>\n<h2>b</h2>"));
+    }
+
+    void withoutDocumentNothingHappens()
+    {
+        w->ui->mdiArea->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const char *name : {"action_p", "action_br", "action_b", "action_tr", "action_td", "action_div",
+                                 "action_a", "action_img", "action_deleteTag", "action_deleteBR",
+                                 "action_exportHTML"})
+            w->findChild<QAction *>(name)->trigger();
+        w->ui->mainToolBar->findChild<QComboBox *>()->setCurrentText("h3");
+        QCOMPARE(TestSupport::pendingAnswers(), 0);
+    }
+
+    void exportWritesThePage()
+    {
+        const QString doc = dir.filePath("notes.old.txt");
+        TestSupport::writeFile(doc, "Title\n<b>a</b> & b\n");
+        delete w;
+        w = new MainWindow;
+        w->show();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(doc)});
+        QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &enter);
+        QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &drop);
+        child = qobject_cast<MdiChild *>(w->ui->mdiArea->currentSubWindow()->widget());
+
+        QString proposed;
+        TestSupport::whenModal([&](QWidget *d) {
+            proposed = qobject_cast<QFileDialog *>(d)->selectedFiles().value(0);
+            TestSupport::chooseFile(d, dir.filePath("page.html"));
+        });
+        w->ui->action_exportHTML->trigger();
+        QCOMPARE(proposed, dir.filePath("notes.htm"));
+        QCOMPARE(status(), QStringLiteral("导出：page.htm"));
+        const QByteArray page = TestSupport::readFile(dir.filePath("page.html"));
+        QVERIFY(page.contains("<title>page</title>"));
+        QVERIFY(page.endsWith("<body>\n<h1>Title</h1>\n<p><b>a</b> & b</p>\n<p></p>\n</body>\n</html>"));
+        // The document itself is as it was.
+        QCOMPARE(child->path, doc);
+        QVERIFY(!child->isWindowModified());
+
+        // A target that cannot be written: the warning, and the status stays.
+        QString warning;
+        TestSupport::whenModal([&](QWidget *d) { TestSupport::chooseFile(d, dir.filePath("missing/x.htm")); });
+        TestSupport::answerMessageBox("OK", &warning);
+        w->ui->action_exportHTML->trigger();
+        QVERIFY(warning.startsWith(QStringLiteral("错误| %1:\n").arg(dir.filePath("missing/x.htm"))));
+        QCOMPARE(status(), QStringLiteral("导出：page.htm"));
+
+        // Cancelled: nothing.
+        TestSupport::whenModal(TestSupport::rejectDialog);
+        w->ui->action_exportHTML->trigger();
+        QCOMPARE(status(), QStringLiteral("导出：page.htm"));
+    }
+
+    void untitledExportProposesUntitled()
+    {
+        QString proposed;
+        TestSupport::whenModal([&](QWidget *d) {
+            proposed = qobject_cast<QFileDialog *>(d)->selectedFiles().value(0);
+            TestSupport::rejectDialog(d);
+        });
+        w->ui->action_exportHTML->trigger();
+        QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("未命名.htm"));
+    }
+};
+
+VARN_TEST_MAIN(TestHtmlTools)
+#include "tst_htmltools.moc"
