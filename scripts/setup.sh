@@ -11,6 +11,8 @@ packages=(
   default-jdk-headless         # the run command: javac and java
   xvfb xauth                   # a virtual display where there is none
   fonts-dejavu-core            # some font for the text to be laid out in
+  fonts-dejavu-extra           # its bold and italic faces, for the font tests
+  poppler-utils                # pdftotext, for the printing tests
 )
 missing=()
 for package in "${packages[@]}"; do

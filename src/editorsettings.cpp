@@ -1,9 +1,21 @@
 #include "editorsettings.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QStringList>
 
 namespace EditorSettings {
+
+const char *const geometryKey = "geometry";
+const char *const windowStateKey = "windowState";
+const char *const fontKey = "Font";
+const char *const textColorKey = "ColorTextGeneral";
+const char *const baseColorKey = "ColorBaseGeneral";
+
+namespace {
+const int defaultTextColor = 0xFFFFFF; // white
+const int defaultBaseColor = 0;        // black
+} // namespace
 
 QFont fontFromString(const QString &value)
 {
@@ -17,9 +29,74 @@ QFont fontFromString(const QString &value)
     return QFont(fields.at(0), pointSize, weight, italic);
 }
 
+QString fontToString(const QFont &font)
+{
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(font.family())
+        .arg(font.pointSize())
+        .arg(font.weight())
+        .arg(font.italic() ? 1 : 0);
+}
+
 QColor intToColor(int value)
 {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF, 255);
+}
+
+int colorToInt(const QColor &color)
+{
+    return color.red() + color.green() * 256 + color.blue() * 65536;
+}
+
+QFont font(const QSettings &settings)
+{
+    return fontFromString(settings.value(fontKey).toString());
+}
+
+// A value that is no number reads as 0, black.
+QColor textColor(const QSettings &settings)
+{
+    return intToColor(settings.value(textColorKey, defaultTextColor).toInt());
+}
+
+QColor baseColor(const QSettings &settings)
+{
+    return intToColor(settings.value(baseColorKey, defaultBaseColor).toInt());
+}
+
+QByteArray geometry(const QSettings &settings)
+{
+    return settings.value(geometryKey, QByteArray()).toByteArray();
+}
+
+QByteArray windowState(const QSettings &settings)
+{
+    return settings.value(windowStateKey, QByteArray()).toByteArray();
+}
+
+void setFont(QSettings &settings, const QFont &font)
+{
+    settings.setValue(fontKey, fontToString(font));
+}
+
+void setTextColor(QSettings &settings, const QColor &color)
+{
+    settings.setValue(textColorKey, colorToInt(color));
+}
+
+void setBaseColor(QSettings &settings, const QColor &color)
+{
+    settings.setValue(baseColorKey, colorToInt(color));
+}
+
+void setGeometry(QSettings &settings, const QByteArray &geometry)
+{
+    settings.setValue(geometryKey, geometry);
+}
+
+void setWindowState(QSettings &settings, const QByteArray &state)
+{
+    settings.setValue(windowStateKey, state);
 }
 
 } // namespace EditorSettings

@@ -1,19 +1,52 @@
 #ifndef EDITORSETTINGS_H
 #define EDITORSETTINGS_H
 
+#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QString>
 
-// How the editor's font and colours are written in the settings store.
+class QSettings;
+
+// Every key of the settings store, its default and how its value is
+// written. The store is the INI file Varn/VarnEdit.conf in the user's
+// configuration folder; all keys are at the top level.
 namespace EditorSettings {
+
+// Window geometry and tool-bar state: QWidget::saveGeometry and
+// QMainWindow::saveState (version 0); empty by default.
+extern const char *const geometryKey;     // "geometry"
+extern const char *const windowStateKey;  // "windowState"
+// The editor font as "family,pointSize,weight,italic"; empty: the
+// application font.
+extern const char *const fontKey;         // "Font"
+// Packed colours of loaded documents' text (default white) and background
+// (default black).
+extern const char *const textColorKey;    // "ColorTextGeneral"
+extern const char *const baseColorKey;    // "ColorBaseGeneral"
 
 // "family,pointSize,weight,italic". An empty text means the application font;
 // missing fields keep QFont's defaults, fields that are no number read as 0.
 QFont fontFromString(const QString &value);
+QString fontToString(const QFont &font);
 
-// A packed colour holds red in bits 0-7, green in 8-15 and blue in 16-23.
+// A packed colour holds red in bits 0-7, green in 8-15 and blue in 16-23;
+// higher bits are ignored.
 QColor intToColor(int value);
+int colorToInt(const QColor &color);
+
+// The values as stored, defaults filled in.
+QFont font(const QSettings &settings);
+QColor textColor(const QSettings &settings);
+QColor baseColor(const QSettings &settings);
+QByteArray geometry(const QSettings &settings);
+QByteArray windowState(const QSettings &settings);
+
+void setFont(QSettings &settings, const QFont &font);
+void setTextColor(QSettings &settings, const QColor &color);
+void setBaseColor(QSettings &settings, const QColor &color);
+void setGeometry(QSettings &settings, const QByteArray &geometry);
+void setWindowState(QSettings &settings, const QByteArray &state);
 
 } // namespace EditorSettings
 

@@ -88,6 +88,21 @@ QString unindentLines(const QString &lines)
     return list.join(QLatin1Char('\n'));
 }
 
+QStringList reindentLines(const QString &selected)
+{
+    QStringList lines = selected.split(QLatin1Char('\n'));
+    int depth = 0;
+    for (QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1Char('}')))
+            --depth;
+        line = QString(qMax(0, depth), QLatin1Char('\t')) + trimmed;
+        if (line.endsWith(QLatin1Char('{')))
+            ++depth;
+    }
+    return lines;
+}
+
 QString leadingWhitespace(const QString &line)
 {
     const QString st = line.trimmed();

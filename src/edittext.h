@@ -2,6 +2,7 @@
 #define EDITTEXT_H
 
 #include <QString>
+#include <QStringList>
 
 // The text rewrites behind the editor's editing keys. Each takes the selected
 // text (line breaks as "\n") and returns the text that replaces it.
@@ -34,6 +35,13 @@ QString indentLines(const QString &selected);
 QString unindentLines(const QString &lines);
 // How many characters unindentLines() takes off the front of this line.
 int unindentWidth(const QString &line);
+
+// 排版: every line re-indented with one tab per level of brace depth. A line
+// whose trimmed text starts with "}" goes one level out, one that ends with
+// "{" takes the lines after it one level in; the depth may go below 0, and
+// such lines get no tabs. Returns the new lines (joined by "\n" they replace
+// the selection).
+QStringList reindentLines(const QString &selected);
 
 // The white space a line starts with; empty for a blank line.
 QString leadingWhitespace(const QString &line);

@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "dialogfind.h"
+#include "editorsettings.h"
 #include "processrunner.h"
 #include "ui_dialogfind.h"
 
@@ -102,8 +103,8 @@ void MainWindow::appendToLog(const QString &line)
 
 void MainWindow::readSettings()
 {
-    restoreGeometry(settings.value(QStringLiteral("geometry"), QByteArray()).toByteArray());
-    restoreState(settings.value(QStringLiteral("windowState"), QByteArray()).toByteArray(), 0);
+    restoreGeometry(EditorSettings::geometry(settings));
+    restoreState(EditorSettings::windowState(settings), 0);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -112,8 +113,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    settings.setValue(QStringLiteral("geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("windowState"), saveState(0));
+    EditorSettings::setGeometry(settings, saveGeometry());
+    EditorSettings::setWindowState(settings, saveState(0));
     // No program the editor started outlives it.
     processRunner->endAll();
     QMainWindow::closeEvent(event);

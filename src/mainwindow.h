@@ -7,6 +7,7 @@
 #include <QUrl>
 
 class DialogFind;
+class QPrinter;
 class MdiChild;
 class ProcessRunner;
 class RunProcess;
@@ -70,6 +71,29 @@ private slots:
     void comboBoxHChanged(QString s);
     void on_action_exportHTML_triggered();
 
+    void on_action_subWindowView_triggered();
+    void on_action_tabbedView_triggered();
+    void on_action_cascade_triggered();
+    void on_action_tile_triggered();
+    void on_action_zoomin_triggered();
+    void on_action_zoomout_triggered();
+    void on_action_undo_triggered();
+    void on_action_redo_triggered();
+    void on_action_copy_triggered();
+    void on_action_cut_triggered();
+    void on_action_paste_triggered();
+    void on_action_indent_triggered();
+    void on_action_font_triggered();
+    void on_action_theme_triggered();
+    void on_action_print_triggered();
+    void on_action_printPreview_triggered();
+    void printDocument(QPrinter *printer);
+
+    void on_action_help_triggered();
+    void on_action_changelog_triggered();
+    void on_action_aboutQt_triggered();
+    void on_action_about_triggered();
+
 private:
     void open(QString fileName);
     void readSettings();
@@ -93,6 +117,8 @@ private:
     void appendToPane(const QString &html);
     void printStartFailure(const QString &program, const QString &reason);
     void showFindDialog();
+    void recolorActiveDocument(QPalette::ColorRole role, const QColor &color);
+    static QColor intToColor(int intColor);
     void findInActiveDocument(QTextDocument::FindFlags flags);
 
     QLineEdit *lineEdit_command;

@@ -30,7 +30,7 @@ MdiChild::MdiChild(QWidget *parent)
     // Room for the gutter until its width is first computed.
     setViewportMargins(50, 0, 0, 0);
 
-    font = EditorSettings::fontFromString(settings.value(QStringLiteral("Font")).toString());
+    font = EditorSettings::font(settings);
     QTextCharFormat format;
     format.setFont(font);
     mergeCurrentCharFormat(format);
@@ -56,10 +56,8 @@ bool MdiChild::loadFile(QString filename)
     }
 
     QPalette p = palette();
-    p.setColor(QPalette::Text,
-               intToColor(settings.value(QStringLiteral("ColorTextGeneral"), 0xFFFFFF).toInt()));
-    p.setBrush(QPalette::Base,
-               QBrush(intToColor(settings.value(QStringLiteral("ColorBaseGeneral"), 0).toInt())));
+    p.setColor(QPalette::Text, EditorSettings::textColor(settings));
+    p.setBrush(QPalette::Base, QBrush(EditorSettings::baseColor(settings)));
     setPalette(p);
 
     QTextStream in(&file);
@@ -165,11 +163,73 @@ void MdiChild::setReadOnlyA(bool b)
     setReadOnly(b);
 }
 
+// Only the indentation and the trailing blanks of each line change, so they
+// are rewritten in place, last line first, in one edit block (one undo
+// step): replacing the whole selection would rebuild every line of it.
+void MdiChild::reindent()
+{
+    QTextCursor cursor = textCursor();
+    // Nothing selected is one empty line: nothing changes.
+    if (!cursor.hasSelection())
+        return;
+    const QString selected = selectedText();
+    const QStringList before = selected.split(QLatin1Char('\n'));
+    const QStringList after = EditText::reindentLines(selected);
+    for (const QString &line : after)
+        qDebug() << line;
+
+    const int start = cursor.selectionStart();
+    int end = cursor.selectionEnd();
+    QTextCursor edit(document());
+    edit.beginEditBlock();
+    for (int i = before.size() - 1; i >= 0; --i) {
+        const QString &line = before.at(i);
+        const int lineStart = end - line.size();
+        int first = 0;
+        while (first < line.size() && line.at(first).isSpace())
+            ++first;
+        int last = line.size();
+        while (last > first && line.at(last - 1).isSpace())
+            --last;
+        if (last < line.size()) {
+            edit.setPosition(lineStart + last);
+            edit.setPosition(end, QTextCursor::KeepAnchor);
+            edit.removeSelectedText();
+        }
+        const QString tabs = after.at(i).left(after.at(i).size() - (last - first));
+        if (line.leftRef(first) != tabs) {
+            edit.setPosition(lineStart);
+            edit.setPosition(lineStart + first, QTextCursor::KeepAnchor);
+            if (tabs.isEmpty())
+                edit.removeSelectedText();
+            else
+                edit.insertText(tabs);
+        }
+        end = lineStart - 1;
+    }
+    edit.endEditBlock();
+    int length = after.size() - 1;
+    for (const QString &line : after)
+        length += line.size();
+    cursor.setPosition(start + length);
+    setTextCursor(cursor);
+}
+
+void MdiChild::setColor(QPalette::ColorRole role, const QColor &color)
+{
+    QPalette p = palette();
+    p.setColor(role, color);
+    setPalette(p);
+}
+
 // --- HTML tag tools ---------------------------------------------------------
 
+// The selected text with its line breaks as "\n". Taken from the cursor's
+// own text: a QTextDocumentFragment would copy the selection into a
+// document of its own first, which costs more than any rewrite of it.
 QString MdiChild::selectedText() const
 {
-    return textCursor().selection().toPlainText();
+    return textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
 void MdiChild::insertP() { insertAtCursor(HtmlTags::paragraphs(selectedText())); }
@@ -278,7 +338,7 @@ void MdiChild::indentSelection()
 {
     QTextCursor cursor = textCursor();
     const int start = cursor.selectionStart();
-    const QString text = EditText::indentLines(cursor.selection().toPlainText());
+    const QString text = EditText::indentLines(selectedText());
     cursor.insertText(text);
     cursor.setPosition(start);
     cursor.setPosition(start + text.size(), QTextCursor::KeepAnchor);
@@ -302,7 +362,7 @@ void MdiChild::unindentSelection()
     QTextCursor lines(document());
     lines.setPosition(start);
     lines.setPosition(end, QTextCursor::KeepAnchor);
-    const QString before = lines.selection().toPlainText();
+    const QString before = lines.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     const QString after = EditText::unindentLines(before);
     if (after == before)
         return;
@@ -322,7 +382,7 @@ void MdiChild::keyPressEvent(QKeyEvent *e)
 {
     const bool control = e->modifiers() & Qt::ControlModifier;
     // Only the rules that rewrite the selection read it: most keys need not.
-    const auto selected = [this] { return textCursor().selection().toPlainText(); };
+    const auto selected = [this] { return selectedText(); };
 
     switch (e->key()) {
     case Qt::Key_ParenLeft:

@@ -40,6 +40,11 @@ public:
     // when the file cannot be written.
     bool saveHTML(QString filepath);
 
+    // 排版: the selected lines re-indented by brace depth, one undo step.
+    void reindent();
+    // Text (QPalette::Text) or background (QPalette::Base) colour.
+    void setColor(QPalette::ColorRole role, const QColor &color);
+
     int lineNumberAreaWidth();
     void lineNumberAreaPaintEvent(QPaintEvent *event);
 

@@ -68,6 +68,27 @@ private slots:
             QCOMPARE(EditText::toggleLineComments(EditText::toggleLineComments(output)), output);
     }
 
+    void reindent_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("example") << "int f() {\nx;\n  }\ny;" << "int f() {\n\tx;\n}\ny;";
+        QTest::newRow("old indentation goes") << "    a {\n        b;  \n }" << "a {\n\tb;\n}";
+        QTest::newRow("blank line in a block") << "{\n   \n}" << "{\n\t\n}";
+        QTest::newRow("ends in a line break") << "f {\nx;\n" << "f {\n\tx;\n\t";
+        QTest::newRow("leading close brace") << "}\na {\nb {\nc;" << "}\na {\nb {\n\tc;";
+        QTest::newRow("else") << "if (a) {\nx;\n} else {\ny;\n}" << "if (a) {\n\tx;\n} else {\n\ty;\n}";
+        QTest::newRow("braces inside a line") << "a[] = {1, 2};\n{ x; }\ny;" << "a[] = {1, 2};\n{ x; }\ny;";
+        QTest::newRow("nested") << "a {\nb {\nc;\n}\n}" << "a {\n\tb {\n\t\tc;\n\t}\n}";
+        QTest::newRow("nothing") << "" << "";
+    }
+
+    void reindent()
+    {
+        QFETCH(QString, selected);
+        QTEST(EditText::reindentLines(selected).join('\n'), "result");
+    }
+
     void commentAtCursor_data()
     {
         QTest::addColumn<QString>("line");

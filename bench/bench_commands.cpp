@@ -1,0 +1,115 @@
+// Two commands on large documents, in a shown main window:
+// - "排版" of 100,000 selected lines, its debug line per line written to a
+//   file (target: at most 1000 ms);
+// - a theme colour change on a 20 MB C++ document, against one full
+//   highlighting pass of the same document (target: ratio at most 1), for a
+//   loaded (coloured) document and for an untitled one that gains colouring.
+// Run: bench_commands [rounds]
+#include "highlighter.h"
+#include "mainwindow.h"
+#include "mdichild.h"
+#include "themedialog.h"
+#include "ui_mainwindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+QString cppText(int megabytes)
+{
+    const QString unit = QStringLiteral(
+        "#include <QString>\n/* A small class\n   spread over lines. */\nclass Counter : public QObject\n{\n"
+        "public:\n    int value() const { return m_value; } // the count\n"
+        "    void setName(const QString &name) { m_name = name + \"-\"; }\nprivate:\n    int m_value = 0;\n};\n");
+    QString text;
+    while (text.size() < megabytes * 1024 * 1024)
+        text += unit;
+    return text;
+}
+
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+MdiChild *active(MainWindow &w)
+{
+    return qobject_cast<MdiChild *>(w.ui->mdiArea->currentSubWindow()->widget());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
+    int appArgc = 1;
+    QApplication app(appArgc, argv);
+    // The debug lines go to a file, as when the editor's output is logged.
+    const QByteArray log = QFile::encodeName(home.filePath("debug.log"));
+    FILE *realErr = fdopen(dup(fileno(stderr)), "w");
+    std::freopen(log.constData(), "w", stderr);
+
+    QString lines;
+    for (int i = 0; i < 100000; ++i)
+        lines += (i % 10 == 0) ? QStringLiteral("    if (x) {\n") : (i % 10 == 9) ? QStringLiteral("}\n")
+                                                                                : QStringLiteral("  call(i);\n");
+    const QString big = cppText(20);
+
+    QVector<double> reindentMs, passMs, loadedMs, untitledMs;
+    for (int round = 0; round < rounds; ++round) {
+        MainWindow w;
+        w.resize(1000, 700);
+        w.show();
+        w.ui->action_new->trigger();
+        active(w)->setPlainText(lines);
+        active(w)->selectAll();
+        QElapsedTimer timer;
+        timer.start();
+        w.ui->action_indent->trigger();
+        reindentMs.append(timer.nsecsElapsed() / 1e6);
+
+        // One full highlighting pass of the big text, for scale.
+        {
+            QPlainTextEdit bare;
+            bare.setPlainText(big);
+            auto *h = new Highlighter(bare.document());
+            timer.restart();
+            h->rehighlight();
+            passMs.append(timer.nsecsElapsed() / 1e6);
+        }
+
+        w.ui->action_new->trigger();
+        MdiChild *untitled = active(w);
+        untitled->setPlainText(big);
+        w.ui->action_theme->trigger();
+        ThemeDialog *theme = w.findChildren<ThemeDialog *>().last();
+        timer.restart();
+        emit theme->textColorChosen(QColor(200, 200, 0));
+        QApplication::processEvents();
+        untitledMs.append(timer.nsecsElapsed() / 1e6);
+        // Now coloured, it stands for a loaded document.
+        timer.restart();
+        emit theme->baseColorChosen(QColor(0, 0, 40));
+        QApplication::processEvents();
+        loadedMs.append(timer.nsecsElapsed() / 1e6);
+    }
+    std::fprintf(realErr, "reindent_100k_lines_ms=%.1f (target 1000)\n", median(reindentMs));
+    std::fprintf(realErr, "highlight_pass_20mb_ms=%.1f colour_change_untitled_ms=%.1f ratio=%.2f "
+                          "colour_change_coloured_ms=%.1f ratio=%.2f (target ratio 1)\n",
+                 median(passMs), median(untitledMs), median(untitledMs) / median(passMs), median(loadedMs),
+                 median(loadedMs) / median(passMs));
+    return 0;
+}

@@ -1,0 +1,154 @@
+// The view and editing commands on the document area and the active
+// document: window arrangement, zoom, undo and redo, the clipboard,
+// re-indent, font, theme colours and printing.
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "editorsettings.h"
+#include "mdichild.h"
+#include "themedialog.h"
+
+#include <QFontDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+void MainWindow::on_action_subWindowView_triggered()
+{
+    ui->mdiArea->setViewMode(QMdiArea::SubWindowView);
+}
+
+void MainWindow::on_action_tabbedView_triggered()
+{
+    ui->mdiArea->setViewMode(QMdiArea::TabbedView);
+}
+
+void MainWindow::on_action_cascade_triggered()
+{
+    ui->mdiArea->setViewMode(QMdiArea::SubWindowView);
+    ui->mdiArea->cascadeSubWindows();
+}
+
+void MainWindow::on_action_tile_triggered()
+{
+    ui->mdiArea->setViewMode(QMdiArea::SubWindowView);
+    ui->mdiArea->tileSubWindows();
+}
+
+void MainWindow::on_action_zoomin_triggered()
+{
+    if (MdiChild *child = activeDocument())
+        child->zoomIn(1);
+}
+
+void MainWindow::on_action_zoomout_triggered()
+{
+    if (MdiChild *child = activeDocument())
+        child->zoomOut(1);
+}
+
+void MainWindow::on_action_undo_triggered()
+{
+    if (MdiChild *child = activeDocument())
+        child->undo();
+}
+
+void MainWindow::on_action_redo_triggered()
+{
+    if (MdiChild *child = activeDocument())
+        child->redo();
+}
+
+void MainWindow::on_action_copy_triggered()
+{
+    if (MdiChild *child = activeDocument())
+        child->copy();
+}
+
+void MainWindow::on_action_cut_triggered()
+{
+    if (MdiChild *child = activeDocument())
+        child->cut();
+}
+
+void MainWindow::on_action_paste_triggered()
+{
+    if (MdiChild *child = activeDocument())
+        child->paste();
+}
+
+void MainWindow::on_action_indent_triggered()
+{
+    if (MdiChild *child = activeDocument())
+        child->reindent();
+}
+
+// The chosen font applies to the active document's selection (or what is
+// typed next) and is stored for the documents opened later.
+void MainWindow::on_action_font_triggered()
+{
+    MdiChild *child = activeDocument();
+    if (!child)
+        return;
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, EditorSettings::font(settings), this, QStringLiteral("选择字体"));
+    if (!ok)
+        return;
+    QTextCharFormat format;
+    format.setFont(font);
+    child->mergeCurrentCharFormat(format);
+    EditorSettings::setFont(settings, font);
+}
+
+// --- Theme colours ----------------------------------------------------------
+
+void MainWindow::on_action_theme_triggered()
+{
+    auto *dialog = new ThemeDialog(this);
+    connect(dialog, &ThemeDialog::textColorChosen, this,
+            [this](const QColor &color) { recolorActiveDocument(QPalette::Text, color); });
+    connect(dialog, &ThemeDialog::baseColorChosen, this,
+            [this](const QColor &color) { recolorActiveDocument(QPalette::Base, color); });
+    dialog->show();
+}
+
+// Only the active document changes at once; it is coloured as C/C++ from now
+// on. A document coloured already keeps its one highlighter, whose colours do
+// not depend on the theme.
+void MainWindow::recolorActiveDocument(QPalette::ColorRole role, const QColor &color)
+{
+    MdiChild *child = activeDocument();
+    if (!child)
+        return;
+    child->setColor(role, color);
+    child->attachHighlighter();
+}
+
+QColor MainWindow::intToColor(int intColor)
+{
+    return EditorSettings::intToColor(intColor);
+}
+
+// --- Printing ---------------------------------------------------------------
+
+void MainWindow::on_action_print_triggered()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        printDocument(&printer);
+}
+
+void MainWindow::on_action_printPreview_triggered()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, &MainWindow::printDocument);
+    preview.exec();
+}
+
+void MainWindow::printDocument(QPrinter *printer)
+{
+    if (MdiChild *child = activeDocument())
+        child->print(printer);
+}

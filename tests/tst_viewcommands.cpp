@@ -1,0 +1,404 @@
+// Settings and theme colours, the view and editing commands, printing and
+// the windows of the help menu.
+#include "editorsettings.h"
+#include "highlighter.h"
+#include "mainwindow.h"
+#include "mdichild.h"
+#include "testsupport.h"
+#include "themedialog.h"
+#include "ui_mainwindow.h"
+#include "ui_themedialog.h"
+
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+namespace {
+
+MdiChild *active(MainWindow &w)
+{
+    QMdiSubWindow *window = w.ui->mdiArea->currentSubWindow();
+    return window ? qobject_cast<MdiChild *>(window->widget()) : nullptr;
+}
+
+void openFile(MainWindow &w, const QString &path)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &enter);
+    QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &drop);
+}
+
+ThemeDialog *openTheme(MainWindow &w)
+{
+    w.ui->action_theme->trigger();
+    const QList<ThemeDialog *> dialogs = w.findChildren<ThemeDialog *>();
+    return dialogs.isEmpty() ? nullptr : dialogs.last();
+}
+
+// Answers the colour dialog with `color`, or cancels it when invalid.
+void answerColor(const QColor &color)
+{
+    TestSupport::whenModal([color](QWidget *d) {
+        auto *dialog = qobject_cast<QColorDialog *>(d);
+        QVERIFY(dialog);
+        if (!color.isValid()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setCurrentColor(color);
+        dialog->accept();
+    });
+}
+
+int highlighters(MdiChild *child)
+{
+    return child->document()->findChildren<Highlighter *>().size();
+}
+
+QColor buttonColor(QPushButton *button)
+{
+    return button->palette().color(QPalette::Button);
+}
+
+} // namespace
+
+class TestViewCommands : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString makeFile(const QString &name, const QByteArray &bytes)
+    {
+        TestSupport::writeFile(dir.filePath(name), bytes);
+        return dir.filePath(name);
+    }
+
+private slots:
+    void init()
+    {
+        QSettings().clear();
+        TestSupport::setArguments({QStringLiteral("varnedit")});
+    }
+    void cleanup() { TestSupport::clearAnswers(); }
+
+    void colorPacking_data()
+    {
+        QTest::addColumn<int>("packed");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("orange") << 33023 << QColor(255, 128, 0);
+        QTest::newRow("red") << 255 << QColor(255, 0, 0);
+        QTest::newRow("blue") << 16711680 << QColor(0, 0, 255);
+        QTest::newRow("white") << 16777215 << QColor(255, 255, 255);
+    }
+
+    void colorPacking()
+    {
+        QFETCH(int, packed);
+        QFETCH(QColor, color);
+        QCOMPARE(EditorSettings::intToColor(packed), color);
+        QCOMPARE(EditorSettings::colorToInt(color), packed);
+        // Bits above blue are no part of the colour.
+        QCOMPARE(EditorSettings::intToColor(packed | 0x7F000000), color);
+    }
+
+    void storedValues()
+    {
+        QSettings settings;
+        QCOMPARE(EditorSettings::textColor(settings), QColor(Qt::white));
+        QCOMPARE(EditorSettings::baseColor(settings), QColor(Qt::black));
+        settings.setValue("ColorTextGeneral", "not a number");
+        QCOMPARE(EditorSettings::textColor(settings), QColor(Qt::black));
+        settings.setValue("Font", "Serif,14,75,1");
+        const QFont font = EditorSettings::font(settings);
+        QCOMPARE(font.family(), QStringLiteral("Serif"));
+        QCOMPARE(font.pointSize(), 14);
+        QVERIFY(font.bold() && font.italic());
+        QCOMPARE(EditorSettings::fontToString(font), QStringLiteral("Serif,14,75,1"));
+        QCOMPARE(EditorSettings::fontToString(QFont("Mono", 9, 50, false)), QStringLiteral("Mono,9,50,0"));
+    }
+
+    void themeDialogShowsTheStoredColours()
+    {
+        MainWindow w;
+        w.show();
+        ThemeDialog *dialog = openTheme(w);
+        QVERIFY(dialog && dialog->isVisible() && !dialog->isModal());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("主题"));
+        QCOMPARE(dialog->size(), QSize(400, 300));
+        QCOMPARE(dialog->ui->listWidget->count(), 1);
+        QCOMPARE(dialog->ui->listWidget->item(0)->text(), QStringLiteral("通用"));
+        QCOMPARE(buttonColor(dialog->ui->pushButton_color_text), QColor(Qt::white));
+        QCOMPARE(buttonColor(dialog->ui->pushButton_color_base), QColor(Qt::black));
+        // A file loaded now is white on black.
+        openFile(w, makeFile("a.txt", "a"));
+        QCOMPARE(active(w)->palette().color(QPalette::Text), QColor(Qt::white));
+        QCOMPARE(active(w)->palette().color(QPalette::Base), QColor(Qt::black));
+    }
+
+    void colourWithoutDocumentIsStored()
+    {
+        MainWindow w;
+        w.show();
+        ThemeDialog *dialog = openTheme(w);
+        answerColor(QColor(255, 128, 0));
+        emit dialog->ui->pushButton_color_text->pressed();
+        QCOMPARE(QSettings().value("ColorTextGeneral").toInt(), 33023);
+        QCOMPARE(buttonColor(dialog->ui->pushButton_color_text), QColor(255, 128, 0));
+        answerColor(QColor(0, 0, 255));
+        emit dialog->ui->pushButton_color_base->pressed();
+        QCOMPARE(QSettings().value("ColorBaseGeneral").toInt(), 16711680);
+
+        openFile(w, makeFile("b.txt", "b"));
+        QCOMPARE(active(w)->palette().color(QPalette::Text), QColor(255, 128, 0));
+        QCOMPARE(active(w)->palette().color(QPalette::Base), QColor(0, 0, 255));
+        // A new theme dialog starts from the stored colours.
+        QCOMPARE(buttonColor(openTheme(w)->ui->pushButton_color_text), QColor(255, 128, 0));
+    }
+
+    void cancelledColourChangesNothing()
+    {
+        MainWindow w;
+        w.show();
+        openFile(w, makeFile("c.txt", "c"));
+        ThemeDialog *dialog = openTheme(w);
+        answerColor(QColor());
+        emit dialog->ui->pushButton_color_text->pressed();
+        QVERIFY(!QSettings().contains("ColorTextGeneral"));
+        QCOMPARE(buttonColor(dialog->ui->pushButton_color_text), QColor(Qt::white));
+        QCOMPARE(active(w)->palette().color(QPalette::Text), QColor(Qt::white));
+    }
+
+    void colourChangeColoursTheActiveDocument()
+    {
+        MainWindow w;
+        w.show();
+        w.ui->action_new->trigger();
+        MdiChild *untitled = active(w);
+        untitled->setPlainText("int x;");
+        QCOMPARE(highlighters(untitled), 0);
+        ThemeDialog *dialog = openTheme(w);
+        answerColor(QColor(10, 20, 30));
+        emit dialog->ui->pushButton_color_base->pressed();
+        QCOMPARE(untitled->palette().color(QPalette::Base), QColor(10, 20, 30));
+        QCOMPARE(highlighters(untitled), 1);
+        QTRY_VERIFY(!untitled->document()->firstBlock().layout()->formats().isEmpty());
+
+        // The next new document is white on black, uncoloured.
+        w.ui->action_new->trigger();
+        QCOMPARE(active(w)->palette().color(QPalette::Base), QColor(Qt::black));
+        QCOMPARE(highlighters(active(w)), 0);
+
+        // A loaded document keeps exactly one highlighter through changes.
+        openFile(w, makeFile("d.cpp", "int main() {}\n"));
+        for (const QColor &c : {QColor(1, 2, 3), QColor(4, 5, 6), QColor(7, 8, 9)}) {
+            answerColor(c);
+            emit dialog->ui->pushButton_color_text->pressed();
+        }
+        QCOMPARE(active(w)->palette().color(QPalette::Text), QColor(7, 8, 9));
+        QCOMPARE(highlighters(active(w)), 1);
+        QCOMPARE(highlighters(untitled), 1);
+    }
+
+    void reindentCommand()
+    {
+        MainWindow w;
+        w.show();
+        w.ui->action_new->trigger();
+        MdiChild *child = active(w);
+        child->setPlainText("f {\nx;\n}\ntail");
+        w.ui->action_indent->trigger(); // nothing selected
+        QCOMPARE(child->toPlainText(), QStringLiteral("f {\nx;\n}\ntail"));
+        QTextCursor c = child->textCursor();
+        c.setPosition(0);
+        c.setPosition(9, QTextCursor::KeepAnchor);
+        child->setTextCursor(c);
+        w.ui->action_indent->trigger();
+        QCOMPARE(child->toPlainText(), QStringLiteral("f {\n\tx;\n}\ntail"));
+        QVERIFY(!child->textCursor().hasSelection());
+        QCOMPARE(child->textCursor().position(), 10);
+        child->undo();
+        QCOMPARE(child->toPlainText(), QStringLiteral("f {\nx;\n}\ntail"));
+    }
+
+    void fontCommand()
+    {
+        QSettings().setValue("Font", "DejaVu Serif,14,75,1");
+        MainWindow w;
+        w.show();
+        w.ui->action_font->trigger(); // no document: no dialog
+        QCOMPARE(TestSupport::pendingAnswers(), 0);
+        w.ui->action_new->trigger();
+        MdiChild *child = active(w);
+        child->setPlainText("abc");
+        child->selectAll();
+
+        QFont shown, chosen;
+        TestSupport::whenModal([&](QWidget *d) {
+            auto *dialog = qobject_cast<QFontDialog *>(d);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("选择字体"));
+            shown = dialog->currentFont();
+            dialog->setCurrentFont(QFont("DejaVu Sans Mono", 11, QFont::Bold, true));
+            chosen = dialog->currentFont();
+            dialog->accept();
+        });
+        w.ui->action_font->trigger();
+        // It opened on the stored bold italic font.
+        QCOMPARE(shown.family(), QStringLiteral("DejaVu Serif"));
+        QVERIFY(shown.bold() && shown.italic());
+        QCOMPARE(shown.pointSize(), 14);
+        QCOMPARE(chosen.pointSize(), 11);
+        QCOMPARE(QSettings().value("Font").toString(), EditorSettings::fontToString(chosen));
+        QVERIFY(QSettings().value("Font").toString().endsWith(",11,75,1"));
+        QCOMPARE(child->textCursor().charFormat().font().pointSize(), 11);
+
+        TestSupport::whenModal(TestSupport::rejectDialog);
+        w.ui->action_font->trigger();
+        QCOMPARE(QSettings().value("Font").toString(), EditorSettings::fontToString(chosen));
+    }
+
+    void arrangement()
+    {
+        MainWindow w;
+        w.show();
+        w.ui->action_new->trigger();
+        w.ui->action_new->trigger();
+        QCOMPARE(w.ui->mdiArea->viewMode(), QMdiArea::TabbedView);
+        w.ui->action_cascade->trigger();
+        QCOMPARE(w.ui->mdiArea->viewMode(), QMdiArea::SubWindowView);
+        const QList<QMdiSubWindow *> windows = w.ui->mdiArea->subWindowList();
+        QVERIFY(windows.at(0)->pos() != windows.at(1)->pos());
+        w.ui->action_tabbedView->trigger();
+        QCOMPARE(w.ui->mdiArea->viewMode(), QMdiArea::TabbedView);
+        w.ui->action_tile->trigger();
+        QCOMPARE(w.ui->mdiArea->viewMode(), QMdiArea::SubWindowView);
+    }
+
+    void editCommandsActOnTheActiveDocument()
+    {
+        MainWindow w;
+        w.show();
+        for (QAction *a : {w.ui->action_undo, w.ui->action_redo, w.ui->action_copy, w.ui->action_cut,
+                           w.ui->action_paste, w.ui->action_zoomin, w.ui->action_zoomout, w.ui->action_indent})
+            a->trigger(); // no document: nothing
+        w.ui->action_new->trigger();
+        MdiChild *child = active(w);
+        child->setPlainText("one two");
+        QTextCursor c = child->textCursor();
+        c.setPosition(4);
+        c.setPosition(7, QTextCursor::KeepAnchor);
+        child->setTextCursor(c);
+        w.ui->action_cut->trigger();
+        QCOMPARE(child->toPlainText(), QStringLiteral("one "));
+        child->moveCursor(QTextCursor::Start);
+        w.ui->action_paste->trigger();
+        QCOMPARE(child->toPlainText(), QStringLiteral("twoone "));
+        w.ui->action_undo->trigger();
+        QCOMPARE(child->toPlainText(), QStringLiteral("one "));
+        w.ui->action_redo->trigger();
+        QCOMPARE(child->toPlainText(), QStringLiteral("twoone "));
+        const int size = static_cast<QWidget *>(child)->font().pointSize();
+        w.ui->action_zoomin->trigger();
+        QCOMPARE(static_cast<QWidget *>(child)->font().pointSize(), size + 1);
+        w.ui->action_zoomout->trigger();
+        QCOMPARE(static_cast<QWidget *>(child)->font().pointSize(), size);
+    }
+
+    void printsTheActiveDocument()
+    {
+        MainWindow w;
+        const QString pdf = dir.filePath("out.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QVERIFY(QMetaObject::invokeMethod(&w, "printDocument", Q_ARG(QPrinter *, &printer)));
+        QVERIFY(!QFile::exists(pdf)); // nothing painted without a document
+
+        openFile(w, makeFile("print.txt", "Printed words here\nsecond line\n"));
+        active(w)->appendPlainText("unsaved tail");
+        QVERIFY(QMetaObject::invokeMethod(&w, "printDocument", Q_ARG(QPrinter *, &printer)));
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {pdf, "-"});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY2(text.contains("Printed words here") && text.contains("unsaved tail"), qPrintable(text));
+    }
+
+    void helpWindows_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("help, 确定") << "action_help" << "帮助" << "快捷键" << false;
+        QTest::newRow("help, Escape") << "action_help" << "帮助" << "快捷键" << true;
+        QTest::newRow("changelog, 确定") << "action_changelog" << "更新历史" << "1.15" << false;
+        QTest::newRow("changelog, Escape") << "action_changelog" << "更新历史" << "1.15" << true;
+    }
+
+    void helpWindows()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, escape);
+        MainWindow w;
+        QString title, text;
+        bool closed = false;
+        TestSupport::whenModal([&](QWidget *d) {
+            title = d->windowTitle();
+            text = d->findChild<QTextBrowser *>()->toPlainText();
+            QCOMPARE(d->size(), QSize(400, 300));
+            if (escape) {
+                QTest::keyClick(d, Qt::Key_Escape);
+            } else {
+                for (QPushButton *b : d->findChildren<QPushButton *>())
+                    if (b->text() == QStringLiteral("确定"))
+                        b->click();
+            }
+            closed = !d->isVisible();
+        });
+        w.findChild<QAction *>(action)->trigger();
+        QTEST(title, "title");
+        QTEST(text.section('\n', 0, 0), "first");
+        QVERIFY(closed);
+        if (action == "action_changelog") {
+            QVERIFY(text.startsWith("1.15\n2025-08\n增加段注释。\n\n1.14\n2025-06\n增加导出HTML。"));
+            QVERIFY(text.contains("\n\n1.0\n2017-"));
+        }
+    }
+
+    void aboutBoxes()
+    {
+        MainWindow w;
+        QString about, aboutQt;
+        TestSupport::whenModal([&](QWidget *d) {
+            about = d->windowTitle() + '|' + TestSupport::messageText(d);
+            QVERIFY(!qobject_cast<QMessageBox *>(d)->iconPixmap().isNull());
+            qobject_cast<QMessageBox *>(d)->buttons().value(0)->click();
+        });
+        w.ui->action_about->trigger();
+        QVERIFY(about.startsWith(QStringLiteral("关于|青岚编辑器 1.15\n\n一款基于 Qt 的文本编辑程序。\n")));
+        TestSupport::whenModal([&](QWidget *d) {
+            aboutQt = d->windowTitle();
+            qobject_cast<QMessageBox *>(d)->buttons().value(0)->click();
+        });
+        w.ui->action_aboutQt->trigger();
+        QCOMPARE(aboutQt, QStringLiteral("关于 Qt"));
+    }
+};
+
+VARN_TEST_MAIN(TestViewCommands)
+#include "tst_viewcommands.moc"
