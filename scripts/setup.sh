@@ -10,9 +10,14 @@ packages=(
   python-is-python3            # the run command: "python" for Python files
   default-jdk-headless         # the run command: javac and java
   xvfb xauth                   # a virtual display where there is none
+  xdotool                      # types into the editor in the end-to-end test
+  fonts-noto-cjk               # a font with Chinese, for the menus and status texts
+  adwaita-icon-theme libqt5svg5 # tool-bar icons where the desktop has no icon theme
   fonts-dejavu-core            # some font for the text to be laid out in
   fonts-dejavu-extra           # its bold and italic faces, for the font tests
   poppler-utils                # pdftotext, for the printing tests
+  desktop-file-utils appstream # check the menu entry and the AppStream file
+  dpkg-dev                     # dpkg-shlibdeps, for cpack -G DEB
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -120,10 +120,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
-// Quitting asks about unsaved documents as closing the window does, but ends
-// the event loop without a close event, so it stores no geometry.
+// Quitting is closing the window: it asks about unsaved documents, and the
+// window's size and tool-bar state are kept for the next start however the
+// user leaves.
 void MainWindow::quit()
 {
-    if (closeAllDocuments())
+    if (close())
         QCoreApplication::quit();
 }

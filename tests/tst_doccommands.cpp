@@ -513,7 +513,7 @@ private slots:
         TestSupport::answerMessageBox(QStringLiteral("不保存"));
         QCOMPARE(runUntilQuit(w.ui->action_quit), 0);
         QCOMPARE(TestSupport::readFile(file("q.txt")), QByteArray("q\n"));
-        QVERIFY(!QSettings().contains(QStringLiteral("geometry")));
+        QVERIFY(QSettings().contains(QStringLiteral("geometry")));
     }
 };
 

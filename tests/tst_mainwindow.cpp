@@ -223,12 +223,12 @@ private slots:
         QCOMPARE(again.size(), QSize(640, 480));
     }
 
-    void quitStoresNothing()
+    void quitStoresTheGeometryToo()
     {
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        // Quitting ends the event loop without closing the window.
+        // Quitting closes the window and ends the event loop.
         QTimer guard;
         guard.setSingleShot(true);
         connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
@@ -236,10 +236,10 @@ private slots:
         QTimer::singleShot(0, w.ui->action_quit, &QAction::trigger);
         QCOMPARE(QApplication::exec(), 0);
         guard.stop();
-        QVERIFY(w.isVisible());
+        QVERIFY(!w.isVisible());
         QSettings settings;
-        QVERIFY(!settings.contains(QStringLiteral("geometry")));
-        QVERIFY(!settings.contains(QStringLiteral("windowState")));
+        QCOMPARE(settings.value(QStringLiteral("geometry")).toByteArray(), w.saveGeometry());
+        QVERIFY(settings.contains(QStringLiteral("windowState")));
     }
 };
 
