@@ -6,6 +6,7 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
   cmake g++ make qtbase5-dev   # build
+  pkg-config libuchardet-dev   # a second opinion on a file's encoding
   file                         # names the encoding of opened files
   python-is-python3            # the run command: "python" for Python files
   default-jdk-headless         # the run command: javac and java

@@ -1,7 +1,13 @@
 #include "encodingprobe.h"
 
 #include <QProcess>
+
+#include <algorithm>
 #include <QTextCodec>
+
+#include "textfile.h"
+
+#include <uchardet.h>
 
 namespace EncodingProbe {
 
@@ -34,6 +40,39 @@ QTextCodec *codecFor(const QString &encoding)
     if (encoding == QLatin1String("US-ASCII"))
         return QTextCodec::codecForName("UTF-8");
     return QTextCodec::codecForName(encoding.toLatin1());
+}
+
+QByteArray eastAsianGuess(const QByteArray &bytes)
+{
+    uchardet_t detector = uchardet_new();
+    QByteArray name;
+    if (uchardet_handle_data(detector, bytes.constData(), size_t(bytes.size())) == 0) {
+        uchardet_data_end(detector);
+        name = QByteArray(uchardet_get_charset(detector)).toUpper();
+    }
+    uchardet_delete(detector);
+    static const QList<QByteArray> eastAsian = {"GB18030", "BIG5", "EUC-JP", "SHIFT_JIS", "EUC-KR"};
+    return eastAsian.contains(name) ? name : QByteArray();
+}
+
+Choice choose(const QString &probed, const QByteArray &bytes)
+{
+    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
+    if (probed == QLatin1String("US-ASCII")) {
+        // The probe looks at the start only; what follows may be UTF-8.
+        const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+        return {utf8, ascii ? probed : QStringLiteral("UTF-8")};
+    }
+    QTextCodec *codec = QTextCodec::codecForName(probed.toLatin1());
+    if (!codec || probed == QLatin1String("ISO-8859-1")) {
+        const QByteArray guess = eastAsianGuess(bytes);
+        QTextCodec *guessed = guess.isEmpty() ? nullptr : QTextCodec::codecForName(guess);
+        if (guessed && TextFile::decodesCleanly(bytes, guessed))
+            return {guessed, QString::fromLatin1(guess)};
+    }
+    if (!codec)
+        return {utf8, QStringLiteral("UTF-8")}; // "binary", or a name Qt does not know
+    return {codec, probed};
 }
 
 } // namespace EncodingProbe

@@ -1,6 +1,7 @@
 #ifndef ENCODINGPROBE_H
 #define ENCODINGPROBE_H
 
+#include <QByteArray>
 #include <QString>
 
 class QTextCodec;
@@ -20,6 +21,21 @@ QString encodingFromOutput(const QString &output, const QString &path);
 // A file reported as US-ASCII is decoded as UTF-8: the probe looks only at
 // the start of a file, and UTF-8 reads every ASCII file the same.
 QTextCodec *codecFor(const QString &encoding);
+
+// A second opinion on the whole file, from uchardet, for where the probe
+// cannot tell (it calls GBK or Big5 text ISO-8859-1): the East Asian
+// multi-byte encoding uchardet names (GB18030, BIG5, EUC-JP, SHIFT_JIS,
+// EUC-KR), or empty when it names another.
+QByteArray eastAsianGuess(const QByteArray &bytes);
+
+// The codec a file is read with, from the probe's answer and the file's
+// bytes, and the name the status bar shows for it.
+struct Choice
+{
+    QTextCodec *codec;
+    QString name;
+};
+Choice choose(const QString &probed, const QByteArray &bytes);
 
 } // namespace EncodingProbe
 

@@ -66,6 +66,9 @@ MainWindow::MainWindow(QWidget *parent)
     connect(processRunner, &ProcessRunner::failedToStart, this, &MainWindow::printStartFailure);
     connect(ui->textBrowser, &QTextBrowser::anchorClicked, this, &MainWindow::anchorClick);
 
+    // The 文件 menu reopens the active document in another encoding.
+    ui->menu->insertMenu(ui->action_exportHTML, encodingMenu(ui->menu, [this] { return activeDocument(); }));
+
     connect(ui->action_quit, &QAction::triggered, this, &MainWindow::quit);
     connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, &MainWindow::subWindowActivate);
     connect(ui->action_window_output, &QAction::toggled, this,

@@ -2,6 +2,7 @@
 #define MAINWINDOW_H
 
 #include <QMainWindow>
+#include <functional>
 #include <QSettings>
 #include <QTextDocument>
 #include <QUrl>
@@ -12,6 +13,7 @@ class MdiChild;
 class ProcessRunner;
 class RunProcess;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QMdiSubWindow;
 
@@ -102,6 +104,7 @@ private:
     QMdiSubWindow *addDocumentWindow(MdiChild *child);
     void activateDocumentWindow(QMdiSubWindow *window);
     QMdiSubWindow *windowFor(const QString &fileName) const;
+    QMenu *encodingMenu(QWidget *parent, std::function<MdiChild *()> target);
     bool saveDocument(MdiChild *child);
     bool saveDocumentAs(MdiChild *child);
     bool confirmClose(MdiChild *child);

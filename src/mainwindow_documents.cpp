@@ -39,6 +39,7 @@ QMdiSubWindow *MainWindow::addDocumentWindow(MdiChild *child)
     window->systemMenu()->addAction(action_readonly);
     // The document's slot is private to it: reached through the signature.
     connect(action_readonly, SIGNAL(triggered(bool)), child, SLOT(setReadOnlyA(bool)));
+    connect(child, &MdiChild::readOnlyChanged, action_readonly, &QAction::setChecked);
     // Qt gives the window's own "Close" entry the platform's close shortcut,
     // which is the main window's Ctrl+W as well; two owners of one shortcut
     // make Qt take neither. The 关闭 command closes the active document.
@@ -97,6 +98,7 @@ void MainWindow::open(QString fileName)
     connect(action_openpath, &QAction::triggered, child, [child] {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(child->path).absolutePath()));
     });
+    window->systemMenu()->addMenu(encodingMenu(window->systemMenu(), [child] { return child; }));
 
     // The error box of a failed load activates the new window, and closing it
     // again activates the previous one: the area's signals are held back so
@@ -183,13 +185,35 @@ bool MainWindow::saveDocument(MdiChild *child)
 
 bool MainWindow::saveDocumentAs(MdiChild *child)
 {
-    path = child->path;
+    const QString before = child->path;
+    path = before;
     filename = QFileDialog::getSaveFileName(this, QStringLiteral("保存文本"),
                                             path.isEmpty() ? QStringLiteral("./未命名.txt") : path);
     if (filename.isEmpty())
         return false;
     child->path = filename;
-    return saveDocument(child);
+    if (saveDocument(child))
+        return true;
+    // The name that could not be written is not the document's.
+    child->path = before;
+    path = before;
+    return false;
+}
+
+// "重新以编码打开": the common encodings, for the document `target` gives
+// when an entry is chosen.
+QMenu *MainWindow::encodingMenu(QWidget *parent, std::function<MdiChild *()> target)
+{
+    auto *menu = new QMenu(QStringLiteral("重新以编码打开"), parent);
+    for (const char *codec : {"UTF-8", "GB18030", "BIG5", "ISO-8859-1", "UTF-16LE", "UTF-16BE", "Windows-1252",
+                              "Shift_JIS", "EUC-KR"}) {
+        const QByteArray name(codec);
+        menu->addAction(QString::fromLatin1(name), this, [target, name] {
+            if (MdiChild *child = target())
+                child->reopenWith(name);
+        });
+    }
+    return menu;
 }
 
 // Whether a document may close: unmodified ones may; for a modified one the

@@ -1,5 +1,6 @@
 #include "mdichild.h"
 
+#include "documentfile.h"
 #include "editorsettings.h"
 #include "edittext.h"
 #include "encodingprobe.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
@@ -38,6 +40,10 @@ MdiChild::MdiChild(QWidget *parent)
 
     connect(document(), &QTextDocument::contentsChanged, this, &MdiChild::contentsChange);
 
+    file = new DocumentFile(this);
+    connect(file, &DocumentFile::changed, this, &MdiChild::fileChangedOnDisk);
+    connect(file, &DocumentFile::removed, this, &MdiChild::fileRemovedFromDisk);
+
     lineNumberArea = new LineNumberArea(this);
     connect(this, &QPlainTextEdit::updateRequest, this, &MdiChild::updateLineNumberArea);
     connect(this, &QPlainTextEdit::blockCountChanged, this, &MdiChild::updateLineNumberAreaWidth);
@@ -47,43 +53,148 @@ bool MdiChild::loadFile(QString filename)
 {
     path = filename;
     setWindowTitle(QFileInfo(filename).fileName() + QLatin1String("[*]"));
-    scodec = EncodingProbe::probe(path);
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showFileError(file.errorString());
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > DocumentFile::largeFileBytes && !confirmLargeFile(info.size()))
         return false;
-    }
+    if (!readFile(QByteArray()))
+        return false;
 
     QPalette p = palette();
     p.setColor(QPalette::Text, EditorSettings::textColor(settings));
     p.setBrush(QPalette::Base, QBrush(EditorSettings::baseColor(settings)));
     setPalette(p);
-
-    QTextStream in(&file);
-    if (QTextCodec *codec = EncodingProbe::codecFor(scodec))
-        in.setCodec(codec);
-    QString text = in.readAll();
-    file.close();
-    // Some codecs hand the byte-order mark on as a character; it is no text.
-    if (text.startsWith(QChar::ByteOrderMark))
-        text.remove(0, 1);
-
-    setPlainText(text);
-    // Putting the text in passes through contentsChanged while the document
-    // still counts as modified; the file as loaded is not.
-    document()->setModified(false);
-    setWindowModified(false);
     attachHighlighter();
     showMaximized();
     zoomIn(4);
     return true;
 }
 
+bool MdiChild::confirmLargeFile(qint64 size)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
+                    QStringLiteral("文件很大（%1 MB），仍要打开吗？").arg(size / (1024 * 1024)),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setButtonText(QMessageBox::Yes, QStringLiteral("是"));
+    box.setButtonText(QMessageBox::No, QStringLiteral("否"));
+    return box.exec() == QMessageBox::Yes;
+}
+
+// Reads the document's file (in `codec`, or in the encoding the probe finds)
+// and puts its text in; a file that cannot be read losslessly is opened
+// read-only with a warning.
+bool MdiChild::readFile(const QByteArray &codec)
+{
+    const DocumentFile::Read read = file->read(path, codec);
+    if (!read.ok) {
+        showFileError(read.error);
+        return false;
+    }
+    scodec = read.encodingName;
+    setPlainText(read.decoded.text);
+    // Putting the text in passes through contentsChanged while the document
+    // still counts as modified; the file as loaded is not.
+    document()->setModified(false);
+    setWindowModified(false);
+
+    // Read-only because of what was lost, until a read loses nothing; a
+    // read-only state the user chose stays.
+    const bool lossy = read.decoded.lost > 0 || read.decoded.hasNul;
+    if (lossy) {
+        readOnlyForLoss = true;
+        setReadOnlyA(true);
+        warnLossyDecode(read.decoded);
+    } else if (readOnlyForLoss) {
+        readOnlyForLoss = false;
+        setReadOnlyA(false);
+    }
+    return true;
+}
+
+void MdiChild::warnLossyDecode(const TextFile::Decoded &decoded)
+{
+    QString what;
+    if (decoded.lost > 0)
+        what = QStringLiteral("有 %1 处字节不是有效的 %2 编码").arg(decoded.lost).arg(scodec);
+    if (decoded.hasNul)
+        what += (what.isEmpty() ? QString() : QStringLiteral("，")) + QStringLiteral("含有空字节（NUL）");
+    QMessageBox::warning(this, QStringLiteral("警告"),
+                         QStringLiteral("“%1”%2。\n保存会改变这些字节，所以它以只读方式打开。\n"
+                                        "可以用“重新以编码打开”换一种编码，或在标签菜单中取消“只读”后再保存。")
+                             .arg(QFileInfo(path).fileName(), what));
+}
+
+void MdiChild::reopenWith(const QByteArray &codec)
+{
+    if (path.isEmpty())
+        return;
+    if (isWindowModified() && !ask(QStringLiteral("“%1”有未保存的修改，重新打开会丢失它们，是否继续？")
+                                       .arg(QFileInfo(path).fileName())))
+        return;
+    const int line = textCursor().blockNumber();
+    if (readFile(codec))
+        moveToLine(line);
+}
+
+void MdiChild::moveToLine(int line)
+{
+    const QTextBlock block = document()->findBlockByNumber(qMin(line, blockCount() - 1));
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(block.position());
+    setTextCursor(cursor);
+}
+
+bool MdiChild::ask(const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), question, QMessageBox::Yes | QMessageBox::No,
+                    this);
+    box.setButtonText(QMessageBox::Yes, QStringLiteral("是"));
+    box.setButtonText(QMessageBox::No, QStringLiteral("否"));
+    return box.exec() == QMessageBox::Yes;
+}
+
+// Another program changed the file: without local changes it is read again
+// quietly; with them the user decides.
+void MdiChild::fileChangedOnDisk()
+{
+    const int line = textCursor().blockNumber();
+    if (isWindowModified()) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
+                        QStringLiteral("“%1”已在磁盘上被修改，是否重新载入？").arg(QFileInfo(path).fileName()),
+                        QMessageBox::NoButton, this);
+        QPushButton *reload = box.addButton(QStringLiteral("重新载入"), QMessageBox::AcceptRole);
+        QPushButton *keep = box.addButton(QStringLiteral("保留我的修改"), QMessageBox::RejectRole);
+        box.setDefaultButton(keep);
+        box.exec();
+        if (box.clickedButton() != reload)
+            return;
+    }
+    if (readFile(file->format.codec))
+        moveToLine(line);
+}
+
+// Removed on disk: the text is now only here, so closing asks.
+void MdiChild::fileRemovedFromDisk()
+{
+    document()->setModified(true);
+    setWindowModified(true);
+}
+
 bool MdiChild::save()
 {
-    if (!writeFile(path, toPlainText()))
+    const QString text = toPlainText();
+    if (!TextFile::canEncode(text, file->format)
+        && !ask(QStringLiteral("保存将丢失无法编码的字符，仍要保存吗？")))
         return false;
+    if (file->changedOnDisk()
+        && !ask(QStringLiteral("“%1”在磁盘上已被其他程序修改，保存会覆盖那些修改，是否继续？")
+                    .arg(QFileInfo(path).fileName())))
+        return false;
+    QString error;
+    if (!file->write(path, text, &error)) {
+        showFileError(error);
+        return false;
+    }
     setWindowTitle(QFileInfo(path).fileName() + QLatin1String("[*]"));
     setWindowModified(false);
     // A new document saved as C or C++ is coloured from now on, as it would
@@ -160,7 +271,10 @@ void MdiChild::contentsChange()
 
 void MdiChild::setReadOnlyA(bool b)
 {
+    if (b == isReadOnly())
+        return;
     setReadOnly(b);
+    emit readOnlyChanged(b);
 }
 
 // Only the indentation and the trailing blanks of each line change, so they

@@ -6,7 +6,11 @@
 #include <QSettings>
 #include <QTextCursor>
 
+class DocumentFile;
 class LineNumberArea;
+namespace TextFile {
+struct Decoded;
+}
 
 // The editor of one document: loads and saves its file, shows line numbers
 // in a gutter and adds the source-code editing keys.
@@ -19,6 +23,9 @@ public:
 
     bool loadFile(QString filename);
     bool save();
+    // Reads the file again in another encoding, asking first when there are
+    // unsaved changes; later saves write that encoding.
+    void reopenWith(const QByteArray &codec);
     // Colours the document as C/C++, unless it is coloured already.
     void attachHighlighter();
     // Whether a file name is that of a C or C++ source or header.
@@ -50,8 +57,14 @@ public:
 
     // The file this document belongs to; empty while it was never saved.
     QString path;
-    // The encoding the probe named for the file, upper-cased.
+    // The encoding the file is read and written in, upper-cased, as the
+    // status bar shows it.
     QString scodec;
+
+signals:
+    // The document became read-only or editable again, by the menu entry or
+    // because its file could not be read losslessly.
+    void readOnlyChanged(bool readOnly);
 
 protected:
     void wheelEvent(QWheelEvent *e) override;
@@ -63,9 +76,16 @@ private slots:
     void updateLineNumberAreaWidth(int newBlockCount);
     void updateLineNumberArea(const QRect &rect, int dy);
     void setReadOnlyA(bool b);
+    void fileChangedOnDisk();
+    void fileRemovedFromDisk();
 
 private:
     static QColor intToColor(int value);
+    bool confirmLargeFile(qint64 size);
+    bool readFile(const QByteArray &codec);
+    void warnLossyDecode(const TextFile::Decoded &decoded);
+    void moveToLine(int line);
+    bool ask(const QString &question);
     void insertAtCursor(const QString &text);
     QString selectedText() const;
     bool writeFile(const QString &fileName, const QString &text);
@@ -83,6 +103,8 @@ private:
     void showFileError(const QString &fileName, const QString &reason);
 
     QSettings settings;
+    DocumentFile *file;
+    bool readOnlyForLoss = false;
     LineNumberArea *lineNumberArea;
     QFont font;
     // The closing brackets that typing an opener put in, each marked by a

@@ -52,7 +52,8 @@ private slots:
 
         const QString chinese = QStringLiteral("héllo 中文\nint x;");
         QTest::newRow("utf-8") << "u8.cpp" << chinese.toUtf8() << "UTF-8" << chinese;
-        QByteArray utf16 = QTextCodec::codecForName("UTF-16LE")->fromUnicode(chinese);
+        QTextCodec::ConverterState noMark(QTextCodec::IgnoreHeader);
+        QByteArray utf16 = QTextCodec::codecForName("UTF-16LE")->fromUnicode(chinese.constData(), chinese.size(), &noMark);
         QTest::newRow("utf-16 with mark") << "u16.txt" << (QByteArray("\xff\xfe") + utf16)
                                           << "UTF-16LE" << chinese;
         QTest::newRow("latin-1") << "l1.txt" << QByteArray("caf\xe9 cr\xe8me\n") << "ISO-8859-1"
@@ -63,7 +64,9 @@ private slots:
         QTest::newRow("leading dash") << "-v" << chinese.toUtf8() << "UTF-8" << chinese;
         // `file` looks at the start only: ASCII there, UTF-8 further on.
         const QString late = QString(70 * 1024, QLatin1Char('a')) + QStringLiteral("\n中文 ü\n");
-        QTest::newRow("ascii start, utf-8 later") << "late.txt" << late.toUtf8() << "US-ASCII" << late;
+        // Shown as what it is read in.
+        QTest::newRow("ascii start, utf-8 later") << "late.txt" << late.toUtf8() << "UTF-8" << late;
+        QTest::newRow("ascii") << "ascii.txt" << QByteArray("plain\n") << "US-ASCII" << QStringLiteral("plain\n");
     }
 
     void load()
