@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QTextCodec>
 
+#include <sys/stat.h>
+
 DocumentFile::DocumentFile(QObject *parent)
     : QObject(parent)
     , format(TextFile::defaultFormat())
@@ -50,9 +52,10 @@ DocumentFile::Read DocumentFile::read(const QString &path, const QByteArray &cod
 
 bool DocumentFile::write(const QString &path, const QString &text, QString *error)
 {
-    const QFileInfo before(path);
-    const bool existed = before.exists();
-    const QFileDevice::Permissions permissions = before.permissions();
+    // The permission bits exactly, as stat() has them: QFileInfo would mix
+    // in what the current user may do (root may write anything).
+    struct stat before;
+    const bool existed = ::stat(QFile::encodeName(path).constData(), &before) == 0;
 
     // The new text goes to a temporary file that replaces the old one only
     // once it is completely written. Where no temporary file can be made
@@ -71,7 +74,7 @@ bool DocumentFile::write(const QString &path, const QString &text, QString *erro
     // The temporary file was made with the usual permissions; the file keeps
     // its own (a read-only file stays read-only).
     if (existed)
-        QFile::setPermissions(path, permissions);
+        ::chmod(QFile::encodeName(path).constData(), before.st_mode & 07777);
     remember(path);
     return true;
 }

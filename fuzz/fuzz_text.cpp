@@ -1,0 +1,122 @@
+// libFuzzer target over the editor's pure text transforms and the C/C++
+// highlighter's block function. Each input is split: its first byte picks
+// the transform, the rest is the text. Checks what must always hold, besides
+// not crashing: comment toggling is its own inverse, a lossless decode
+// encodes back to the same bytes, and so on.
+#include "commandtemplate.h"
+#include "edittext.h"
+#include "highlighter.h"
+#include "htmlexport.h"
+#include "htmltags.h"
+#include "markdownpreview.h"
+#include "outputpane.h"
+#include "textfile.h"
+
+#include <QGuiApplication>
+#include <QTextCodec>
+#include <QTextDocument>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void fail(int line)
+{
+    std::fprintf(stderr, "check failed at line %d\n", line);
+    std::abort();
+}
+#define check(condition) ((condition) ? void() : fail(__LINE__))
+
+QTextDocument *document()
+{
+    static QTextDocument *doc = [] {
+        auto *d = new QTextDocument;
+        new Highlighter(d);
+        return d;
+    }();
+    return doc;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const uint8_t pick = data[0];
+    const QByteArray bytes(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    const QString text = QString::fromUtf8(bytes);
+
+    switch (pick % 8) {
+    case 0: {
+        // Commenting lines and uncommenting them again gives them back.
+        bool noneCommented = true;
+        for (const QString &line : text.split('\n'))
+            noneCommented = noneCommented && !line.trimmed().startsWith("//");
+        if (noneCommented)
+            check(EditText::toggleLineComments(EditText::toggleLineComments(text)) == text);
+        const QString first = text.section('\n', 0, 0);
+        const EditText::LineEdit edit = EditText::toggleLineCommentAt(first, pick % (first.size() + 1));
+        check(edit.column >= 0 && edit.column <= edit.text.size());
+        EditText::toggleBlockComment(text);
+        EditText::unindentLines(text);
+        EditText::indentLines(text);
+        EditText::lineBreakFor(text);
+        check(EditText::reindentLines(text).size() == text.count('\n') + 1);
+        break;
+    }
+    case 1:
+        HtmlTags::paragraphs(text);
+        HtmlTags::links(text, QStringLiteral("href=x"));
+        HtmlTags::image(text, QStringLiteral("p.png"));
+        HtmlTags::withoutTags(text);
+        HtmlTags::withoutLineBreaks(text);
+        HtmlExport::page(text, QStringLiteral("t"));
+        break;
+    case 2:
+        MarkdownPreview::convert(text, QStringLiteral("/d"));
+        break;
+    case 3: {
+        OutputPane::errorHtml(text);
+        OutputPane::compilerErrorHtml(text);
+        OutputPane::outputHtml(text);
+        const OutputPane::Location l = OutputPane::parseLocation(text);
+        check(!l.valid || (l.line >= 0 && l.column >= 0 && !l.file.isEmpty()));
+        break;
+    }
+    case 4: {
+        const CommandTemplate::Command c = CommandTemplate::expand(text, QStringLiteral("a b.cpp"), QStringLiteral("a b"));
+        check(c.program.isEmpty() == c.arguments.isEmpty() || !c.program.isEmpty());
+        break;
+    }
+    case 5:
+    case 6: {
+        // A file read without loss is written back byte for byte, unless
+        // its line breaks were mixed.
+        static const char *const codecs[] = {"UTF-8", "ISO-8859-1", "GB18030", "UTF-16LE", "Big5", "Shift_JIS"};
+        QTextCodec *codec = QTextCodec::codecForName(codecs[pick % 6]);
+        const TextFile::Decoded d = TextFile::decode(bytes, codec);
+        if (d.lost == 0 && !d.mixedLineEndings && !d.hasNul) {
+            bool lossless = false;
+            const QByteArray again = TextFile::encode(d.text, d.format, &lossless);
+            if (lossless && d.format.codec == "UTF-8")
+                check(again == bytes);
+        }
+        break;
+    }
+    case 7:
+        // The highlighter's block function, with the comment state carried
+        // from block to block.
+        document()->setPlainText(text.left(4096));
+        break;
+    }
+    return 0;
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer target (clang, AddressSanitizer) over the text
+# transforms and the highlighter, and runs it for SECONDS (default 300).
+# Not part of the tests: run by hand. Findings go to build-fuzz/findings.
+set -euo pipefail
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+seconds="${1:-300}"
+out="$repo/build-fuzz"
+mkdir -p "$out/corpus" "$out/findings"
+
+packages=(clang libclang-rt-14-dev qtbase5-dev pkg-config)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+moc="$(pkg-config --variable=host_bins Qt5Core)/moc"
+"$moc" "$repo/src/highlighter.h" -o "$out/moc_highlighter.cpp"
+sources=(edittext htmltags htmlexport markdownpreview outputpane textfile highlighter commandtemplate)
+files=()
+for s in "${sources[@]}"; do files+=("$repo/src/$s.cpp"); done
+clang++ -std=c++17 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -I"$repo/src" \
+  $(pkg-config --cflags Qt5Gui) "$repo/fuzz/fuzz_text.cpp" "${files[@]}" "$out/moc_highlighter.cpp" \
+  $(pkg-config --libs Qt5Gui) -o "$out/fuzz_text"
+
+# Seeds: a few lines of C++, HTML and compiler output.
+printf '\x00int main() {\n  // x\n  return 0; }\n' > "$out/corpus/seed-c"
+printf '\x01<p>a <a href=x>b</a><br><img src=p.png></p>\n' > "$out/corpus/seed-html"
+printf '\x03a.cpp:3:5: error: x\n' > "$out/corpus/seed-gcc"
+printf '\x07/* a\n b */ "s" // c\nclass Q { void f(); };\n' > "$out/corpus/seed-hl"
+
+export ASAN_OPTIONS=detect_leaks=0
+[ "${FUZZ_ONLY_BUILD:-}" ] && exit 0
+"$out/fuzz_text" -max_total_time="$seconds" -artifact_prefix="$out/findings/" -print_final_stats=1 \
+  "$out/corpus" 2>&1 | tail -20
