@@ -6,6 +6,7 @@
 //   loaded (coloured) document and for an untitled one that gains colouring.
 // Run: bench_commands [rounds]
 #include "highlighter.h"
+#include "benchsupport.h"
 #include "mainwindow.h"
 #include "mdichild.h"
 #include "themedialog.h"
@@ -22,24 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString cppText(int megabytes)
-{
-    const QString unit = QStringLiteral(
-        "#include <QString>\n/* A small class\n   spread over lines. */\nclass Counter : public QObject\n{\n"
-        "public:\n    int value() const { return m_value; } // the count\n"
-        "    void setName(const QString &name) { m_name = name + \"-\"; }\nprivate:\n    int m_value = 0;\n};\n");
-    QString text;
-    while (text.size() < megabytes * 1024 * 1024)
-        text += unit;
-    return text;
-}
-
-double median(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
 
 MdiChild *active(MainWindow &w)
 {
@@ -66,7 +49,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < 100000; ++i)
         lines += (i % 10 == 0) ? QStringLiteral("    if (x) {\n") : (i % 10 == 9) ? QStringLiteral("}\n")
                                                                                 : QStringLiteral("  call(i);\n");
-    const QString big = cppText(20);
+    const QString big = BenchSupport::cppSample(20 * 1024 * 1024);
 
     QVector<double> reindentMs, passMs, loadedMs, untitledMs;
     for (int round = 0; round < rounds; ++round) {
@@ -106,10 +89,10 @@ int main(int argc, char **argv)
         QApplication::processEvents();
         loadedMs.append(timer.nsecsElapsed() / 1e6);
     }
-    std::fprintf(realErr, "reindent_100k_lines_ms=%.1f (target 1000)\n", median(reindentMs));
+    std::fprintf(realErr, "reindent_100k_lines_ms=%.1f (target 1000)\n", BenchSupport::median(reindentMs));
     std::fprintf(realErr, "highlight_pass_20mb_ms=%.1f colour_change_untitled_ms=%.1f ratio=%.2f "
                           "colour_change_coloured_ms=%.1f ratio=%.2f (target ratio 1)\n",
-                 median(passMs), median(untitledMs), median(untitledMs) / median(passMs), median(loadedMs),
-                 median(loadedMs) / median(passMs));
+                 BenchSupport::median(passMs), BenchSupport::median(untitledMs), BenchSupport::median(untitledMs) / BenchSupport::median(passMs), BenchSupport::median(loadedMs),
+                 BenchSupport::median(loadedMs) / BenchSupport::median(passMs));
     return 0;
 }

@@ -3,7 +3,9 @@
 // from the find dialog. Every replacement stays its own undo step.
 // Run: bench_replaceall [rounds]
 #include "dialogfind.h"
+#include "benchsupport.h"
 #include "mainwindow.h"
+#include "testsupport.h"
 #include "mdichild.h"
 #include "ui_dialogfind.h"
 #include "ui_mainwindow.h"
@@ -45,12 +47,6 @@ QByteArray sampleSource(int matches)
     return text;
 }
 
-double median(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -76,14 +72,9 @@ int main(int argc, char **argv)
         MainWindow w;
         w.resize(1000, 700);
         w.show();
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(file)});
-        QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&w, &enter);
-        QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QElapsedTimer timer;
         timer.start();
-        QApplication::sendEvent(&w, &drop);
+        TestSupport::dropFile(w, file);
         auto *child = qobject_cast<MdiChild *>(w.ui->mdiArea->currentSubWindow()->widget());
         {
             // The bare cost of the text going in, for scale.
@@ -108,8 +99,8 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    const double replace = median(replaceMs);
+    const double replace = BenchSupport::median(replaceMs);
     std::printf("matches=%d rounds=%d replace_all_ms=%.1f set_plain_text_ms=%.1f ratio=%.2f target_ms=1000\n",
-                matches, rounds, replace, median(loadMs), replace / median(loadMs));
+                matches, rounds, replace, BenchSupport::median(loadMs), replace / BenchSupport::median(loadMs));
     return replace <= 1000 ? 0 : 1;
 }

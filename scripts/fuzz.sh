@@ -8,15 +8,8 @@ seconds="${1:-300}"
 out="$repo/build-fuzz"
 mkdir -p "$out/corpus" "$out/findings"
 
-packages=(clang libclang-rt-14-dev qtbase5-dev pkg-config)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+. "$repo/scripts/packages.sh"
+install_missing clang libclang-rt-14-dev qtbase5-dev pkg-config
 
 moc="$(pkg-config --variable=host_bins Qt5Core)/moc"
 "$moc" "$repo/src/highlighter.h" -o "$out/moc_highlighter.cpp"

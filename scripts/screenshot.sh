@@ -7,11 +7,8 @@ set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 editor="$repo/build/src/varnedit"
 [ -x "$editor" ] || "$repo/scripts/setup.sh"
-if ! command -v import >/dev/null; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends imagemagick
-fi
+. "$repo/scripts/packages.sh"
+install_missing imagemagick
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

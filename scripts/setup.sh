@@ -20,17 +20,8 @@ packages=(
   desktop-file-utils appstream # check the menu entry and the AppStream file
   dpkg-dev                     # dpkg-shlibdeps, for cpack -G DEB
 )
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
-    || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+. "$repo/scripts/packages.sh"
+install_missing "${packages[@]}"
 
 cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$repo/build" -j"$(nproc)"

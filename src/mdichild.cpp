@@ -57,6 +57,11 @@ bool MdiChild::loadFile(QString filename)
     const QFileInfo info(path);
     if (info.isFile() && info.size() > DocumentFile::largeFileBytes && !confirmLargeFile(info.size()))
         return false;
+    // Attached before the text goes in, the highlighter colours each line as
+    // it is inserted, in that one pass; attached after, every line would be
+    // laid out and coloured again. The full pass it schedules for itself is
+    // run at once, while the document is still empty.
+    QCoreApplication::sendPostedEvents(attachHighlighter(), QEvent::MetaCall);
     if (!readFile(QByteArray()))
         return false;
 
@@ -64,7 +69,6 @@ bool MdiChild::loadFile(QString filename)
     p.setColor(QPalette::Text, EditorSettings::textColor(settings));
     p.setBrush(QPalette::Base, QBrush(EditorSettings::baseColor(settings)));
     setPalette(p);
-    attachHighlighter();
     showMaximized();
     zoomIn(4);
     return true;
@@ -212,10 +216,11 @@ bool MdiChild::isCSource(const QString &fileName)
 
 // A document is coloured by one highlighter at most: a second would colour
 // every block twice.
-void MdiChild::attachHighlighter()
+Highlighter *MdiChild::attachHighlighter()
 {
-    if (!document()->findChild<Highlighter *>(QString(), Qt::FindDirectChildrenOnly))
-        new Highlighter(document());
+    if (auto *existing = document()->findChild<Highlighter *>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new Highlighter(document());
 }
 
 // The new text goes to a temporary file that replaces the old one only once

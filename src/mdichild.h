@@ -7,6 +7,7 @@
 #include <QTextCursor>
 
 class DocumentFile;
+class Highlighter;
 class LineNumberArea;
 namespace TextFile {
 struct Decoded;
@@ -26,8 +27,9 @@ public:
     // Reads the file again in another encoding, asking first when there are
     // unsaved changes; later saves write that encoding.
     void reopenWith(const QByteArray &codec);
-    // Colours the document as C/C++, unless it is coloured already.
-    void attachHighlighter();
+    // Colours the document as C/C++, unless it is coloured already; returns
+    // its highlighter.
+    Highlighter *attachHighlighter();
     // Whether a file name is that of a C or C++ source or header.
     static bool isCSource(const QString &fileName);
 

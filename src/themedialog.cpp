@@ -17,32 +17,29 @@ ThemeDialog::ThemeDialog(QWidget *parent)
 
     // On the press, not the release, as the button is pressed.
     connect(ui->pushButton_color_text, &QPushButton::pressed, this, [this] {
-        const QColor color = chooseColor(ui->pushButton_color_text);
-        if (!color.isValid())
-            return;
-        emit textColorChosen(color);
-        EditorSettings::setTextColor(settings, color);
+        pick(ui->pushButton_color_text, &ThemeDialog::textColorChosen, EditorSettings::setTextColor);
     });
     connect(ui->pushButton_color_base, &QPushButton::pressed, this, [this] {
-        const QColor color = chooseColor(ui->pushButton_color_base);
-        if (!color.isValid())
-            return;
-        emit baseColorChosen(color);
-        EditorSettings::setBaseColor(settings, color);
+        pick(ui->pushButton_color_base, &ThemeDialog::baseColorChosen, EditorSettings::setBaseColor);
     });
+}
+
+// Asks for a colour; a chosen one is shown on the button, announced and
+// stored, whether or not a document is open.
+void ThemeDialog::pick(QPushButton *button, void (ThemeDialog::*chosen)(const QColor &),
+                       void (*store)(QSettings &, const QColor &))
+{
+    const QColor color = QColorDialog::getColor(button->palette().color(QPalette::Button), this);
+    if (!color.isValid())
+        return;
+    showColor(button, color);
+    emit(this->*chosen)(color);
+    store(settings, color);
 }
 
 ThemeDialog::~ThemeDialog()
 {
     delete ui;
-}
-
-QColor ThemeDialog::chooseColor(QPushButton *button)
-{
-    const QColor color = QColorDialog::getColor(button->palette().color(QPalette::Button), this);
-    if (color.isValid())
-        showColor(button, color);
-    return color;
 }
 
 void ThemeDialog::showColor(QPushButton *button, const QColor &color)

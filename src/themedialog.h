@@ -30,9 +30,8 @@ signals:
     void baseColorChosen(const QColor &color);
 
 private:
-    // The colour the user chose, after showing it on the button; invalid
-    // when the user cancelled.
-    QColor chooseColor(QPushButton *button);
+    void pick(QPushButton *button, void (ThemeDialog::*chosen)(const QColor &),
+              void (*store)(QSettings &, const QColor &));
     static void showColor(QPushButton *button, const QColor &color);
 
     QSettings settings;

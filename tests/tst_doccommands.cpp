@@ -62,13 +62,7 @@ QAction *menuEntry(QMdiSubWindow *window, const QString &text)
 
 void drop(MainWindow &w, const QList<QUrl> &urls)
 {
-    QMimeData data;
-    data.setUrls(urls);
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &dropped);
+    TestSupport::dropUrls(&w, urls);
 }
 
 // Runs the event loop until the quit command ends it, or fails after a while.

@@ -109,13 +109,8 @@ private slots:
         delete w;
         w = new MainWindow;
         w->show();
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(doc)});
-        QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &enter);
-        QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &drop);
-        child = qobject_cast<MdiChild *>(w->ui->mdiArea->currentSubWindow()->widget());
+        TestSupport::dropFile(*w, doc);
+        child = TestSupport::activeDocument(*w);
 
         QString proposed;
         TestSupport::whenModal([&](QWidget *d) {

@@ -27,22 +27,6 @@ QByteArray encoded(const char *codec, const QString &text)
     return QTextCodec::codecForName(codec)->fromUnicode(text.constData(), text.size(), &noMark);
 }
 
-MdiChild *active(MainWindow &w)
-{
-    QMdiSubWindow *window = w.ui->mdiArea->currentSubWindow();
-    return window ? qobject_cast<MdiChild *>(window->widget()) : nullptr;
-}
-
-void openFile(MainWindow &w, const QString &path)
-{
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &enter);
-    QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &drop);
-}
-
 QAction *menuEntry(QMenu *menu, const QString &text)
 {
     for (QAction *action : menu->actions()) {
@@ -140,8 +124,8 @@ private slots:
         Boxes boxes;
         if (outcome == "warned")
             boxes.answer("OK");
-        openFile(w, path);
-        MdiChild *child = active(w);
+        TestSupport::dropFile(w, path);
+        MdiChild *child = TestSupport::activeDocument(w);
         QVERIFY(child);
         QCOMPARE(TestSupport::pendingAnswers(), 0);
         if (!encoding.isEmpty())
@@ -179,9 +163,9 @@ private slots:
         QFETCH(QByteArray, bytes);
         const QString path = makeFile("form.txt", bytes);
         MainWindow w;
-        openFile(w, path);
-        active(w)->moveCursor(QTextCursor::Start);
-        active(w)->insertPlainText("X");
+        TestSupport::dropFile(w, path);
+        TestSupport::activeDocument(w)->moveCursor(QTextCursor::Start);
+        TestSupport::activeDocument(w)->insertPlainText("X");
         w.ui->action_save->trigger();
         QTEST(TestSupport::readFile(path), "expected");
     }
@@ -190,14 +174,14 @@ private slots:
     {
         const QString path = makeFile("latin.txt", "caf\xe9\n");
         MainWindow w;
-        openFile(w, path);
-        active(w)->insertPlainText(QStringLiteral("中"));
+        TestSupport::dropFile(w, path);
+        TestSupport::activeDocument(w)->insertPlainText(QStringLiteral("中"));
         Boxes boxes;
         boxes.answer("否");
         w.ui->action_save->trigger();
         QCOMPARE(boxes.seen, QStringList{"提示|保存将丢失无法编码的字符，仍要保存吗？"});
         QCOMPARE(TestSupport::readFile(path), QByteArray("caf\xe9\n"));
-        QVERIFY(active(w)->isWindowModified());
+        QVERIFY(TestSupport::activeDocument(w)->isWindowModified());
         boxes.answer("是");
         w.ui->action_save->trigger();
         QCOMPARE(TestSupport::readFile(path), QByteArray("?caf\xe9\n"));
@@ -207,8 +191,8 @@ private slots:
     {
         const QString path = makeFile("reopen.txt", QStringLiteral("é中\n").toUtf8());
         MainWindow w;
-        openFile(w, path);
-        MdiChild *child = active(w);
+        TestSupport::dropFile(w, path);
+        MdiChild *child = TestSupport::activeDocument(w);
         QCOMPARE(child->toPlainText(), QStringLiteral("é中\n"));
         QMenu *system = w.ui->mdiArea->currentSubWindow()->systemMenu();
         QAction *latin1 = menuEntry(system, "ISO-8859-1");
@@ -239,8 +223,8 @@ private slots:
     {
         const QString path = makeFile("watched.txt", "one\ntwo\nthree\n");
         MainWindow w;
-        openFile(w, path);
-        MdiChild *child = active(w);
+        TestSupport::dropFile(w, path);
+        MdiChild *child = TestSupport::activeDocument(w);
         child->setTextCursor(QTextCursor(child->document()->findBlockByNumber(2)));
 
         // No local changes: read again quietly, on the same line.
@@ -283,8 +267,8 @@ private slots:
         const QString path = makeFile("ro.txt", "x\n");
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
         MainWindow w;
-        openFile(w, path);
-        active(w)->insertPlainText("y");
+        TestSupport::dropFile(w, path);
+        TestSupport::activeDocument(w)->insertPlainText("y");
         w.ui->action_save->trigger();
         QCOMPARE(TestSupport::readFile(path), QByteArray("yx\n"));
         struct stat st;
@@ -296,8 +280,8 @@ private slots:
     {
         const QString path = makeFile("keep.txt", "k\n");
         MainWindow w;
-        openFile(w, path);
-        MdiChild *child = active(w);
+        TestSupport::dropFile(w, path);
+        MdiChild *child = TestSupport::activeDocument(w);
         child->insertPlainText("z");
         Boxes boxes;
         TestSupport::whenModal([&](QWidget *d) { TestSupport::chooseFile(d, dir.filePath("no/such/dir/x.txt")); });
@@ -323,7 +307,7 @@ private slots:
         MainWindow w;
         Boxes boxes;
         boxes.answer("否");
-        openFile(w, path);
+        TestSupport::dropFile(w, path);
         QCOMPARE(boxes.seen, QStringList{"提示|文件很大（65 MB），仍要打开吗？"});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(w.ui->mdiArea->subWindowList().isEmpty());
@@ -347,7 +331,7 @@ private slots:
         MainWindow w;
         Boxes boxes;
         boxes.answer("OK");
-        openFile(w, path);
+        TestSupport::dropFile(w, path);
         QCOMPARE(boxes.seen.size(), 1);
         QVERIFY(boxes.seen.at(0).startsWith(QStringLiteral("错误| %1:\n").arg(path)));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

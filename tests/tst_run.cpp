@@ -27,22 +27,6 @@ QString paneText(MainWindow &w)
     return w.ui->textBrowser->toPlainText();
 }
 
-MdiChild *active(MainWindow &w)
-{
-    QMdiSubWindow *window = w.ui->mdiArea->currentSubWindow();
-    return window ? qobject_cast<MdiChild *>(window->widget()) : nullptr;
-}
-
-void openFile(MainWindow &w, const QString &path)
-{
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &enter);
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &drop);
-}
-
 // Runs F5 and waits until every program it started has ended.
 bool runAndWait(MainWindow &w)
 {
@@ -108,7 +92,7 @@ private slots:
                                       "#include <cstdio>\nint main() { std::puts(\"first\"); "
                                       "std::puts(\"second <line>\"); }\n");
         MainWindow w;
-        openFile(w, path);
+        TestSupport::dropFile(w, path);
         QCOMPARE(w.ui->mainToolBar->findChild<QLineEdit *>()->text(), QStringLiteral("g++ %1 -o %2"));
         QVERIFY(runAndWait(w));
         QCOMPARE(paneText(w), QStringLiteral("g++ hello world.cpp -o hello world\n./hello world\nfirst\nsecond <line>\n\n"));
@@ -121,12 +105,12 @@ private slots:
         const QString path = makeFile("err/bad.cpp", "#include <vector>\nint main() {\n    x = 1;\n}\n");
         const QString other = makeFile("err/other.cpp", "int y;\nint z;\nint w;\n");
         MainWindow w;
-        openFile(w, path);
+        TestSupport::dropFile(w, path);
         QVERIFY(runAndWait(w));
         QVERIFY2(!paneText(w).contains("./bad"), qPrintable(paneText(w)));
         QCOMPARE(linkTargets(w), QStringList{QStringLiteral("bad.cpp%3A3%3A5%3A%20error%3A")});
 
-        MdiChild *child = active(w);
+        MdiChild *child = TestSupport::activeDocument(w);
         emit w.ui->textBrowser->anchorClicked(QUrl(linkTargets(w).at(0)));
         QCOMPARE(cursorAt(child), QStringLiteral("3:5"));
 
@@ -138,16 +122,16 @@ private slots:
         QCOMPARE(cursorAt(child), QStringLiteral("2:13"));
 
         // A location in another file moves nothing there.
-        openFile(w, other);
+        TestSupport::dropFile(w, other);
         emit w.ui->textBrowser->anchorClicked(QUrl(linkTargets(w).at(0)));
-        QCOMPARE(cursorAt(active(w)), QStringLiteral("1:1"));
+        QCOMPARE(cursorAt(TestSupport::activeDocument(w)), QStringLiteral("1:1"));
     }
 
     void warningStopsTheRun()
     {
         const QString path = makeFile("warn/w.c", "#include <stdio.h>\n#warning careful\nint main(void) { puts(\"RAN\"); return 0; }\n");
         MainWindow w;
-        openFile(w, path);
+        TestSupport::dropFile(w, path);
         QVERIFY(runAndWait(w));
         QVERIFY(paneText(w).contains("careful"));
         QVERIFY(!paneText(w).contains("RAN"));
@@ -157,7 +141,7 @@ private slots:
     {
         const QString py = makeFile("py/my file.py", "import sys\nprint('out  put')\nprint('bad', file=sys.stderr)\n");
         MainWindow w;
-        openFile(w, py);
+        TestSupport::dropFile(w, py);
         QVERIFY(runAndWait(w));
         QVERIFY2(paneText(w).startsWith("python ./my file.py\n"), qPrintable(paneText(w)));
         QVERIFY(paneText(w).contains("out  put\n"));
@@ -165,7 +149,7 @@ private slots:
 
         const QString sh = makeFile("sh/s.sh", "#!/bin/sh\necho \"shell $1\"\necho err >&2\n");
         QFile::setPermissions(sh, QFile::permissions(sh) | QFile::ExeOwner);
-        openFile(w, sh);
+        TestSupport::dropFile(w, sh);
         QCOMPARE(w.ui->mainToolBar->findChild<QLineEdit *>()->text(), QStringLiteral("./%1"));
         QVERIFY(runAndWait(w));
         QCOMPARE(paneText(w), QStringLiteral("./s.sh\nshell \n\nerr\n"));
@@ -175,9 +159,9 @@ private slots:
     {
         const QString py = makeFile("save/p.py", "print(1)\n");
         MainWindow w;
-        openFile(w, py);
-        active(w)->selectAll();
-        active(w)->insertPlainText(QStringLiteral("print(2)\n"));
+        TestSupport::dropFile(w, py);
+        TestSupport::activeDocument(w)->selectAll();
+        TestSupport::activeDocument(w)->insertPlainText(QStringLiteral("print(2)\n"));
         QVERIFY(runAndWait(w));
         QCOMPARE(TestSupport::readFile(py), QByteArray("print(2)\n"));
         QVERIFY(paneText(w).contains("\n2\n"));
@@ -189,7 +173,7 @@ private slots:
                                     "import sys, time\nsys.stdout.buffer.write(b'\\xc3'); sys.stdout.flush()\n"
                                     "time.sleep(0.3)\nsys.stdout.buffer.write(b'\\xa9!'); sys.stdout.flush()\n");
         MainWindow w;
-        openFile(w, py);
+        TestSupport::dropFile(w, py);
         QVERIFY(runAndWait(w));
         QVERIFY2(paneText(w).contains(QString::fromUtf8("\xc3\xa9!")), qPrintable(paneText(w)));
         QVERIFY(!paneText(w).contains(QChar::ReplacementCharacter));
@@ -201,26 +185,26 @@ private slots:
                                       "public class Hello { public static void main(String[] a) "
                                       "{ System.out.println(\"hi java\"); } }\n");
         MainWindow w;
-        openFile(w, good);
+        TestSupport::dropFile(w, good);
         QVERIFY(runAndWait(w));
         QCOMPARE(paneText(w), QStringLiteral("javac Hello.java\njava Hello\nhi java\n\n"));
 
         // A failing javac: its messages, a link to the line, and java all the same.
         const QString bad = makeFile("java/Bad.java", "public class Bad {\n  int x = \n}\n");
-        openFile(w, bad);
+        TestSupport::dropFile(w, bad);
         QVERIFY(runAndWait(w));
         QVERIFY2(paneText(w).contains("Bad.java:3: error:"), qPrintable(paneText(w)));
         QVERIFY(paneText(w).contains("\njava Bad\n"));
         QVERIFY(linkTargets(w).contains(QStringLiteral("Bad.java%3A3%3A%20error%3A")));
         emit w.ui->textBrowser->anchorClicked(QUrl(QStringLiteral("Bad.java%3A3%3A%20error%3A")));
-        QCOMPARE(cursorAt(active(w)), QStringLiteral("3:1"));
+        QCOMPARE(cursorAt(TestSupport::activeDocument(w)), QStringLiteral("3:1"));
     }
 
     void markdownOpensAPreview()
     {
         const QString md = makeFile("doc/notes.md", "# Title\nSome text  \n![pic](/a.png)");
         MainWindow w;
-        openFile(w, md);
+        TestSupport::dropFile(w, md);
         w.ui->textBrowser->setPlainText(QStringLiteral("kept"));
         w.ui->action_run->trigger();
         w.ui->mdiArea->setActiveSubWindow(w.ui->mdiArea->subWindowList().at(0));
@@ -244,7 +228,7 @@ private slots:
         const QString html = makeFile("web/page #1.html", "<p>x</p>");
         desktopUrls.clear();
         MainWindow w;
-        openFile(w, html);
+        TestSupport::dropFile(w, html);
         w.ui->action_run->trigger();
         QCOMPARE(desktopUrls, QList<QUrl>{QUrl::fromLocalFile(html)});
         QCOMPARE(paneText(w), QString());
@@ -257,7 +241,7 @@ private slots:
         w.ui->action_run->trigger(); // no document
         w.ui->action_new->trigger(); // untitled
         w.ui->action_run->trigger();
-        openFile(w, makeFile("plain/notes.txt", "x"));
+        TestSupport::dropFile(w, makeFile("plain/notes.txt", "x"));
         w.ui->action_run->trigger(); // no branch for .txt
         QCOMPARE(paneText(w), QStringLiteral("kept"));
         QCOMPARE(w.ui->mdiArea->subWindowList().size(), 2);
@@ -267,7 +251,7 @@ private slots:
     void programThatCannotStart()
     {
         MainWindow w;
-        openFile(w, makeFile("nostart/x.py", "print(1)\n"));
+        TestSupport::dropFile(w, makeFile("nostart/x.py", "print(1)\n"));
         w.ui->mainToolBar->findChild<QLineEdit *>()->setText(QStringLiteral("no-such-program-here %1"));
         QVERIFY(runAndWait(w));
         QTRY_VERIFY(paneText(w).contains(QStringLiteral("无法启动 no-such-program-here: ")));
@@ -282,7 +266,7 @@ private slots:
         qint64 sleeper = 0;
         {
             MainWindow w;
-            openFile(w, sh);
+            TestSupport::dropFile(w, sh);
             w.ui->action_run->trigger();
             QTRY_VERIFY_WITH_TIMEOUT(paneText(w).count('\n') >= 2, runTimeout);
             sleeper = paneText(w).section('\n', 1, 1).toLongLong();

@@ -25,22 +25,6 @@
 
 namespace {
 
-MdiChild *active(MainWindow &w)
-{
-    QMdiSubWindow *window = w.ui->mdiArea->currentSubWindow();
-    return window ? qobject_cast<MdiChild *>(window->widget()) : nullptr;
-}
-
-void openFile(MainWindow &w, const QString &path)
-{
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &enter);
-    QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &drop);
-}
-
 ThemeDialog *openTheme(MainWindow &w)
 {
     w.ui->action_theme->trigger();
@@ -144,9 +128,9 @@ private slots:
         QCOMPARE(buttonColor(dialog->ui->pushButton_color_text), QColor(Qt::white));
         QCOMPARE(buttonColor(dialog->ui->pushButton_color_base), QColor(Qt::black));
         // A file loaded now is white on black.
-        openFile(w, makeFile("a.txt", "a"));
-        QCOMPARE(active(w)->palette().color(QPalette::Text), QColor(Qt::white));
-        QCOMPARE(active(w)->palette().color(QPalette::Base), QColor(Qt::black));
+        TestSupport::dropFile(w, makeFile("a.txt", "a"));
+        QCOMPARE(TestSupport::activeDocument(w)->palette().color(QPalette::Text), QColor(Qt::white));
+        QCOMPARE(TestSupport::activeDocument(w)->palette().color(QPalette::Base), QColor(Qt::black));
     }
 
     void colourWithoutDocumentIsStored()
@@ -162,9 +146,9 @@ private slots:
         emit dialog->ui->pushButton_color_base->pressed();
         QCOMPARE(QSettings().value("ColorBaseGeneral").toInt(), 16711680);
 
-        openFile(w, makeFile("b.txt", "b"));
-        QCOMPARE(active(w)->palette().color(QPalette::Text), QColor(255, 128, 0));
-        QCOMPARE(active(w)->palette().color(QPalette::Base), QColor(0, 0, 255));
+        TestSupport::dropFile(w, makeFile("b.txt", "b"));
+        QCOMPARE(TestSupport::activeDocument(w)->palette().color(QPalette::Text), QColor(255, 128, 0));
+        QCOMPARE(TestSupport::activeDocument(w)->palette().color(QPalette::Base), QColor(0, 0, 255));
         // A new theme dialog starts from the stored colours.
         QCOMPARE(buttonColor(openTheme(w)->ui->pushButton_color_text), QColor(255, 128, 0));
     }
@@ -173,13 +157,13 @@ private slots:
     {
         MainWindow w;
         w.show();
-        openFile(w, makeFile("c.txt", "c"));
+        TestSupport::dropFile(w, makeFile("c.txt", "c"));
         ThemeDialog *dialog = openTheme(w);
         answerColor(QColor());
         emit dialog->ui->pushButton_color_text->pressed();
         QVERIFY(!QSettings().contains("ColorTextGeneral"));
         QCOMPARE(buttonColor(dialog->ui->pushButton_color_text), QColor(Qt::white));
-        QCOMPARE(active(w)->palette().color(QPalette::Text), QColor(Qt::white));
+        QCOMPARE(TestSupport::activeDocument(w)->palette().color(QPalette::Text), QColor(Qt::white));
     }
 
     void colourChangeColoursTheActiveDocument()
@@ -187,7 +171,7 @@ private slots:
         MainWindow w;
         w.show();
         w.ui->action_new->trigger();
-        MdiChild *untitled = active(w);
+        MdiChild *untitled = TestSupport::activeDocument(w);
         untitled->setPlainText("int x;");
         QCOMPARE(highlighters(untitled), 0);
         ThemeDialog *dialog = openTheme(w);
@@ -199,17 +183,17 @@ private slots:
 
         // The next new document is white on black, uncoloured.
         w.ui->action_new->trigger();
-        QCOMPARE(active(w)->palette().color(QPalette::Base), QColor(Qt::black));
-        QCOMPARE(highlighters(active(w)), 0);
+        QCOMPARE(TestSupport::activeDocument(w)->palette().color(QPalette::Base), QColor(Qt::black));
+        QCOMPARE(highlighters(TestSupport::activeDocument(w)), 0);
 
         // A loaded document keeps exactly one highlighter through changes.
-        openFile(w, makeFile("d.cpp", "int main() {}\n"));
+        TestSupport::dropFile(w, makeFile("d.cpp", "int main() {}\n"));
         for (const QColor &c : {QColor(1, 2, 3), QColor(4, 5, 6), QColor(7, 8, 9)}) {
             answerColor(c);
             emit dialog->ui->pushButton_color_text->pressed();
         }
-        QCOMPARE(active(w)->palette().color(QPalette::Text), QColor(7, 8, 9));
-        QCOMPARE(highlighters(active(w)), 1);
+        QCOMPARE(TestSupport::activeDocument(w)->palette().color(QPalette::Text), QColor(7, 8, 9));
+        QCOMPARE(highlighters(TestSupport::activeDocument(w)), 1);
         QCOMPARE(highlighters(untitled), 1);
     }
 
@@ -218,7 +202,7 @@ private slots:
         MainWindow w;
         w.show();
         w.ui->action_new->trigger();
-        MdiChild *child = active(w);
+        MdiChild *child = TestSupport::activeDocument(w);
         child->setPlainText("f {\nx;\n}\ntail");
         w.ui->action_indent->trigger(); // nothing selected
         QCOMPARE(child->toPlainText(), QStringLiteral("f {\nx;\n}\ntail"));
@@ -242,7 +226,7 @@ private slots:
         w.ui->action_font->trigger(); // no document: no dialog
         QCOMPARE(TestSupport::pendingAnswers(), 0);
         w.ui->action_new->trigger();
-        MdiChild *child = active(w);
+        MdiChild *child = TestSupport::activeDocument(w);
         child->setPlainText("abc");
         child->selectAll();
 
@@ -296,7 +280,7 @@ private slots:
                            w.ui->action_paste, w.ui->action_zoomin, w.ui->action_zoomout, w.ui->action_indent})
             a->trigger(); // no document: nothing
         w.ui->action_new->trigger();
-        MdiChild *child = active(w);
+        MdiChild *child = TestSupport::activeDocument(w);
         child->setPlainText("one two");
         QTextCursor c = child->textCursor();
         c.setPosition(4);
@@ -328,8 +312,8 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(&w, "printDocument", Q_ARG(QPrinter *, &printer)));
         QVERIFY(!QFile::exists(pdf)); // nothing painted without a document
 
-        openFile(w, makeFile("print.txt", "Printed words here\nsecond line\n"));
-        active(w)->appendPlainText("unsaved tail");
+        TestSupport::dropFile(w, makeFile("print.txt", "Printed words here\nsecond line\n"));
+        TestSupport::activeDocument(w)->appendPlainText("unsaved tail");
         QVERIFY(QMetaObject::invokeMethod(&w, "printDocument", Q_ARG(QPrinter *, &printer)));
         QProcess pdftotext;
         pdftotext.start("pdftotext", {pdf, "-"});

@@ -1,8 +1,16 @@
 #include "testsupport.h"
 
+#include "mainwindow.h"
+#include "mdichild.h"
+#include "ui_mainwindow.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMimeData>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -190,6 +198,29 @@ QString messageText(QWidget *box)
 {
     auto *messageBox = qobject_cast<QMessageBox *>(box);
     return messageBox ? messageBox->text() : QString();
+}
+
+void dropUrls(QWidget *window, const QList<QUrl> &urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    // A drop is only delivered after its drag was accepted on entering.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &dropped);
+}
+
+void dropFile(MainWindow &window, const QString &path)
+{
+    dropUrls(&window, {QUrl::fromLocalFile(path)});
+}
+
+MdiChild *activeDocument(MainWindow &window)
+{
+    QMdiSubWindow *sub = window.ui->mdiArea->currentSubWindow();
+    return sub ? qobject_cast<MdiChild *>(sub->widget()) : nullptr;
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)

@@ -7,6 +7,9 @@
 #include <QtTest>
 #include <functional>
 
+class MainWindow;
+class MdiChild;
+class QUrl;
 class QWidget;
 
 namespace TestSupport {
@@ -43,6 +46,13 @@ void rejectDialog(QWidget *dialog);
 
 // The text of a message box, "" for another widget.
 QString messageText(QWidget *box);
+
+// Drops these URLs on the window, as a file manager would.
+void dropUrls(QWidget *window, const QList<QUrl> &urls);
+// Drops one local file on the main window, which opens it.
+void dropFile(MainWindow &window, const QString &path);
+// The document of the area's current sub-window, or nullptr.
+MdiChild *activeDocument(MainWindow &window);
 
 // Writes a file with these bytes, creating its folder; fails the test on error.
 void writeFile(const QString &path, const QByteArray &bytes);

@@ -1,0 +1,144 @@
+// Opening large C++ files in a shown main window, as MainWindow::open does
+// for a file given on the command line: the time until the call returns
+// and pending events are processed, and until every block is coloured,
+// each against a bare QPlainTextEdit::setPlainText of the same text in the
+// same run. Also a keystroke in the middle, "/*" typed on line 1 of a
+// 100k-line document and removed (the re-colouring cascade), one Ctrl+wheel
+// zoom step and one zoom-in command, and the peak RSS.
+// Run: bench_open FILE [rounds]   (bench/run_peers.sh makes the inputs)
+#include "benchsupport.h"
+#include "mainwindow.h"
+#include "testsupport.h"
+#include "mdichild.h"
+#include "ui_mainwindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTest>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+double ms(const QElapsedTimer &t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
+
+long peakRssMb()
+{
+    QFile status("/proc/self/status");
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
+    return 0;
+}
+
+bool allColoured(QTextDocument *doc)
+{
+    // The last block with code in it has formats once the pass reached it.
+    for (QTextBlock b = doc->lastBlock(); b.isValid(); b = b.previous())
+        if (!b.text().trimmed().isEmpty())
+            return !b.layout()->formats().isEmpty();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_open FILE [rounds]\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    const QString file = QString::fromLocal8Bit(argv[1]);
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    int appArgc = 1;
+    QApplication app(appArgc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+
+    QFile in(file);
+    in.open(QIODevice::ReadOnly);
+    const QString text = QString::fromUtf8(in.readAll());
+
+    QVector<double> bare, shown, coloured, key, cascade, wheel, zoom;
+    for (int round = 0; round < rounds; ++round) {
+        {
+            QPlainTextEdit editor;
+            editor.resize(1000, 700);
+            editor.show();
+            QElapsedTimer t;
+            t.start();
+            editor.setPlainText(text);
+            bare.append(ms(t));
+        }
+        MainWindow w;
+        w.resize(1000, 700);
+        w.show();
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        TestSupport::dropFile(w, file);
+        QApplication::processEvents();
+        shown.append(ms(t));
+        auto *child = qobject_cast<MdiChild *>(w.ui->mdiArea->currentSubWindow()->widget());
+        while (!allColoured(child->document()))
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        coloured.append(ms(t));
+
+        // One typed character in the middle, with the status bar and the
+        // re-colouring of its line.
+        QTextCursor middle(child->document()->findBlockByNumber(child->blockCount() / 2));
+        child->setTextCursor(middle);
+        t.restart();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(child, &press);
+        QApplication::processEvents();
+        key.append(ms(t));
+
+        // "/*" on line 1 colours everything after it as comment, and back.
+        child->moveCursor(QTextCursor::Start);
+        t.restart();
+        child->insertPlainText(QStringLiteral("/*"));
+        QApplication::processEvents();
+        child->textCursor().deletePreviousChar();
+        child->textCursor().deletePreviousChar();
+        QApplication::processEvents();
+        cascade.append(ms(t));
+
+        t.restart();
+        QWheelEvent step(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton,
+                         Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QTest::keyPress(child, Qt::Key_Control, Qt::ControlModifier);
+        QApplication::sendEvent(child->viewport(), &step);
+        QTest::keyRelease(child, Qt::Key_Control, Qt::NoModifier);
+        QApplication::processEvents();
+        wheel.append(ms(t));
+
+        t.restart();
+        w.ui->action_zoomin->trigger();
+        QApplication::processEvents();
+        zoom.append(ms(t));
+    }
+    const double b = BenchSupport::median(bare);
+    std::printf("file=%s mb=%.1f rounds=%d bare_set_plain_text_ms=%.0f\n", qPrintable(file),
+                text.size() / 1048576.0, rounds, b);
+    std::printf("open_shown_ms=%.0f ratio=%.2f open_all_coloured_ms=%.0f ratio=%.2f\n", BenchSupport::median(shown),
+                BenchSupport::median(shown) / b, BenchSupport::median(coloured), BenchSupport::median(coloured) / b);
+    std::printf("keystroke_ms=%.1f comment_cascade_ms=%.0f ctrl_wheel_ms=%.0f zoom_in_ms=%.0f peak_rss_mb=%ld\n",
+                BenchSupport::median(key), BenchSupport::median(cascade), BenchSupport::median(wheel), BenchSupport::median(zoom), peakRssMb());
+    return 0;
+}

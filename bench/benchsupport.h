@@ -1,0 +1,49 @@
+#ifndef BENCHSUPPORT_H
+#define BENCHSUPPORT_H
+
+#include <QString>
+#include <QVector>
+#include <algorithm>
+
+// What the benchmarks share: the median of repeated timings, and ordinary
+// Qt/C++ code repeated to a wanted size.
+namespace BenchSupport {
+
+inline double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+inline QString cppSample(int bytes)
+{
+    const QString unit = QStringLiteral(
+        "#include <QString>\n"
+        "/* A small class\n"
+        "   spread over lines. */\n"
+        "class Counter : public QObject\n"
+        "{\n"
+        "public:\n"
+        "    explicit Counter(QObject *parent = nullptr) : QObject(parent) {}\n"
+        "    int value() const { return m_value; } // the current count\n"
+        "    void setName(const QString &name) { m_name = name + \"-\" + QString::number(m_value); }\n"
+        "private:\n"
+        "    unsigned long m_value = 0;\n"
+        "    QString m_name;\n"
+        "};\n"
+        "\n"
+        "static void tick(Counter *c, double step)\n"
+        "{\n"
+        "    for (int i = 0; i < 10; ++i)\n"
+        "        c->setName(QStringLiteral(\"tick\"));\n"
+        "}\n");
+    QString text;
+    text.reserve(bytes + unit.size());
+    while (text.size() < bytes)
+        text += unit;
+    return text;
+}
+
+} // namespace BenchSupport
+
+#endif

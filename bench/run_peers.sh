@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Makes the benchmark inputs in a temporary folder (C++ text from the
+# system's libstdc++ headers: 4 MB and 20 MB; one 5 MB line), runs
+# bench_open on them, and then the whole editor against Geany and
+# FeatherPad under Xvfb, each started with the file as its argument and
+# timed by settle.sh until its CPU settles, alternating A B A B.
+# Usage: bench/run_peers.sh [pairs]   (from the top of the repository, after scripts/setup.sh)
+set -euo pipefail
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+pairs="${1:-3}"
+settle="$repo/../shared/tools/settle.sh"
+[ -x "$settle" ] || settle="$(command -v settle.sh || true)"
+[ -n "$settle" ] || { echo "settle.sh not found (../shared/tools/settle.sh)" >&2; exit 1; }
+
+. "$repo/scripts/packages.sh"
+install_missing geany featherpad xvfb xdotool
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+headers=$(find /usr/include/c++ -type f \( -name '*.h' -o -name '*.tcc' \) | sort)
+( while :; do cat $headers; done ) 2>/dev/null | head -c $((4 * 1024 * 1024)) > "$work/4mb.cpp" || true
+( while :; do cat $headers; done ) 2>/dev/null | head -c $((20 * 1024 * 1024)) > "$work/20mb.cpp" || true
+head -c $((5 * 1024 * 1024)) /dev/zero | tr '\0' 'x' > "$work/line.txt"
+
+echo "== in-process (offscreen), medians of 3"
+for f in 4mb.cpp 20mb.cpp; do "$repo/build/bench/bench_open" "$work/$f" 3 2>/dev/null; done
+
+export XDG_CONFIG_HOME="$work/config" HOME="$work/home"
+mkdir -p "$XDG_CONFIG_HOME" "$HOME"
+run() { # name file
+  case "$1" in
+    varnedit) "$settle" "$repo/build/src/varnedit" "$2" ;;
+    geany) "$settle" geany -i -c "$work/geany-config" "$2" ;;
+    featherpad) "$settle" featherpad "$2" ;;
+  esac
+}
+export -f run
+export settle repo work
+echo "== whole program under Xvfb (settle.sh): name file settle_s cpu_s rss_mb"
+for f in 4mb.cpp 20mb.cpp line.txt; do
+  for peer in geany featherpad; do
+    for i in $(seq 1 "$pairs"); do
+      for name in varnedit "$peer"; do
+        echo "$name $f $(xvfb-run -a -s '-screen 0 1280x1024x24' bash -c "run $name $work/$f")"
+      done
+    done
+  done
+done
