@@ -43,13 +43,11 @@ long peakRssMb()
     return 0;
 }
 
+// The highlighter gives every block it has coloured a state (0 or 1);
+// blocks it has not reached yet keep -1.
 bool allColoured(QTextDocument *doc)
 {
-    // The last block with code in it has formats once the pass reached it.
-    for (QTextBlock b = doc->lastBlock(); b.isValid(); b = b.previous())
-        if (!b.text().trimmed().isEmpty())
-            return !b.layout()->formats().isEmpty();
-    return true;
+    return doc->lastBlock().userState() != -1;
 }
 
 } // namespace

@@ -18,30 +18,37 @@ install_missing geany featherpad xvfb xdotool
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 headers=$(find /usr/include/c++ -type f \( -name '*.h' -o -name '*.tcc' \) | sort)
-( while :; do cat $headers; done ) 2>/dev/null | head -c $((4 * 1024 * 1024)) > "$work/4mb.cpp" || true
-( while :; do cat $headers; done ) 2>/dev/null | head -c $((20 * 1024 * 1024)) > "$work/20mb.cpp" || true
+# The headers repeated as often as needed: a bounded loop, as head closing
+# the pipe early would not end an endless one.
+repeat() { for _ in $(seq 1 "$1"); do cat $headers; done 2>/dev/null; }
+repeat 40 | head -c $((4 * 1024 * 1024)) > "$work/4mb.cpp" || true
+repeat 40 | head -c $((20 * 1024 * 1024)) > "$work/20mb.cpp" || true
 head -c $((5 * 1024 * 1024)) /dev/zero | tr '\0' 'x' > "$work/line.txt"
 
+[ "${SKIP_IN_PROCESS:-}" ] || {
 echo "== in-process (offscreen), medians of 3"
 for f in 4mb.cpp 20mb.cpp; do "$repo/build/bench/bench_open" "$work/$f" 3 2>/dev/null; done
+}
 
 export XDG_CONFIG_HOME="$work/config" HOME="$work/home"
 mkdir -p "$XDG_CONFIG_HOME" "$HOME"
-run() { # name file
-  case "$1" in
-    varnedit) "$settle" "$repo/build/src/varnedit" "$2" ;;
-    geany) "$settle" geany -i -c "$work/geany-config" "$2" ;;
-    featherpad) "$settle" featherpad "$2" ;;
-  esac
-}
-export -f run
-export settle repo work
+# One start of one program, settled; a script of its own, as xvfb-run goes
+# through sh, which passes no exported shell functions.
+cat > "$work/one.sh" <<ONE
+#!/usr/bin/env bash
+case "\$1" in
+  varnedit) "$settle" "$repo/build/src/varnedit" "\$2" ;;
+  geany) "$settle" geany -i -c "$work/geany-config" "\$2" ;;
+  featherpad) "$settle" featherpad "\$2" ;;
+esac
+ONE
+chmod +x "$work/one.sh"
 echo "== whole program under Xvfb (settle.sh): name file settle_s cpu_s rss_mb"
 for f in 4mb.cpp 20mb.cpp line.txt; do
   for peer in geany featherpad; do
     for i in $(seq 1 "$pairs"); do
       for name in varnedit "$peer"; do
-        echo "$name $f $(xvfb-run -a -s '-screen 0 1280x1024x24' bash -c "run $name $work/$f")"
+        echo "$name $f $(xvfb-run -a -s '-screen 0 1280x1024x24' "$work/one.sh" "$name" "$work/$f")"
       done
     done
   done

@@ -62,16 +62,15 @@ bool MdiChild::loadFile(QString filename)
     // laid out and coloured again. The full pass it schedules for itself is
     // run at once, while the document is still empty.
     QCoreApplication::sendPostedEvents(attachHighlighter(), QEvent::MetaCall);
-    if (!readFile(QByteArray()))
-        return false;
-
+    // Sized and zoomed while still empty: done after, each would lay out
+    // the whole text once more.
     QPalette p = palette();
     p.setColor(QPalette::Text, EditorSettings::textColor(settings));
     p.setBrush(QPalette::Base, QBrush(EditorSettings::baseColor(settings)));
     setPalette(p);
     showMaximized();
     zoomIn(4);
-    return true;
+    return readFile(QByteArray());
 }
 
 bool MdiChild::confirmLargeFile(qint64 size)
