@@ -84,7 +84,8 @@ private slots:
 private:
     static QColor intToColor(int value);
     bool confirmLargeFile(qint64 size);
-    bool readFile(const QByteArray &codec);
+    bool readFile(const QByteArray &codec, bool colourWhileLoading);
+    static bool hasHugeLine(const QString &text);
     void warnLossyDecode(const TextFile::Decoded &decoded);
     void moveToLine(int line);
     bool ask(const QString &question);
