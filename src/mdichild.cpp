@@ -98,8 +98,13 @@ bool MdiChild::readFile(const QByteArray &codec, bool colourWhileLoading)
     // schedules for itself is run at once, while the document is empty. A
     // huge single line is the other way round: it is laid out much faster
     // uncoloured first (7 s against 12 s for one 5 MB line).
-    if (colourWhileLoading && !hasHugeLine(read.decoded.text))
+    const bool hugeLine = hasHugeLine(read.decoded.text);
+    if (colourWhileLoading && !hugeLine)
         QCoreApplication::sendPostedEvents(attachHighlighter(), QEvent::MetaCall);
+    // Wrapping at word boundaries looks for the next blank from every screen
+    // line on, which in a huge line without blanks never ends; such a file
+    // wraps anywhere.
+    setWordWrapMode(hugeLine ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     setPlainText(read.decoded.text);
     // Putting the text in passes through contentsChanged while the document
     // still counts as modified; the file as loaded is not.
