@@ -33,10 +33,8 @@ MdiChild *active(MainWindow &w)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    BenchSupport::isolate(home);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
     int appArgc = 1;
     QApplication app(appArgc, argv);

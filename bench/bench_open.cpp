@@ -58,10 +58,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: bench_open FILE [rounds]\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    BenchSupport::isolate(home);
     const QString file = QString::fromLocal8Bit(argv[1]);
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     int appArgc = 1;

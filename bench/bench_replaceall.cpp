@@ -51,10 +51,8 @@ QByteArray sampleSource(int matches)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    BenchSupport::isolate(home);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
     const int matches = argc > 2 ? std::atoi(argv[2]) : 10000;
     // The main window opens its command line as files: it gets none.

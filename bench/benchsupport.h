@@ -1,13 +1,24 @@
 #ifndef BENCHSUPPORT_H
 #define BENCHSUPPORT_H
 
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QVector>
 #include <algorithm>
 
-// What the benchmarks share: the median of repeated timings, and ordinary
-// Qt/C++ code repeated to a wanted size.
+// What the benchmarks share: their own settings folder, the median of
+// repeated timings, and ordinary Qt/C++ code repeated to a wanted size.
 namespace BenchSupport {
+
+// Headless unless a display is asked for, and with settings of its own in
+// `home`, never the user's. Call before the application object is made.
+inline void isolate(const QTemporaryDir &home)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+}
 
 inline double median(QVector<double> values)
 {
