@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -70,7 +71,7 @@ int main(int argc, char **argv)
     in.open(QIODevice::ReadOnly);
     const QString text = QString::fromUtf8(in.readAll());
 
-    QVector<double> bare, shown, coloured, key, cascade, wheel, zoom;
+    QVector<double> bare, shown, coloured, key, cascade, wheel, zoom, tabSwitch;
     for (int round = 0; round < rounds; ++round) {
         {
             QPlainTextEdit editor;
@@ -128,13 +129,29 @@ int main(int argc, char **argv)
         w.ui->action_zoomin->trigger();
         QApplication::processEvents();
         zoom.append(ms(t));
+
+        // Switching between two tabs holding the same large file (a copy).
+        const QString copy = home.filePath(QStringLiteral("copy-") + QFileInfo(file).fileName());
+        QFile::remove(copy);
+        QFile::copy(file, copy);
+        TestSupport::dropFile(w, copy);
+        QApplication::processEvents();
+        const QList<QMdiSubWindow *> tabs = w.ui->mdiArea->subWindowList();
+        for (int i = 0; i < 4; ++i) {
+            t.restart();
+            w.ui->mdiArea->setActiveSubWindow(tabs.at(i % 2));
+            QApplication::processEvents();
+            tabSwitch.append(ms(t));
+        }
     }
     const double b = BenchSupport::median(bare);
     std::printf("file=%s mb=%.1f rounds=%d bare_set_plain_text_ms=%.0f\n", qPrintable(file),
                 text.size() / 1048576.0, rounds, b);
     std::printf("open_shown_ms=%.0f ratio=%.2f open_all_coloured_ms=%.0f ratio=%.2f\n", BenchSupport::median(shown),
                 BenchSupport::median(shown) / b, BenchSupport::median(coloured), BenchSupport::median(coloured) / b);
-    std::printf("keystroke_ms=%.1f comment_cascade_ms=%.0f ctrl_wheel_ms=%.0f zoom_in_ms=%.0f peak_rss_mb=%ld\n",
-                BenchSupport::median(key), BenchSupport::median(cascade), BenchSupport::median(wheel), BenchSupport::median(zoom), peakRssMb());
+    std::printf("keystroke_ms=%.1f comment_cascade_ms=%.0f ctrl_wheel_ms=%.0f zoom_in_ms=%.0f tab_switch_ms=%.0f "
+                "peak_rss_mb=%ld\n",
+                BenchSupport::median(key), BenchSupport::median(cascade), BenchSupport::median(wheel),
+                BenchSupport::median(zoom), BenchSupport::median(tabSwitch), peakRssMb());
     return 0;
 }
