@@ -52,22 +52,25 @@ DocumentFile::Read DocumentFile::read(const QString &path, const QByteArray &cod
 
 bool DocumentFile::write(const QString &path, const QString &text, QString *error)
 {
+    if (!writeBytes(path, TextFile::encode(text, format), error))
+        return false;
+    remember(path);
+    return true;
+}
+
+bool DocumentFile::writeBytes(const QString &path, const QByteArray &bytes, QString *error)
+{
     // The permission bits exactly, as stat() has them: QFileInfo would mix
     // in what the current user may do (root may write anything).
     struct stat before;
     const bool existed = ::stat(QFile::encodeName(path).constData(), &before) == 0;
 
-    // The new text goes to a temporary file that replaces the old one only
+    // The new bytes go to a temporary file that replaces the old one only
     // once it is completely written. Where no temporary file can be made
     // beside it (a read-only folder), the file is written in place instead.
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = TextFile::encode(text, format);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         *error = file.errorString();
         return false;
     }
@@ -75,13 +78,12 @@ bool DocumentFile::write(const QString &path, const QString &text, QString *erro
     // its own (a read-only file stays read-only).
     if (existed)
         ::chmod(QFile::encodeName(path).constData(), before.st_mode & 07777);
-    remember(path);
     return true;
 }
 
-bool DocumentFile::changedOnDisk() const
+bool DocumentFile::changedOnDisk(const QString &path) const
 {
-    if (knownPath.isEmpty())
+    if (knownPath.isEmpty() || path != knownPath)
         return false;
     const QFileInfo info(knownPath);
     return info.exists() && (info.size() != knownSize || info.lastModified() != knownModified);
@@ -116,7 +118,7 @@ void DocumentFile::fileChanged(const QString &path)
     }
     watch(path);
     // Our own save, or a touch that changed nothing we know of.
-    if (!changedOnDisk())
+    if (!changedOnDisk(path))
         return;
     emit changed();
 }

@@ -38,9 +38,12 @@ public:
     // the new one is complete, and keeps its permissions. `error` tells why
     // not.
     bool write(const QString &path, const QString &text, QString *error);
+    // The same for bytes of any file (the HTML export).
+    static bool writeBytes(const QString &path, const QByteArray &bytes, QString *error);
 
-    // Whether the file on disk is no longer the one last read or written.
-    bool changedOnDisk() const;
+    // Whether `path` is the file last read or written and is no longer what
+    // it was then.
+    bool changedOnDisk(const QString &path) const;
 
     TextFile::Format format;
 

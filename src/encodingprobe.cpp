@@ -1,12 +1,11 @@
 #include "encodingprobe.h"
 
-#include <QProcess>
-
-#include <algorithm>
-#include <QTextCodec>
-
 #include "textfile.h"
 
+#include <QProcess>
+#include <QTextCodec>
+
+#include <algorithm>
 #include <uchardet.h>
 
 namespace EncodingProbe {
@@ -33,13 +32,6 @@ QString encodingFromOutput(const QString &output, const QString &path)
         name = at >= 0 ? output.mid(at + separator.length()) : output.mid(1);
     }
     return name.remove(QLatin1Char('\n')).toUpper();
-}
-
-QTextCodec *codecFor(const QString &encoding)
-{
-    if (encoding == QLatin1String("US-ASCII"))
-        return QTextCodec::codecForName("UTF-8");
-    return QTextCodec::codecForName(encoding.toLatin1());
 }
 
 QByteArray eastAsianGuess(const QByteArray &bytes)

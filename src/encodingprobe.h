@@ -6,7 +6,8 @@
 
 class QTextCodec;
 
-// Names a file's encoding by asking the platform's `file` program.
+// Names a file's encoding by asking the platform's `file` program, and
+// uchardet where that cannot tell.
 namespace EncodingProbe {
 
 // Runs "file --mime-encoding -- path" (no shell) and returns the encoding it
@@ -16,11 +17,6 @@ QString probe(const QString &path);
 // The encoding named in the probe's output "path: encoding\n". The text after
 // the path itself is taken first, so that a path holding ": " is understood.
 QString encodingFromOutput(const QString &output, const QString &path);
-
-// The codec to decode a file with, or nullptr to let the stream choose.
-// A file reported as US-ASCII is decoded as UTF-8: the probe looks only at
-// the start of a file, and UTF-8 reads every ASCII file the same.
-QTextCodec *codecFor(const QString &encoding);
 
 // A second opinion on the whole file, from uchardet, for where the probe
 // cannot tell (it calls GBK or Big5 text ISO-8859-1): the East Asian

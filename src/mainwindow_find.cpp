@@ -6,25 +6,9 @@
 
 #include "dialogfind.h"
 #include "mdichild.h"
+#include "questions.h"
 #include "textsearch.h"
 #include "ui_dialogfind.h"
-
-#include <QMessageBox>
-
-namespace {
-
-// Whether to search again from the other end of the document.
-bool askToWrap(const QString &text)
-{
-    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
-                    QStringLiteral("找不到\"%1\",是否从头查起。").arg(text),
-                    QMessageBox::Yes | QMessageBox::No);
-    box.setButtonText(QMessageBox::Yes, QStringLiteral("是"));
-    box.setButtonText(QMessageBox::No, QStringLiteral("否"));
-    return box.exec() == QMessageBox::Yes;
-}
-
-} // namespace
 
 // Shown, and brought to the front when it was open behind the main window.
 void MainWindow::showFindDialog()
@@ -83,7 +67,7 @@ void MainWindow::findInActiveDocument(QTextDocument::FindFlags flags)
             child->setTextCursor(match);
             return;
         }
-        if (!askToWrap(sfind))
+        if (!askYesNo(nullptr, QStringLiteral("找不到\"%1\",是否从头查起。").arg(sfind)))
             return;
         QTextCursor restart = child->textCursor();
         restart.movePosition(flags & QTextDocument::FindBackward ? QTextCursor::End : QTextCursor::Start);

@@ -7,19 +7,19 @@
 #include "highlighter.h"
 #include "htmlexport.h"
 #include "htmltags.h"
+#include "questions.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTextBlock>
-#include <QTextDocumentFragment>
-#include <QTextStream>
+#include <QTextCodec>
+
+#include <algorithm>
 
 namespace {
 const QColor gutterBackground(33, 33, 33, 255);
@@ -55,7 +55,7 @@ bool MdiChild::loadFile(QString filename)
     setWindowTitle(QFileInfo(filename).fileName() + QLatin1String("[*]"));
 
     const QFileInfo info(path);
-    if (info.isFile() && info.size() > DocumentFile::largeFileBytes && !confirmLargeFile(info.size()))
+    if (info.isFile() && info.size() > DocumentFile::largeFileBytes && !askYesNo(this, QStringLiteral("文件很大（%1 MB），仍要打开吗？").arg(info.size() / (1024 * 1024))))
         return false;
     // Sized and zoomed while still empty: done after, each would lay out
     // the whole text once more.
@@ -69,16 +69,6 @@ bool MdiChild::loadFile(QString filename)
         return false;
     attachHighlighter();
     return true;
-}
-
-bool MdiChild::confirmLargeFile(qint64 size)
-{
-    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
-                    QStringLiteral("文件很大（%1 MB），仍要打开吗？").arg(size / (1024 * 1024)),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    box.setButtonText(QMessageBox::Yes, QStringLiteral("是"));
-    box.setButtonText(QMessageBox::No, QStringLiteral("否"));
-    return box.exec() == QMessageBox::Yes;
 }
 
 // Reads the document's file (in `codec`, or in the encoding the probe finds)
@@ -142,7 +132,7 @@ void MdiChild::reopenWith(const QByteArray &codec)
 {
     if (path.isEmpty())
         return;
-    if (isWindowModified() && !ask(QStringLiteral("“%1”有未保存的修改，重新打开会丢失它们，是否继续？")
+    if (isWindowModified() && !askYesNo(this, QStringLiteral("“%1”有未保存的修改，重新打开会丢失它们，是否继续？")
                                        .arg(QFileInfo(path).fileName())))
         return;
     const int line = textCursor().blockNumber();
@@ -168,15 +158,6 @@ void MdiChild::moveToLine(int line)
     QTextCursor cursor = textCursor();
     cursor.setPosition(block.position());
     setTextCursor(cursor);
-}
-
-bool MdiChild::ask(const QString &question)
-{
-    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), question, QMessageBox::Yes | QMessageBox::No,
-                    this);
-    box.setButtonText(QMessageBox::Yes, QStringLiteral("是"));
-    box.setButtonText(QMessageBox::No, QStringLiteral("否"));
-    return box.exec() == QMessageBox::Yes;
 }
 
 // Another program changed the file: without local changes it is read again
@@ -210,10 +191,10 @@ bool MdiChild::save()
 {
     const QString text = toPlainText();
     if (!TextFile::canEncode(text, file->format)
-        && !ask(QStringLiteral("保存将丢失无法编码的字符，仍要保存吗？")))
+        && !askYesNo(this, QStringLiteral("保存将丢失无法编码的字符，仍要保存吗？")))
         return false;
-    if (file->changedOnDisk()
-        && !ask(QStringLiteral("“%1”在磁盘上已被其他程序修改，保存会覆盖那些修改，是否继续？")
+    if (file->changedOnDisk(path)
+        && !askYesNo(this, QStringLiteral("“%1”在磁盘上已被其他程序修改，保存会覆盖那些修改，是否继续？")
                     .arg(QFileInfo(path).fileName())))
         return false;
     QString error;
@@ -245,31 +226,15 @@ Highlighter *MdiChild::attachHighlighter()
     return new Highlighter(document());
 }
 
-// The new text goes to a temporary file that replaces the old one only once
-// it is completely written, so a failed write leaves the file as it was.
-// Where no temporary file can be made beside it (a read-only folder), the
-// file is written in place instead.
-bool MdiChild::writeFile(const QString &fileName, const QString &text)
-{
-    QSaveFile file(fileName);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
-        showFileError(fileName, file.errorString());
-        return false;
-    }
-    QTextStream out(&file);
-    out << text;
-    out.flush();
-    if (out.status() != QTextStream::Ok || !file.commit()) {
-        showFileError(fileName, file.errorString());
-        return false;
-    }
-    return true;
-}
-
+// The page is written in the locale's encoding, like a new document.
 bool MdiChild::saveHTML(QString filepath)
 {
-    return writeFile(filepath, HtmlExport::page(toPlainText(), QFileInfo(filepath).baseName()));
+    const QString page = HtmlExport::page(toPlainText(), QFileInfo(filepath).baseName());
+    QString error;
+    if (DocumentFile::writeBytes(filepath, QTextCodec::codecForLocale()->fromUnicode(page), &error))
+        return true;
+    showFileError(filepath, error);
+    return false;
 }
 
 void MdiChild::showFileError(const QString &reason)
@@ -370,7 +335,12 @@ void MdiChild::setColor(QPalette::ColorRole role, const QColor &color)
 // document of its own first, which costs more than any rewrite of it.
 QString MdiChild::selectedText() const
 {
-    return textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return plainSelection(textCursor());
+}
+
+QString MdiChild::plainSelection(const QTextCursor &cursor)
+{
+    return cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
 void MdiChild::insertP() { insertAtCursor(HtmlTags::paragraphs(selectedText())); }
@@ -448,12 +418,13 @@ bool MdiChild::deleteEmptyPair()
 {
     QTextCursor cursor = textCursor();
     const int at = cursor.position();
-    if (cursor.hasSelection() || at == 0 || autoCloserAt(at) < 0)
+    const int closer = autoCloserAt(at);
+    if (cursor.hasSelection() || at == 0 || closer < 0)
         return false;
     const QString pair = QString(document()->characterAt(at - 1)) + document()->characterAt(at);
     if (pair != QLatin1String("()") && pair != QLatin1String("[]") && pair != QLatin1String("{}"))
         return false;
-    autoClosers.removeAt(autoCloserAt(at));
+    autoClosers.removeAt(closer);
     cursor.setPosition(at - 1);
     cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
@@ -503,7 +474,7 @@ void MdiChild::unindentSelection()
     QTextCursor lines(document());
     lines.setPosition(start);
     lines.setPosition(end, QTextCursor::KeepAnchor);
-    const QString before = lines.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    const QString before = plainSelection(lines);
     const QString after = EditText::unindentLines(before);
     if (after == before)
         return;
@@ -522,8 +493,6 @@ void MdiChild::unindentSelection()
 void MdiChild::keyPressEvent(QKeyEvent *e)
 {
     const bool control = e->modifiers() & Qt::ControlModifier;
-    // Only the rules that rewrite the selection read it: most keys need not.
-    const auto selected = [this] { return selectedText(); };
 
     switch (e->key()) {
     case Qt::Key_ParenLeft:
@@ -549,14 +518,14 @@ void MdiChild::keyPressEvent(QKeyEvent *e)
         if (!control)
             break;
         if (textCursor().hasSelection())
-            insertAtCursor(EditText::toggleLineComments(selected()));
+            insertAtCursor(EditText::toggleLineComments(selectedText()));
         else
             toggleCurrentLineComment();
         return;
     case Qt::Key_Asterisk:
         if (!control)
             break;
-        insertAtCursor(EditText::toggleBlockComment(selected()));
+        insertAtCursor(EditText::toggleBlockComment(selectedText()));
         return;
     case Qt::Key_Enter:
     case Qt::Key_Return: {

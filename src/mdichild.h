@@ -83,15 +83,13 @@ private slots:
 
 private:
     static QColor intToColor(int value);
-    bool confirmLargeFile(qint64 size);
     bool readFile(const QByteArray &codec, bool colourWhileLoading);
     static bool hasHugeLine(const QString &text);
     void warnLossyDecode(const TextFile::Decoded &decoded);
     void moveToLine(int line);
-    bool ask(const QString &question);
     void insertAtCursor(const QString &text);
     QString selectedText() const;
-    bool writeFile(const QString &fileName, const QString &text);
+    static QString plainSelection(const QTextCursor &cursor);
     void insertBracketPair(const QString &pair);
     bool isAutoCloser(const QTextCursor &closer) const;
     int autoCloserAt(int position) const;

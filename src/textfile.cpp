@@ -54,14 +54,18 @@ int genuineReplacements(const QByteArray &bytes, const QByteArray &codec)
     return count;
 }
 
-QString decodeWith(QTextCodec *codec, const char *data, int size, int *invalid)
+// The text, and how many characters the codec could not decode: invalid
+// sequences, a sequence cut off at the end, and U+FFFD that the bytes did not
+// hold themselves.
+QString decodeWith(QTextCodec *codec, const char *data, int size, const QByteArray &bytes, int *lost)
 {
     // The header flag keeps Qt from taking a mark off or adding one: that
     // is done here, the same way for every codec.
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     const QString text = codec->toUnicode(data, size, &state);
-    if (invalid)
-        *invalid = state.invalidChars + (state.remainingChars > 0 ? 1 : 0);
+    const int invalid = state.invalidChars + (state.remainingChars > 0 ? 1 : 0);
+    const int replacements = text.count(QChar::ReplacementCharacter) - genuineReplacements(bytes, codec->name());
+    *lost = qMax(invalid, replacements);
     return text;
 }
 
@@ -78,11 +82,7 @@ Decoded decode(const QByteArray &bytes, QTextCodec *codec)
         codec = QTextCodec::codecForName(mark.codec);
 
     const char *data = bytes.constData() + mark.bytes.size();
-    const int size = bytes.size() - mark.bytes.size();
-    int invalid = 0;
-    QString text = decodeWith(codec, data, size, &invalid);
-    const int replacements = text.count(QChar::ReplacementCharacter) - genuineReplacements(bytes, result.format.codec);
-    result.lost = qMax(invalid, replacements);
+    QString text = decodeWith(codec, data, bytes.size() - mark.bytes.size(), bytes, &result.lost);
     result.hasNul = text.contains(QChar(0));
 
     // The first line break decides; the others become "\n" whatever they are.
@@ -91,16 +91,11 @@ Decoded decode(const QByteArray &bytes, QTextCodec *codec)
     if (cr >= 0 && (lf < 0 || cr < lf))
         result.format.lineEnding = cr + 1 == lf ? LineEnding::CRLF : LineEnding::CR;
     if (cr >= 0) {
-        const int breaks = text.count(QLatin1Char('\n')) + text.count(QLatin1Char('\r'));
         const int crlf = text.count(QLatin1String("\r\n"));
+        const int kinds = (crlf > 0) + (text.count(QLatin1Char('\r')) > crlf) + (text.count(QLatin1Char('\n')) > crlf);
+        result.mixedLineEndings = kinds > 1;
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        const int lines = breaks - crlf; // line breaks in all
-        switch (result.format.lineEnding) {
-        case LineEnding::CRLF: result.mixedLineEndings = crlf != lines; break;
-        case LineEnding::CR: result.mixedLineEndings = crlf > 0 || lf >= 0; break;
-        case LineEnding::LF: result.mixedLineEndings = true; break;
-        }
     }
     result.text = text;
     return result;
@@ -108,9 +103,9 @@ Decoded decode(const QByteArray &bytes, QTextCodec *codec)
 
 bool decodesCleanly(const QByteArray &bytes, QTextCodec *codec)
 {
-    int invalid = 0;
-    const QString text = decodeWith(codec, bytes.constData(), bytes.size(), &invalid);
-    return invalid == 0 && text.count(QChar::ReplacementCharacter) == genuineReplacements(bytes, codec->name());
+    int lost = 0;
+    decodeWith(codec, bytes.constData(), bytes.size(), bytes, &lost);
+    return lost == 0;
 }
 
 bool canEncode(const QString &text, const Format &format)

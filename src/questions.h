@@ -1,0 +1,12 @@
+#ifndef QUESTIONS_H
+#define QUESTIONS_H
+
+#include <QString>
+
+class QWidget;
+
+// The editor's yes-or-no questions: a box titled "提示" with the buttons
+// "是" and "否". True when the user answered "是".
+bool askYesNo(QWidget *parent, const QString &question);
+
+#endif
