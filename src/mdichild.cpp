@@ -32,10 +32,12 @@ MdiChild::MdiChild(QWidget *parent)
     // Room for the gutter until its width is first computed.
     setViewportMargins(50, 0, 0, 0);
 
+    // The text carries no font of its own: it is shown in the document's
+    // default font, which is the widget's. A zoom then changes that one font
+    // and lays the text out again, where a font in every character's format
+    // would be a format change of the whole text, coloured again.
     font = EditorSettings::font(settings);
-    QTextCharFormat format;
-    format.setFont(font);
-    mergeCurrentCharFormat(format);
+    setFont(font);
     setTabStopDistance(4 * QFontMetrics(font).boundingRect(QStringLiteral("*")).width());
 
     connect(document(), &QTextDocument::contentsChanged, this, &MdiChild::contentsChange);
@@ -57,14 +59,13 @@ bool MdiChild::loadFile(QString filename)
     const QFileInfo info(path);
     if (info.isFile() && info.size() > DocumentFile::largeFileBytes && !askYesNo(this, QStringLiteral("文件很大（%1 MB），仍要打开吗？").arg(info.size() / (1024 * 1024))))
         return false;
-    // Sized and zoomed while still empty: done after, each would lay out
-    // the whole text once more.
+    // Sized while still empty: done after, it would lay out the whole text
+    // once more.
     QPalette p = palette();
     p.setColor(QPalette::Text, EditorSettings::textColor(settings));
     p.setBrush(QPalette::Base, QBrush(EditorSettings::baseColor(settings)));
     setPalette(p);
     showMaximized();
-    zoomIn(4);
     if (!readFile(QByteArray(), true))
         return false;
     attachHighlighter();
@@ -563,13 +564,40 @@ void MdiChild::wheelEvent(QWheelEvent *e)
 
 void MdiChild::zoomText(int delta)
 {
+    if (hasOwnFontSizes()) {
+        zoomTextFormats(delta);
+        return;
+    }
+    const qreal size = QWidget::font().pointSizeF();
+    qDebug() << size;
+    if (delta > 0 || size > 1) {
+        QFont zoomed = QWidget::font();
+        zoomed.setPointSizeF(delta > 0 ? size + 1 : size - 1);
+        setFont(zoomed);
+    }
+}
+
+// Text given a font of its own (the font command on a selection) keeps its
+// size through a change of the default font; the zoom then sets one size for
+// the whole text in its formats, the slow way.
+bool MdiChild::hasOwnFontSizes() const
+{
+    const QVector<QTextFormat> formats = document()->allFormats();
+    return std::any_of(formats.begin(), formats.end(), [](const QTextFormat &format) {
+        return format.isCharFormat()
+            && (format.hasProperty(QTextFormat::FontPointSize) || format.hasProperty(QTextFormat::FontPixelSize));
+    });
+}
+
+void MdiChild::zoomTextFormats(int delta)
+{
     // The new size is a format change of the whole document, which Qt counts
     // as a modification; the text itself stays as it was, and so does the mark.
     const bool documentWasModified = document()->isModified();
     const bool windowWasModified = isWindowModified();
     const QTextCursor kept = textCursor();
     selectAll();
-    const qreal size = textCursor().charFormat().fontPointSize();
+    const qreal size = textCursor().charFormat().font().resolve(QWidget::font()).pointSizeF();
     qDebug() << size;
     if (delta > 0 || size > 1) {
         QTextCharFormat format;
@@ -577,10 +605,26 @@ void MdiChild::zoomText(int delta)
         mergeCurrentCharFormat(format);
     }
     // Taken after the change, so that the gutter shows the new size at once.
-    font = currentCharFormat().font();
+    font = currentCharFormat().font().resolve(QWidget::font());
     setTextCursor(kept);
     document()->setModified(documentWasModified);
     setWindowModified(windowWasModified);
+    refreshLineNumberArea();
+}
+
+// The widget's font is the text's (Ctrl+wheel, the zoom commands): the
+// gutter follows it.
+void MdiChild::changeEvent(QEvent *e)
+{
+    QPlainTextEdit::changeEvent(e);
+    if (e->type() == QEvent::FontChange && lineNumberArea) {
+        font = QWidget::font();
+        refreshLineNumberArea();
+    }
+}
+
+void MdiChild::refreshLineNumberArea()
+{
     updateLineNumberAreaWidth(0);
     lineNumberArea->update();
 }

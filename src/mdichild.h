@@ -72,6 +72,7 @@ protected:
     void wheelEvent(QWheelEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private slots:
     void contentsChange();
@@ -99,6 +100,9 @@ private:
     void indentSelection();
     void unindentSelection();
     void zoomText(int delta);
+    bool hasOwnFontSizes() const;
+    void zoomTextFormats(int delta);
+    void refreshLineNumberArea();
     void placeLineNumberArea();
     void showFileError(const QString &reason);
     void showFileError(const QString &fileName, const QString &reason);
@@ -106,7 +110,7 @@ private:
     QSettings settings;
     DocumentFile *file;
     bool readOnlyForLoss = false;
-    LineNumberArea *lineNumberArea;
+    LineNumberArea *lineNumberArea = nullptr;
     QFont font;
     // The closing brackets that typing an opener put in, each marked by a
     // cursor standing right before it.

@@ -146,7 +146,7 @@ private slots:
         if (!stored.isNull())
             QSettings().setValue(QStringLiteral("Font"), stored);
         MdiChild child;
-        const QFont font = child.currentCharFormat().font();
+        const QFont font = child.currentCharFormat().font().resolve(child.document()->defaultFont());
         QCOMPARE(font.family(), family);
         QCOMPARE(font.pointSize(), pointSize);
         QCOMPARE(font.weight(), weight);

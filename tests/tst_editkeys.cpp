@@ -72,13 +72,14 @@ LineNumberArea *gutterOf(MdiChild &child)
     return nullptr;
 }
 
-// The point size of every character, or -1 when they differ.
+// The point size every character is shown in, or -1 when they differ.
 qreal uniformPointSize(const MdiChild &child)
 {
     qreal size = -2;
+    const QFont shown = child.document()->defaultFont();
     for (QTextBlock block = child.document()->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const qreal s = it.fragment().charFormat().fontPointSize();
+            const qreal s = it.fragment().charFormat().font().resolve(shown).pointSizeF();
             if (size != -2 && s != size)
                 return -1;
             size = s;
@@ -280,18 +281,52 @@ private slots:
         QVERIFY(child.isWindowModified());
     }
 
+    // The size lives in the default font, or (after the font command on a
+    // selection) in the characters' own formats; the wheel stops at one
+    // point either way.
+    void ctrlWheelStopsAtOnePoint_data()
+    {
+        QTest::addColumn<bool>("ownFormat");
+        QTest::newRow("default font") << false;
+        QTest::newRow("own format") << true;
+    }
+
     void ctrlWheelStopsAtOnePoint()
     {
+        QFETCH(bool, ownFormat);
         MdiChild child;
         child.setPlainText(QStringLiteral("abc"));
-        child.selectAll();
-        QTextCharFormat tiny;
-        tiny.setFontPointSize(1);
-        child.mergeCurrentCharFormat(tiny);
+        if (ownFormat) {
+            child.selectAll();
+            QTextCharFormat tiny;
+            tiny.setFontPointSize(1);
+            child.mergeCurrentCharFormat(tiny);
+        } else {
+            QFont tiny = child.document()->defaultFont();
+            tiny.setPointSize(1);
+            child.setFont(tiny);
+        }
         turnWheel(child, -1, Qt::ControlModifier);
         QCOMPARE(uniformPointSize(child), 1.0);
         turnWheel(child, 1, Qt::ControlModifier);
         QCOMPARE(uniformPointSize(child), 2.0);
+    }
+
+    // Part of the text in a font of its own: the wheel gives the whole text
+    // one size, one point from that of the last character.
+    void ctrlWheelGivesMixedSizesOneSize()
+    {
+        MdiChild child;
+        setMarkedText(child, QStringLiteral("abc\n«def»"));
+        QTextCharFormat big;
+        big.setFontPointSize(20);
+        child.mergeCurrentCharFormat(big);
+        child.moveCursor(QTextCursor::Start);
+        QCOMPARE(uniformPointSize(child), -1.0);
+        turnWheel(child, 1, Qt::ControlModifier);
+        QCOMPARE(uniformPointSize(child), 21.0);
+        QCOMPARE(child.textCursor().position(), 0);
+        QVERIFY(!child.textCursor().hasSelection());
     }
 
     void gutterWidth_data()

@@ -296,8 +296,15 @@ private slots:
         w.ui->action_redo->trigger();
         QCOMPARE(child->toPlainText(), QStringLiteral("twoone "));
         const int size = static_cast<QWidget *>(child)->font().pointSize();
+        const int gutter = child->lineNumberAreaWidth();
         w.ui->action_zoomin->trigger();
         QCOMPARE(static_cast<QWidget *>(child)->font().pointSize(), size + 1);
+        // The text is shown in the widget's font, and the gutter follows it.
+        QCOMPARE(child->document()->defaultFont().pointSize(), size + 1);
+        for (int i = 0; i < 20; ++i)
+            child->zoomIn(1);
+        QVERIFY(child->lineNumberAreaWidth() > gutter);
+        child->zoomOut(20);
         w.ui->action_zoomout->trigger();
         QCOMPARE(static_cast<QWidget *>(child)->font().pointSize(), size);
     }
