@@ -4,9 +4,6 @@
 
 namespace CommandTemplate {
 
-namespace {
-
-// True when some line that starts with "#include" names a header under GL/.
 bool includesOpenGL(const QString &text)
 {
     const QLatin1String include("#include");
@@ -20,8 +17,6 @@ bool includesOpenGL(const QString &text)
     }
     return false;
 }
-
-} // namespace
 
 bool readsText(const QString &suffix)
 {
@@ -65,11 +60,11 @@ Command expand(const QString &line, const QString &fileName, const QString &base
     return command;
 }
 
-QString forDocument(const QString &suffix, const QString &text, const QString &current)
+QString forDocument(const QString &suffix, bool openGL, const QString &current)
 {
     const QString ext = suffix.toLower();
     if (readsText(ext)) {
-        if (includesOpenGL(text))
+        if (openGL)
             return QStringLiteral("g++ %1 -o %2 -l GL -l GLU -l glut");
         return QStringLiteral("g++ %1 -o %2");
     }

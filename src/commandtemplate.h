@@ -8,9 +8,13 @@
 // "%1" stands for the file name, "%2" (C and C++ only) for its base name.
 namespace CommandTemplate {
 
-// The template for a file with the extension `suffix` (any case) and the
-// text `text`; `current` is kept for an extension without a template.
-QString forDocument(const QString &suffix, const QString &text, const QString &current);
+// The template for a file with the extension `suffix` (any case), whose
+// text includes OpenGL headers or not (includesOpenGL); `current` is kept
+// for an extension without a template.
+QString forDocument(const QString &suffix, bool openGL, const QString &current);
+
+// True when some line that starts with "#include" names a header under GL/.
+bool includesOpenGL(const QString &text);
 
 // Whether the template for this extension depends on the text.
 bool readsText(const QString &suffix);

@@ -71,6 +71,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     connect(ui->action_quit, &QAction::triggered, this, &MainWindow::quit);
     connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, &MainWindow::subWindowActivate);
+    setDocumentViewMode(ui->mdiArea->viewMode());
     connect(ui->action_window_output, &QAction::toggled, this,
             [this](bool checked) { ui->textBrowser->setVisible(checked); });
 

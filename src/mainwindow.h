@@ -2,6 +2,7 @@
 #define MAINWINDOW_H
 
 #include <QMainWindow>
+#include <QMdiArea>
 #include <functional>
 #include <QSettings>
 #include <QTextDocument>
@@ -103,6 +104,8 @@ private:
     MdiChild *activeDocument() const;
     QMdiSubWindow *addDocumentWindow(MdiChild *child);
     void activateDocumentWindow(QMdiSubWindow *window);
+    void setDocumentViewMode(QMdiArea::ViewMode mode);
+    void keepTabMaximized(QMdiSubWindow *window);
     QMdiSubWindow *windowFor(const QString &fileName) const;
     QMenu *encodingMenu(QWidget *parent, std::function<MdiChild *()> target);
     bool saveDocument(MdiChild *child);

@@ -287,6 +287,7 @@ void MainWindow::subWindowActivate(QMdiSubWindow *window)
         LS3->clear();
         return;
     }
+    keepTabMaximized(window);
     auto *child = qobject_cast<MdiChild *>(window->widget());
     if (!child)
         return;
@@ -317,7 +318,7 @@ void MainWindow::updateCommand()
     if (ui->action_window_output->isChecked())
         ui->textBrowser->show();
     const QString suffix = QFileInfo(child->path).suffix();
-    // Only C and C++ templates depend on the text; others need not copy it.
-    const QString text = CommandTemplate::readsText(suffix) ? child->toPlainText() : QString();
-    lineEdit_command->setText(CommandTemplate::forDocument(suffix, text, lineEdit_command->text()));
+    // Only C and C++ templates depend on the text; others need not scan it.
+    const bool openGL = CommandTemplate::readsText(suffix) && child->includesOpenGL();
+    lineEdit_command->setText(CommandTemplate::forDocument(suffix, openGL, lineEdit_command->text()));
 }

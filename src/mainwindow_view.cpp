@@ -9,30 +9,61 @@
 #include "themedialog.h"
 
 #include <QFontDialog>
+#include <QMdiSubWindow>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
 void MainWindow::on_action_subWindowView_triggered()
 {
-    ui->mdiArea->setViewMode(QMdiArea::SubWindowView);
+    setDocumentViewMode(QMdiArea::SubWindowView);
 }
 
 void MainWindow::on_action_tabbedView_triggered()
 {
-    ui->mdiArea->setViewMode(QMdiArea::TabbedView);
+    setDocumentViewMode(QMdiArea::TabbedView);
 }
 
 void MainWindow::on_action_cascade_triggered()
 {
-    ui->mdiArea->setViewMode(QMdiArea::SubWindowView);
+    setDocumentViewMode(QMdiArea::SubWindowView);
     ui->mdiArea->cascadeSubWindows();
 }
 
 void MainWindow::on_action_tile_triggered()
 {
-    ui->mdiArea->setViewMode(QMdiArea::SubWindowView);
+    setDocumentViewMode(QMdiArea::SubWindowView);
     ui->mdiArea->tileSubWindows();
+}
+
+// In the tabbed view Qt restores the document left to its own size on every
+// switch and maximizes the next one, and each then lays out its whole text
+// again for the new width (over a tenth of a second each at 20 MB). Here
+// every tab stays maximized, so a switch changes no size. Back in separate
+// windows, only the active one stays maximized, as Qt would have left it.
+void MainWindow::setDocumentViewMode(QMdiArea::ViewMode mode)
+{
+    const bool tabbed = mode == QMdiArea::TabbedView;
+    ui->mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, tabbed);
+    ui->mdiArea->setViewMode(mode);
+    if (tabbed) {
+        keepTabMaximized(ui->mdiArea->activeSubWindow());
+        return;
+    }
+    // Restoring a window makes it the active one; the active one stays.
+    QMdiSubWindow *active = ui->mdiArea->activeSubWindow();
+    for (QMdiSubWindow *window : ui->mdiArea->subWindowList()) {
+        if (window != active && window->isMaximized())
+            window->showNormal();
+    }
+    if (active && ui->mdiArea->activeSubWindow() != active)
+        ui->mdiArea->setActiveSubWindow(active);
+}
+
+void MainWindow::keepTabMaximized(QMdiSubWindow *window)
+{
+    if (window && ui->mdiArea->viewMode() == QMdiArea::TabbedView && !window->isMaximized())
+        window->showMaximized();
 }
 
 void MainWindow::on_action_zoomin_triggered()

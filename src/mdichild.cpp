@@ -1,5 +1,6 @@
 #include "mdichild.h"
 
+#include "commandtemplate.h"
 #include "documentfile.h"
 #include "editorsettings.h"
 #include "edittext.h"
@@ -41,6 +42,7 @@ MdiChild::MdiChild(QWidget *parent)
     setTabStopDistance(4 * QFontMetrics(font).boundingRect(QStringLiteral("*")).width());
 
     connect(document(), &QTextDocument::contentsChanged, this, &MdiChild::contentsChange);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { openGLIncluded = -1; });
 
     file = new DocumentFile(this);
     connect(file, &DocumentFile::changed, this, &MdiChild::fileChangedOnDisk);
@@ -210,6 +212,15 @@ bool MdiChild::save()
     if (isCSource(path))
         attachHighlighter();
     return true;
+}
+
+// Asked on every switch to the document (the run command's template): the
+// scan copies the whole text, so its answer is kept until the text changes.
+bool MdiChild::includesOpenGL()
+{
+    if (openGLIncluded < 0)
+        openGLIncluded = CommandTemplate::includesOpenGL(toPlainText()) ? 1 : 0;
+    return openGLIncluded == 1;
 }
 
 bool MdiChild::isCSource(const QString &fileName)

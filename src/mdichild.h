@@ -32,6 +32,8 @@ public:
     Highlighter *attachHighlighter();
     // Whether a file name is that of a C or C++ source or header.
     static bool isCSource(const QString &fileName);
+    // Whether a line starting with "#include" names a GL/ header.
+    bool includesOpenGL();
 
     // The HTML tag tools: each rewrites the selection in one undo step.
     void insertP();
@@ -110,6 +112,7 @@ private:
     QSettings settings;
     DocumentFile *file;
     bool readOnlyForLoss = false;
+    int openGLIncluded = -1; // includesOpenGL(): -1 until scanned
     LineNumberArea *lineNumberArea = nullptr;
     QFont font;
     // The closing brackets that typing an opener put in, each marked by a

@@ -35,7 +35,8 @@ private slots:
         QFETCH(QString, suffix);
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        QCOMPARE(CommandTemplate::forDocument(suffix, text, QStringLiteral("previous")), expected);
+        QCOMPARE(CommandTemplate::forDocument(suffix, CommandTemplate::includesOpenGL(text), QStringLiteral("previous")),
+                 expected);
     }
 
     void runKind_data()

@@ -272,6 +272,44 @@ private slots:
         QCOMPARE(w.ui->mdiArea->viewMode(), QMdiArea::SubWindowView);
     }
 
+    // A switch of tabs resizes no document: a new width would lay out its
+    // whole text again.
+    void tabSwitchResizesNoDocument()
+    {
+        struct ResizeCount : QObject
+        {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                count += e->type() == QEvent::Resize;
+                return false;
+            }
+        } resizes;
+        MainWindow w;
+        w.resize(800, 600);
+        w.show();
+        for (int i = 0; i < 3; ++i)
+            w.ui->action_new->trigger();
+        QApplication::processEvents();
+        const QList<QMdiSubWindow *> windows = w.ui->mdiArea->subWindowList();
+        for (QMdiSubWindow *window : windows)
+            window->widget()->installEventFilter(&resizes);
+        for (QMdiSubWindow *window : windows + windows) {
+            w.ui->mdiArea->setActiveSubWindow(window);
+            QApplication::processEvents();
+            QVERIFY(window->isMaximized());
+            QVERIFY(window->isVisible());
+        }
+        QCOMPARE(resizes.count, 0);
+
+        // In separate windows only the active one stays maximized.
+        w.ui->action_subWindowView->trigger();
+        QCOMPARE(w.ui->mdiArea->activeSubWindow(), windows.last());
+        QVERIFY(windows.last()->isMaximized());
+        QVERIFY(!windows.first()->isMaximized());
+        QVERIFY(!windows.at(1)->isMaximized());
+    }
+
     void editCommandsActOnTheActiveDocument()
     {
         MainWindow w;
