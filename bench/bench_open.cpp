@@ -1,6 +1,7 @@
 // Opening large C++ files in a shown main window, as MainWindow::open does
 // for a file given on the command line: the time until the call returns
-// and pending events are processed, and until every block is coloured,
+// and pending events are processed (a long file shows its first screen, the
+// rest follows from the event loop), and until every block is coloured,
 // each against a bare QPlainTextEdit::setPlainText of the same text in the
 // same run. Also a keystroke in the middle, "/*" typed on line 1 of a
 // 100k-line document and removed (the re-colouring cascade), one Ctrl+wheel
@@ -71,7 +72,7 @@ int main(int argc, char **argv)
     in.open(QIODevice::ReadOnly);
     const QString text = QString::fromUtf8(in.readAll());
 
-    QVector<double> bare, shown, coloured, key, cascade, wheel, zoom, tabSwitch;
+    QVector<double> bare, shown, coloured, longestTurn, key, cascade, wheel, zoom, tabSwitch;
     for (int round = 0; round < rounds; ++round) {
         {
             QPlainTextEdit editor;
@@ -92,9 +93,19 @@ int main(int argc, char **argv)
         QApplication::processEvents();
         shown.append(ms(t));
         auto *child = qobject_cast<MdiChild *>(w.ui->mdiArea->currentSubWindow()->widget());
-        while (!allColoured(child->document()))
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        // A long file goes on loading from the event loop: the longest turn
+        // is how long input may wait meanwhile (a cursor move is one).
+        double longest = 0;
+        while (child->isLoading() || !allColoured(child->document())) {
+            QElapsedTimer turn;
+            turn.start();
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QApplication::sendEvent(child, &down);
+            QApplication::processEvents();
+            longest = std::max(longest, ms(turn));
+        }
         coloured.append(ms(t));
+        longestTurn.append(longest);
 
         // One typed character in the middle, with the status bar and the
         // re-colouring of its line.
@@ -135,7 +146,9 @@ int main(int argc, char **argv)
         QFile::remove(copy);
         QFile::copy(file, copy);
         TestSupport::dropFile(w, copy);
-        QApplication::processEvents();
+        auto *second = qobject_cast<MdiChild *>(w.ui->mdiArea->currentSubWindow()->widget());
+        while (second->isLoading())
+            QApplication::processEvents();
         const QList<QMdiSubWindow *> tabs = w.ui->mdiArea->subWindowList();
         for (int i = 0; i < 4; ++i) {
             t.restart();
@@ -147,8 +160,9 @@ int main(int argc, char **argv)
     const double b = BenchSupport::median(bare);
     std::printf("file=%s mb=%.1f rounds=%d bare_set_plain_text_ms=%.0f\n", qPrintable(file),
                 text.size() / 1048576.0, rounds, b);
-    std::printf("open_shown_ms=%.0f ratio=%.2f open_all_coloured_ms=%.0f ratio=%.2f\n", BenchSupport::median(shown),
-                BenchSupport::median(shown) / b, BenchSupport::median(coloured), BenchSupport::median(coloured) / b);
+    std::printf("open_shown_ms=%.0f ratio=%.2f open_all_coloured_ms=%.0f ratio=%.2f longest_turn_while_loading_ms=%.0f\n",
+                BenchSupport::median(shown), BenchSupport::median(shown) / b, BenchSupport::median(coloured),
+                BenchSupport::median(coloured) / b, BenchSupport::median(longestTurn));
     std::printf("keystroke_ms=%.1f comment_cascade_ms=%.0f ctrl_wheel_ms=%.0f zoom_in_ms=%.0f tab_switch_ms=%.0f "
                 "peak_rss_mb=%ld\n",
                 BenchSupport::median(key), BenchSupport::median(cascade), BenchSupport::median(wheel),

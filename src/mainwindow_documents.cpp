@@ -89,6 +89,14 @@ void MainWindow::open(QString fileName)
 
     auto *child = new MdiChild(this);
     connect(child, &QPlainTextEdit::cursorPositionChanged, this, &MainWindow::cursorPositionChange);
+    // A long file is complete only after the window shows: the character
+    // count and the run command's template are taken again.
+    connect(child, &MdiChild::loaded, this, [this, child] {
+        if (activeDocument() == child) {
+            cursorPositionChange();
+            updateCommand();
+        }
+    });
     QMdiSubWindow *window = addDocumentWindow(child);
     auto *action_openpath = new QAction(QIcon::fromTheme(QStringLiteral("folder")),
                                         QStringLiteral("打开文件所在路径"), window->systemMenu());

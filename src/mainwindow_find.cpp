@@ -60,6 +60,7 @@ void MainWindow::findInActiveDocument(QTextDocument::FindFlags flags)
     MdiChild *child = activeDocument();
     if (!child)
         return;
+    child->finishLoading();
     const QString sfind = dialogFind->ui->lineEdit_find->text();
     for (;;) {
         const QTextCursor match = TextSearch::find(child->document(), child->textCursor(), sfind, flags);
@@ -80,6 +81,7 @@ void MainWindow::replace()
     MdiChild *child = activeDocument();
     if (!child)
         return;
+    child->finishLoading();
     QTextCursor cursor = child->textCursor();
     if (TextSearch::replaceSelection(cursor, dialogFind->ui->lineEdit_find->text(),
                                      dialogFind->ui->lineEdit_replace->text()))
@@ -91,6 +93,7 @@ void MainWindow::replaceAll()
     MdiChild *child = activeDocument();
     if (!child)
         return;
+    child->finishLoading();
     child->setTextCursor(TextSearch::replaceAll(child->document(), dialogFind->ui->lineEdit_find->text(),
                                                 dialogFind->ui->lineEdit_replace->text()));
 }

@@ -44,6 +44,7 @@ void MainWindow::on_action_run_triggered()
     MdiChild *child = activeDocument();
     if (!child)
         return;
+    child->finishLoading();
     const RunFile file(path);
     switch (CommandTemplate::runKind(file.info.suffix())) {
     case CommandTemplate::RunKind::MarkdownPreview:
@@ -217,6 +218,7 @@ void MainWindow::anchorClick(QUrl url)
     if (named.canonicalFilePath() != QFileInfo(child->path).canonicalFilePath())
         return;
 
+    child->finishLoading();
     QTextDocument *document = child->document();
     const int line = qBound(1, location.line, document->blockCount());
     const QTextBlock block = document->findBlockByNumber(line - 1);

@@ -180,6 +180,8 @@ void MainWindow::on_action_printPreview_triggered()
 
 void MainWindow::printDocument(QPrinter *printer)
 {
-    if (MdiChild *child = activeDocument())
+    if (MdiChild *child = activeDocument()) {
+        child->finishLoading();
         child->print(printer);
+    }
 }

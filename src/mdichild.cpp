@@ -9,6 +9,7 @@
 #include "htmlexport.h"
 #include "htmltags.h"
 #include "questions.h"
+#include "textloader.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -24,6 +25,11 @@
 
 namespace {
 const QColor gutterBackground(33, 33, 33, 255);
+// A text longer than this goes in progressively: the first piece (a few
+// screens) at once, the rest in pieces of a few tens of milliseconds each.
+const int progressiveChars = 1 << 20;
+const int firstPieceChars = 64 * 1024;
+const int pieceChars = 128 * 1024;
 }
 
 MdiChild::MdiChild(QWidget *parent)
@@ -91,14 +97,32 @@ bool MdiChild::readFile(const QByteArray &codec, bool colourWhileLoading)
     // schedules for itself is run at once, while the document is empty. A
     // huge single line is the other way round: it is laid out much faster
     // uncoloured first (7 s against 12 s for one 5 MB line).
-    const bool hugeLine = hasHugeLine(read.decoded.text);
+    const QString &text = read.decoded.text;
+    const bool hugeLine = hasHugeLine(text);
     if (colourWhileLoading && !hugeLine)
         QCoreApplication::sendPostedEvents(attachHighlighter(), QEvent::MetaCall);
     // Wrapping at word boundaries looks for the next blank from every screen
     // line on, which in a huge line without blanks never ends; such a file
     // wraps anywhere.
     setWordWrapMode(hugeLine ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    setPlainText(read.decoded.text);
+    cancelLoading();
+    if (colourWhileLoading && !hugeLine && text.size() > progressiveChars) {
+        // Loading is no step to undo: the history starts when it is done.
+        document()->setUndoRedoEnabled(false);
+        const int first = TextLoader::pieceEnd(text, 0, firstPieceChars);
+        setPlainText(text.left(first));
+        editedWhileLoading = false;
+        loader = new TextLoader(document(), text, first, pieceChars, this);
+        connect(loader, &TextLoader::pieceInserted, this, &MdiChild::keepUnmodifiedWhileLoading);
+        connect(loader, &TextLoader::finished, this, &MdiChild::loadingFinished);
+    } else {
+        setPlainText(text);
+    }
+    // Scanned here, where the text is at hand, and not again when the run
+    // command's template is chosen.
+    openGLInFile = CommandTemplate::includesOpenGL(text) ? 1 : 0;
+    if (!loader)
+        openGLIncluded = openGLInFile;
     // Putting the text in passes through contentsChanged while the document
     // still counts as modified; the file as loaded is not.
     document()->setModified(false);
@@ -116,6 +140,47 @@ bool MdiChild::readFile(const QByteArray &codec, bool colourWhileLoading)
         setReadOnlyA(false);
     }
     return true;
+}
+
+bool MdiChild::isLoading() const
+{
+    return loader != nullptr;
+}
+
+// Whatever needs the whole text (saving, searching, a key that edits) puts
+// in the rest of a progressive load first.
+void MdiChild::finishLoading()
+{
+    if (loader)
+        loader->finish();
+}
+
+void MdiChild::cancelLoading()
+{
+    if (!loader)
+        return;
+    delete loader;
+    loader = nullptr;
+    document()->setUndoRedoEnabled(true);
+}
+
+void MdiChild::keepUnmodifiedWhileLoading()
+{
+    if (editedWhileLoading)
+        return;
+    document()->setModified(false);
+    setWindowModified(false);
+}
+
+void MdiChild::loadingFinished()
+{
+    keepUnmodifiedWhileLoading();
+    if (!editedWhileLoading)
+        openGLIncluded = openGLInFile;
+    loader->deleteLater();
+    loader = nullptr;
+    document()->setUndoRedoEnabled(true);
+    emit loaded();
 }
 
 void MdiChild::warnLossyDecode(const TextFile::Decoded &decoded)
@@ -192,6 +257,7 @@ void MdiChild::fileRemovedFromDisk()
 
 bool MdiChild::save()
 {
+    finishLoading();
     const QString text = toPlainText();
     if (!TextFile::canEncode(text, file->format)
         && !askYesNo(this, QStringLiteral("保存将丢失无法编码的字符，仍要保存吗？")))
@@ -241,6 +307,7 @@ Highlighter *MdiChild::attachHighlighter()
 // The page is written in the locale's encoding, like a new document.
 bool MdiChild::saveHTML(QString filepath)
 {
+    finishLoading();
     const QString page = HtmlExport::page(toPlainText(), QFileInfo(filepath).baseName());
     QString error;
     if (DocumentFile::writeBytes(filepath, QTextCodec::codecForLocale()->fromUnicode(page), &error))
@@ -267,6 +334,10 @@ QColor MdiChild::intToColor(int value)
 
 void MdiChild::contentsChange()
 {
+    // An edit that did not come through the keys or a paste (those finish
+    // the load first) while the rest is going in.
+    if (loader && !loader->isInserting() && document()->isModified())
+        editedWhileLoading = true;
     // Every edit passes here; the window and its tab need to hear only of a
     // change of the mark.
     if (isWindowModified() != document()->isModified())
@@ -502,8 +573,49 @@ void MdiChild::unindentSelection()
     setTextCursor(lines);
 }
 
+// Keys that only move the cursor, select or copy need not wait for a
+// progressive load; the end of the document does.
+bool MdiChild::onlyMoves(QKeyEvent *e)
+{
+    if (e->matches(QKeySequence::MoveToEndOfDocument) || e->matches(QKeySequence::SelectEndOfDocument)
+        || e->matches(QKeySequence::SelectAll))
+        return false;
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+        return true;
+    default:
+        return e->matches(QKeySequence::Copy);
+    }
+}
+
+void MdiChild::insertFromMimeData(const QMimeData *source)
+{
+    finishLoading();
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+void MdiChild::inputMethodEvent(QInputMethodEvent *e)
+{
+    if (!e->commitString().isEmpty() || !e->preeditString().isEmpty())
+        finishLoading();
+    QPlainTextEdit::inputMethodEvent(e);
+}
+
 void MdiChild::keyPressEvent(QKeyEvent *e)
 {
+    if (loader && !onlyMoves(e))
+        finishLoading();
     const bool control = e->modifiers() & Qt::ControlModifier;
 
     switch (e->key()) {

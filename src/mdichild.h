@@ -9,6 +9,7 @@
 class DocumentFile;
 class Highlighter;
 class LineNumberArea;
+class TextLoader;
 namespace TextFile {
 struct Decoded;
 }
@@ -65,7 +66,14 @@ public:
     // status bar shows it.
     QString scodec;
 
+    // A long file is still going in (see TextLoader); finishLoading() puts
+    // the rest in at once.
+    bool isLoading() const;
+    void finishLoading();
+
 signals:
+    // A progressive load is complete.
+    void loaded();
     // The document became read-only or editable again, by the menu entry or
     // because its file could not be read losslessly.
     void readOnlyChanged(bool readOnly);
@@ -75,6 +83,8 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
 
 private slots:
     void contentsChange();
@@ -83,11 +93,15 @@ private slots:
     void setReadOnlyA(bool b);
     void fileChangedOnDisk();
     void fileRemovedFromDisk();
+    void keepUnmodifiedWhileLoading();
+    void loadingFinished();
 
 private:
     static QColor intToColor(int value);
     bool readFile(const QByteArray &codec, bool colourWhileLoading);
     static bool hasHugeLine(const QString &text);
+    void cancelLoading();
+    static bool onlyMoves(QKeyEvent *e);
     void warnLossyDecode(const TextFile::Decoded &decoded);
     void moveToLine(int line);
     void insertAtCursor(const QString &text);
@@ -113,6 +127,9 @@ private:
     DocumentFile *file;
     bool readOnlyForLoss = false;
     int openGLIncluded = -1; // includesOpenGL(): -1 until scanned
+    int openGLInFile = -1;   // the same for the text as read
+    TextLoader *loader = nullptr;
+    bool editedWhileLoading = false;
     LineNumberArea *lineNumberArea = nullptr;
     QFont font;
     // The closing brackets that typing an opener put in, each marked by a

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCodec>
 
@@ -16,6 +17,16 @@ private:
     QTemporaryDir dir;
 
     QString file(const QString &name) const { return dir.filePath(name); }
+
+    // Over a million characters of C++, which loads progressively.
+    QString longSourceFile(QByteArray *bytes) const
+    {
+        for (int i = 0; bytes->size() < 1300000; ++i)
+            *bytes += QStringLiteral("int f%1() { return %1; } /* é\n  %1 */\n").arg(i).toUtf8();
+        const QString path = file(QStringLiteral("long.cpp"));
+        TestSupport::writeFile(path, *bytes);
+        return path;
+    }
 
 private slots:
     void init() { QSettings().clear(); }
@@ -151,6 +162,59 @@ private slots:
         QCOMPARE(font.pointSize(), pointSize);
         QCOMPARE(font.weight(), weight);
         QCOMPARE(font.italic(), italic);
+    }
+
+    // The first screens show at once, the rest follows from the event loop;
+    // the load is no step to undo and no modification.
+    void longFileLoadsProgressively()
+    {
+        QByteArray bytes;
+        const QString path = longSourceFile(&bytes);
+        MdiChild child;
+        QSignalSpy loaded(&child, &MdiChild::loaded);
+        QVERIFY(child.loadFile(path));
+        QVERIFY(child.isLoading());
+        QVERIFY(child.toPlainText().size() < bytes.size() / 2);
+        QVERIFY(!child.isWindowModified());
+        // Moving the cursor does not wait for the rest.
+        QTest::keyClick(&child, Qt::Key_Right);
+        QVERIFY(child.isLoading());
+        QCOMPARE(child.textCursor().position(), 1);
+
+        QVERIFY(loaded.wait(30000));
+        QVERIFY(!child.isLoading());
+        QCOMPARE(child.toPlainText().toUtf8(), bytes);
+        QVERIFY(!child.isWindowModified());
+        QVERIFY(!child.document()->isModified());
+        QVERIFY(!child.document()->isUndoAvailable());
+        child.insertPlainText(QStringLiteral("x"));
+        QVERIFY(child.isWindowModified());
+        QVERIFY(child.document()->isUndoAvailable());
+    }
+
+    // Saving, or a key that edits, puts the rest in first.
+    void savingOrTypingWhileLoadingTakesTheWholeFile()
+    {
+        QByteArray bytes;
+        const QString path = longSourceFile(&bytes);
+        {
+            MdiChild child;
+            QVERIFY(child.loadFile(path));
+            QVERIFY(child.isLoading());
+            QVERIFY(child.save());
+            QVERIFY(!child.isLoading());
+            QCOMPARE(TestSupport::readFile(path), bytes);
+        }
+        MdiChild child;
+        QVERIFY(child.loadFile(path));
+        QVERIFY(child.isLoading());
+        QTest::keyClicks(&child, QStringLiteral("x"));
+        QVERIFY(!child.isLoading());
+        QCOMPARE(child.toPlainText().toUtf8(), "x" + bytes);
+        QVERIFY(child.isWindowModified());
+        child.undo();
+        QCOMPARE(child.toPlainText().toUtf8(), bytes);
+        QVERIFY(!child.document()->isUndoAvailable());
     }
 
     void saveWritesAndClearsTheMark()

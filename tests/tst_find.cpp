@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -289,6 +290,24 @@ private slots:
         click(dialog->ui->pushButton_find_next);
         QCOMPARE(selectionOf(second), QStringLiteral("4-9"));
         QCOMPARE(selectionOf(child), QStringLiteral("0"));
+    }
+
+    // A long file still loading is searched whole: the rest goes in first.
+    void findsInTheRestOfALoadingFile()
+    {
+        QTemporaryDir dir;
+        QByteArray bytes;
+        while (bytes.size() < 1300000)
+            bytes += "int value = 0; // filler\n";
+        bytes += "the last line\n";
+        const QString path = dir.filePath(QStringLiteral("long.cpp"));
+        TestSupport::writeFile(path, bytes);
+        TestSupport::dropFile(*w, path);
+        auto *loading = qobject_cast<MdiChild *>(w->ui->mdiArea->currentSubWindow()->widget());
+        QVERIFY(loading->isLoading());
+        setFields("last");
+        click(dialog->ui->pushButton_find_next);
+        QCOMPARE(selectionOf(loading), QStringLiteral("%1-%2").arg(bytes.size() - 10).arg(bytes.size() - 6));
     }
 
     void noDocumentNothingHappens()

@@ -2,9 +2,11 @@
 // multi-line comment state carried from block to block.
 #include "highlighter.h"
 #include "testsupport.h"
+#include "textloader.h"
 
 #include <QPlainTextDocumentLayout>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -224,6 +226,54 @@ private slots:
                                     .arg(i).arg(source.value(i), fastLines[i]).arg(fastStates[i])
                                     .arg(plainLines[i]).arg(plainStates[i])));
         }
+    }
+
+    // A long text goes in a piece at a time; the colours and states are
+    // those of one pass, whichever comments run across the pieces' ends.
+    void progressiveLoadColoursAsOnePass()
+    {
+        const QString text = randomSource(20000);
+        QTextDocument whole(text);
+        attachHighlighter(&whole);
+
+        QTextDocument pieces;
+        attachHighlighter(&pieces);
+        const int first = TextLoader::pieceEnd(text, 0, 500);
+        QTextCursor(&pieces).insertText(text.left(first));
+        TextLoader loader(&pieces, text, first, 700);
+        QSignalSpy finished(&loader, &TextLoader::finished);
+        int piecesSeen = 0;
+        connect(&loader, &TextLoader::pieceInserted, this, [&] { ++piecesSeen; });
+        QVERIFY(finished.wait(10000));
+        QVERIFY(piecesSeen > 100);
+        QCOMPARE(pieces.toPlainText(), text);
+
+        QList<int> wholeStates, pieceStates;
+        QCOMPARE(categories(pieces, &pieceStates), categories(whole, &wholeStates));
+        QCOMPARE(pieceStates, wholeStates);
+    }
+
+    void pieceEnd_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("end");
+        QTest::newRow("last break within") << "ab\ncd\nef" << 0 << 6 << 6;
+        QTest::newRow("break right at the size") << "abc\ndef" << 0 << 4 << 4;
+        QTest::newRow("none within: the next one") << "abcdef\ngh" << 0 << 3 << 7;
+        QTest::newRow("none at all") << "abcdef" << 0 << 3 << 6;
+        QTest::newRow("rest shorter than a piece") << "ab\ncd" << 3 << 10 << 5;
+        QTest::newRow("from a later line") << "ab\ncd\nef\n" << 3 << 4 << 6;
+    }
+
+    void pieceEnd()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, from);
+        QFETCH(int, size);
+        QFETCH(int, end);
+        QCOMPARE(TextLoader::pieceEnd(text, from, size), end);
     }
 
     void removingTheOpenerUncolours()

@@ -1,0 +1,52 @@
+#ifndef TEXTLOADER_H
+#define TEXTLOADER_H
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QTextDocument;
+
+// Puts the rest of a long text into a document a piece at a time from the
+// event loop, so that the window shows (and a highlighter colours) the first
+// screen at once and answers input while the rest goes in. Every piece ends
+// at a line break, so each one is appended as lines of its own, and a
+// highlighter colours each piece as it is inserted, with the state the
+// lines before it left: the colours come out as from one pass.
+class TextLoader : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Appends `text` from `from` on to `document`, `pieceSize` characters
+    // (rounded to a line break) at a time.
+    TextLoader(QTextDocument *document, const QString &text, int from, int pieceSize, QObject *parent = nullptr);
+
+    // Where the first piece of `text` ends: after the last line break within
+    // `size` characters, or after the first one beyond it; the text's length
+    // when it has none.
+    static int pieceEnd(const QString &text, int from, int size);
+
+    // Inserts everything that is left now.
+    void finish();
+    bool isDone() const { return next >= text.size(); }
+    // True only while a piece goes in: a change of the document at any other
+    // time is somebody else's.
+    bool isInserting() const { return inserting; }
+
+signals:
+    void pieceInserted();
+    void finished();
+
+private:
+    void insertUpTo(int end);
+
+    QTextDocument *document;
+    const QString text;
+    int next;
+    const int pieceSize;
+    bool inserting = false;
+    QTimer timer;
+};
+
+#endif
