@@ -98,8 +98,10 @@ void MainWindow::on_action_copy_triggered()
 
 void MainWindow::on_action_cut_triggered()
 {
-    if (MdiChild *child = activeDocument())
+    if (MdiChild *child = activeDocument()) {
+        child->finishLoading();
         child->cut();
+    }
 }
 
 void MainWindow::on_action_paste_triggered()

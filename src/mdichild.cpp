@@ -113,7 +113,10 @@ bool MdiChild::readFile(const QByteArray &codec, bool colourWhileLoading)
         setPlainText(text.left(first));
         editedWhileLoading = false;
         loader = new TextLoader(document(), text, first, pieceChars, this);
-        connect(loader, &TextLoader::pieceInserted, this, &MdiChild::keepUnmodifiedWhileLoading);
+        connect(loader, &TextLoader::aboutToInsert, this, [this] {
+            cursorBeforePiece = {textCursor().anchor(), textCursor().position()};
+        });
+        connect(loader, &TextLoader::pieceInserted, this, &MdiChild::pieceInserted);
         connect(loader, &TextLoader::finished, this, &MdiChild::loadingFinished);
     } else {
         setPlainText(text);
@@ -162,6 +165,19 @@ void MdiChild::cancelLoading()
     delete loader;
     loader = nullptr;
     document()->setUndoRedoEnabled(true);
+}
+
+// A cursor at the end of the text would move on with every piece appended
+// there (and a selection up to the end would grow with it): it stays.
+void MdiChild::pieceInserted()
+{
+    QTextCursor kept = textCursor();
+    if (kept.anchor() != cursorBeforePiece.first || kept.position() != cursorBeforePiece.second) {
+        kept.setPosition(cursorBeforePiece.first);
+        kept.setPosition(cursorBeforePiece.second, QTextCursor::KeepAnchor);
+        setTextCursor(kept);
+    }
+    keepUnmodifiedWhileLoading();
 }
 
 void MdiChild::keepUnmodifiedWhileLoading()
@@ -357,6 +373,7 @@ void MdiChild::setReadOnlyA(bool b)
 // step): replacing the whole selection would rebuild every line of it.
 void MdiChild::reindent()
 {
+    finishLoading();
     QTextCursor cursor = textCursor();
     // Nothing selected is one empty line: nothing changes.
     if (!cursor.hasSelection())
@@ -445,6 +462,7 @@ void MdiChild::insertAtCursor(const QString &text)
 {
     if (text.isEmpty())
         return;
+    finishLoading();
     QTextCursor cursor = textCursor();
     cursor.insertText(text);
 }

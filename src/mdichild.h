@@ -93,6 +93,7 @@ private slots:
     void setReadOnlyA(bool b);
     void fileChangedOnDisk();
     void fileRemovedFromDisk();
+    void pieceInserted();
     void keepUnmodifiedWhileLoading();
     void loadingFinished();
 
@@ -130,6 +131,9 @@ private:
     int openGLInFile = -1;   // the same for the text as read
     TextLoader *loader = nullptr;
     bool editedWhileLoading = false;
+    // The user's anchor and position before a piece went in; a QTextCursor
+    // would move with the text.
+    QPair<int, int> cursorBeforePiece;
     LineNumberArea *lineNumberArea = nullptr;
     QFont font;
     // The closing brackets that typing an opener put in, each marked by a

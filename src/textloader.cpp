@@ -38,6 +38,7 @@ void TextLoader::insertUpTo(int end)
 {
     if (isDone())
         return;
+    emit aboutToInsert();
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
     inserting = true;

@@ -35,6 +35,7 @@ public:
     bool isInserting() const { return inserting; }
 
 signals:
+    void aboutToInsert();
     void pieceInserted();
     void finished();
 

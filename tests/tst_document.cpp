@@ -180,9 +180,17 @@ private slots:
         QTest::keyClick(&child, Qt::Key_Right);
         QVERIFY(child.isLoading());
         QCOMPARE(child.textCursor().position(), 1);
+        // A selection up to the end of what is in so far does not grow
+        // with the pieces appended there.
+        QTextCursor toEnd = child.textCursor();
+        toEnd.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        child.setTextCursor(toEnd);
+        const int end = toEnd.position();
 
         QVERIFY(loaded.wait(30000));
         QVERIFY(!child.isLoading());
+        QCOMPARE(child.textCursor().anchor(), 1);
+        QCOMPARE(child.textCursor().position(), end);
         QCOMPARE(child.toPlainText().toUtf8(), bytes);
         QVERIFY(!child.isWindowModified());
         QVERIFY(!child.document()->isModified());
