@@ -6,13 +6,15 @@
 TextLoader::TextLoader(QTextDocument *document, const QString &text, int from, int pieceSize, QObject *parent)
     : QObject(parent)
     , document(document)
-    , text(text)
-    , next(from)
-    , pieceSize(pieceSize)
 {
+    for (int at = from; at < text.size();) {
+        const int end = pieceEnd(text, at, pieceSize);
+        pieces.append(text.mid(at, end - at));
+        at = end;
+    }
     // One piece per turn of the event loop: painting and input come between.
     timer.setInterval(0);
-    connect(&timer, &QTimer::timeout, this, [this] { insertUpTo(pieceEnd(this->text, next, this->pieceSize)); });
+    connect(&timer, &QTimer::timeout, this, &TextLoader::insertNext);
     if (!isDone())
         timer.start();
 }
@@ -31,10 +33,11 @@ int TextLoader::pieceEnd(const QString &text, int from, int size)
 
 void TextLoader::finish()
 {
-    insertUpTo(text.size());
+    while (!isDone())
+        insertNext();
 }
 
-void TextLoader::insertUpTo(int end)
+void TextLoader::insertNext()
 {
     if (isDone())
         return;
@@ -42,9 +45,8 @@ void TextLoader::insertUpTo(int end)
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
     inserting = true;
-    cursor.insertText(text.mid(next, end - next));
+    cursor.insertText(pieces.takeFirst());
     inserting = false;
-    next = end;
     emit pieceInserted();
     if (isDone()) {
         timer.stop();

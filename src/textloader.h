@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 class QTextDocument;
@@ -19,7 +20,8 @@ class TextLoader : public QObject
 
 public:
     // Appends `text` from `from` on to `document`, `pieceSize` characters
-    // (rounded to a line break) at a time.
+    // (rounded to a line break) at a time. The pieces are copies: the text
+    // itself need not be kept, and each piece is freed once it is in.
     TextLoader(QTextDocument *document, const QString &text, int from, int pieceSize, QObject *parent = nullptr);
 
     // Where the first piece of `text` ends: after the last line break within
@@ -29,7 +31,7 @@ public:
 
     // Inserts everything that is left now.
     void finish();
-    bool isDone() const { return next >= text.size(); }
+    bool isDone() const { return pieces.isEmpty(); }
     // True only while a piece goes in: a change of the document at any other
     // time is somebody else's.
     bool isInserting() const { return inserting; }
@@ -40,12 +42,10 @@ signals:
     void finished();
 
 private:
-    void insertUpTo(int end);
+    void insertNext();
 
     QTextDocument *document;
-    const QString text;
-    int next;
-    const int pieceSize;
+    QStringList pieces;
     bool inserting = false;
     QTimer timer;
 };
