@@ -1,5 +1,9 @@
 #include "highlighter.h"
 
+#include <QTextDocument>
+#include <QTextLayout>
+#include <climits>
+
 #include <QVarLengthArray>
 
 namespace {
@@ -155,8 +159,67 @@ void Highlighter::applyRule(int rule, const QString &text)
     }
 }
 
+// Only the blocks that are shown (and some around them) get their formats:
+// the formats of every line are a fifth of the memory of a large document
+// and a good part of the time to colour it. Every block still gets its
+// state, so a comment opened far above colours a shown line as it should.
+void Highlighter::setShownBlocks(int first, int last)
+{
+    if (first == shownFirst && last == shownLast)
+        return;
+    shownFirst = first;
+    shownLast = last;
+    // Blocks that came into view uncoloured are coloured now; one without
+    // formats may just have nothing to colour, which costs one more look.
+    QTextBlock block = document()->findBlockByNumber(qMax(0, first));
+    for (int n = qMax(0, first); block.isValid() && n <= last; block = block.next(), ++n) {
+        if (block.layout()->formats().isEmpty())
+            rehighlightBlock(block);
+    }
+}
+
+void Highlighter::colourEverything()
+{
+    shownFirst = 0;
+    shownLast = INT_MAX;
+    rehighlight();
+}
+
+bool Highlighter::isShown(const QTextBlock &block) const
+{
+    if (shownFirst <= 0 && shownLast == INT_MAX)
+        return true;
+    const int number = block.blockNumber();
+    return number >= shownFirst && number <= shownLast;
+}
+
+// The state a block leaves, as the comment pass of highlightBlock finds it,
+// without any format.
+int Highlighter::commentState(const QString &text) const
+{
+    int state = previousBlockState() == InsideComment ? InsideComment : OutsideComment;
+    int at = 0;
+    for (;;) {
+        if (state == OutsideComment) {
+            at = text.indexOf(commentStartExpression, at);
+            if (at < 0)
+                return OutsideComment;
+            state = InsideComment;
+        }
+        const QRegularExpressionMatch end = commentEndExpression.match(text, at);
+        if (!end.hasMatch())
+            return InsideComment;
+        at = end.capturedEnd();
+        state = OutsideComment;
+    }
+}
+
 void Highlighter::highlightBlock(const QString &text)
 {
+    if (!isShown(currentBlock())) {
+        setCurrentBlockState(commentState(text));
+        return;
+    }
     BlockScan scan;
     scanBlock(text, &scan);
 

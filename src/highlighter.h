@@ -2,6 +2,7 @@
 #define HIGHLIGHTER_H
 
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 #include <QVector>
@@ -14,6 +15,12 @@ class Highlighter : public QSyntaxHighlighter
 
 public:
     explicit Highlighter(QTextDocument *parent);
+
+    // The block numbers shown (with a margin): only those are given their
+    // formats, the others only their states. All blocks until first set.
+    void setShownBlocks(int first, int last);
+    // Formats for every block (for printing).
+    void colourEverything();
 
 protected:
     void highlightBlock(const QString &text) override;
@@ -38,6 +45,11 @@ private:
     void addRule(const QString &pattern, const QTextCharFormat &format);
     static void scanBlock(const QString &text, BlockScan *scan);
     void applyRule(int rule, const QString &text);
+    bool isShown(const QTextBlock &block) const;
+    int commentState(const QString &text) const;
+
+    int shownFirst = 0;
+    int shownLast = INT_MAX;
 
     QVector<HighlightingRule> highlightingRules;
     QRegularExpression commentStartExpression;

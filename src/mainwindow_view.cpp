@@ -184,6 +184,7 @@ void MainWindow::printDocument(QPrinter *printer)
 {
     if (MdiChild *child = activeDocument()) {
         child->finishLoading();
+        child->colourEverything();
         child->print(printer);
     }
 }

@@ -26,10 +26,10 @@
 namespace {
 const QColor gutterBackground(33, 33, 33, 255);
 // A text longer than this goes in progressively: the first piece (a few
-// screens) at once, the rest in pieces of a few tens of milliseconds each.
+// screens) at once, the rest in pieces of a few milliseconds each.
 const int progressiveChars = 1 << 20;
 const int firstPieceChars = 64 * 1024;
-const int pieceChars = 128 * 1024;
+const int pieceChars = 64 * 1024;
 }
 
 MdiChild::MdiChild(QWidget *parent)
@@ -48,7 +48,15 @@ MdiChild::MdiChild(QWidget *parent)
     setTabStopDistance(4 * QFontMetrics(font).boundingRect(QStringLiteral("*")).width());
 
     connect(document(), &QTextDocument::contentsChanged, this, &MdiChild::contentsChange);
-    connect(document(), &QTextDocument::contentsChanged, this, [this] { openGLIncluded = -1; });
+    // Text changes only: the highlighter's colouring passes contentsChanged
+    // as well.
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        openGLIncluded = -1;
+        // An edit that did not come through the keys or a paste (those
+        // finish the load first) while the rest is going in.
+        if (loader && !loader->isInserting())
+            editedWhileLoading = true;
+    });
 
     file = new DocumentFile(this);
     connect(file, &DocumentFile::changed, this, &MdiChild::fileChangedOnDisk);
@@ -99,8 +107,10 @@ bool MdiChild::readFile(const QByteArray &codec, bool colourWhileLoading)
     // uncoloured first (7 s against 12 s for one 5 MB line).
     const QString &text = read.decoded.text;
     const bool hugeLine = hasHugeLine(text);
-    if (colourWhileLoading && !hugeLine)
+    if (colourWhileLoading && !hugeLine) {
         QCoreApplication::sendPostedEvents(attachHighlighter(), QEvent::MetaCall);
+        colourShownBlocks();
+    }
     // Wrapping at word boundaries looks for the next blank from every screen
     // line on, which in a huge line without blanks never ends; such a file
     // wraps anywhere.
@@ -350,10 +360,10 @@ QColor MdiChild::intToColor(int value)
 
 void MdiChild::contentsChange()
 {
-    // An edit that did not come through the keys or a paste (those finish
-    // the load first) while the rest is going in.
-    if (loader && !loader->isInserting() && document()->isModified())
-        editedWhileLoading = true;
+    // While a load goes on the history is off, and then Qt counts any
+    // change as a modification, colouring too; only an edit is one.
+    if (loader && !editedWhileLoading)
+        document()->setModified(false);
     // Every edit passes here; the window and its tab need to hear only of a
     // change of the mark.
     if (isWindowModified() != document()->isModified())
@@ -796,8 +806,29 @@ void MdiChild::updateLineNumberAreaWidth(int /*newBlockCount*/)
     placeLineNumberArea();
 }
 
+// The highlighter gives formats to the shown blocks and a screen's worth
+// around them (see Highlighter::setShownBlocks); asked on every scroll and
+// repaint, as blocks come into view.
+void MdiChild::colourShownBlocks()
+{
+    auto *highlighter = document()->findChild<Highlighter *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!highlighter)
+        return;
+    const int lines = qMax(1, viewport()->height() / qMax(1, fontMetrics().lineSpacing())) + 1;
+    const int margin = qMax(lines, 100);
+    const int first = firstVisibleBlock().blockNumber();
+    highlighter->setShownBlocks(first - margin, first + lines + margin);
+}
+
+void MdiChild::colourEverything()
+{
+    if (auto *highlighter = document()->findChild<Highlighter *>(QString(), Qt::FindDirectChildrenOnly))
+        highlighter->colourEverything();
+}
+
 void MdiChild::updateLineNumberArea(const QRect &rect, int dy)
 {
+    colourShownBlocks();
     if (dy)
         lineNumberArea->scroll(0, dy);
     else

@@ -70,6 +70,8 @@ public:
     // the rest in at once.
     bool isLoading() const;
     void finishLoading();
+    // Colours the blocks that were never shown, as for printing.
+    void colourEverything();
 
 signals:
     // A progressive load is complete.
@@ -120,6 +122,7 @@ private:
     bool hasOwnFontSizes() const;
     void zoomTextFormats(int delta);
     void refreshLineNumberArea();
+    void colourShownBlocks();
     void placeLineNumberArea();
     void showFileError(const QString &reason);
     void showFileError(const QString &fileName, const QString &reason);

@@ -1,5 +1,6 @@
 #include "textloader.h"
 
+#include <QElapsedTimer>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -12,9 +13,17 @@ TextLoader::TextLoader(QTextDocument *document, const QString &text, int from, i
         pieces.append(text.mid(at, end - at));
         at = end;
     }
-    // One piece per turn of the event loop: painting and input come between.
+    // Painting and input come between the turns of the event loop; each
+    // turn takes pieces for about 50 ms, as every turn also repaints the
+    // editor (which with one small piece a turn would be a tenth of the
+    // time).
     timer.setInterval(0);
-    connect(&timer, &QTimer::timeout, this, &TextLoader::insertNext);
+    connect(&timer, &QTimer::timeout, this, [this] {
+        QElapsedTimer turn;
+        turn.start();
+        while (!isDone() && turn.elapsed() < 50)
+            insertNext();
+    });
     if (!isDone())
         timer.start();
 }

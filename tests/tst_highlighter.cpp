@@ -253,6 +253,46 @@ private slots:
         QCOMPARE(pieceStates, wholeStates);
     }
 
+    // Only the shown blocks get formats, those of one pass; every block gets
+    // its state, so blocks that come into view later, or below an edit far
+    // above, are coloured as in one pass too.
+    void shownBlocksAreColouredAsInOnePass()
+    {
+        const QString text = randomSource(5000);
+        QTextDocument whole(text);
+        attachHighlighter(&whole);
+        QTextDocument shown;
+        givePlainLayout(&shown);
+        auto *highlighter = new Highlighter(&shown);
+        highlighter->setShownBlocks(100, 199);
+        QCoreApplication::processEvents();
+        QTextCursor(&shown).insertText(text);
+
+        const auto compare = [&](int first, int last) {
+            QList<int> wholeStates, shownStates;
+            const QStringList wholeLines = categories(whole, &wholeStates).split(QLatin1Char('\n'));
+            const QStringList shownLines = categories(shown, &shownStates).split(QLatin1Char('\n'));
+            QCOMPARE(shownStates, wholeStates);
+            for (int i = 0; i < shownLines.size(); ++i) {
+                if (i >= first && i <= last)
+                    QCOMPARE(shownLines[i], wholeLines[i]);
+            }
+        };
+        compare(100, 199);
+        QList<int> states;
+        const QStringList lines = categories(shown, &states).split(QLatin1Char('\n'));
+        for (int i : {0, 99, 200, 4000})
+            QCOMPARE(lines[i], QString(lines[i].size(), QLatin1Char('.')));
+
+        highlighter->setShownBlocks(3000, 3099);
+        compare(3000, 3099);
+        for (QTextDocument *doc : {&whole, &shown})
+            QTextCursor(doc->findBlockByNumber(2000)).insertText(QStringLiteral("/*"));
+        compare(3000, 3099);
+        highlighter->colourEverything();
+        compare(0, 5000);
+    }
+
     void pieceEnd_data()
     {
         QTest::addColumn<QString>("text");
