@@ -1,9 +1,13 @@
 // A document's file: the encoding probe, loading, saving, colours and font.
 #include "encodingprobe.h"
+#include "highlighter.h"
 #include "mdichild.h"
 #include "testsupport.h"
 
 #include <QFileInfo>
+#include <QPlainTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -195,6 +199,23 @@ private slots:
         QVERIFY(!child.isWindowModified());
         QVERIFY(!child.document()->isModified());
         QVERIFY(!child.document()->isUndoAvailable());
+
+        // Lines scrolled into view far down are coloured as by one pass
+        // over the whole text.
+        QTextDocument whole(child.toPlainText());
+        whole.setDocumentLayout(new QPlainTextDocumentLayout(&whole));
+        new Highlighter(&whole);
+        QCoreApplication::processEvents();
+        const int middle = child.blockCount() / 2;
+        child.setTextCursor(QTextCursor(child.document()->findBlockByNumber(middle)));
+        child.centerCursor();
+        QCoreApplication::processEvents();
+        for (int n = middle - 5; n < middle + 5; ++n) {
+            const QTextBlock shown = child.document()->findBlockByNumber(n);
+            QVERIFY(!shown.layout()->formats().isEmpty());
+            QCOMPARE(shown.layout()->formats(), whole.findBlockByNumber(n).layout()->formats());
+        }
+
         child.insertPlainText(QStringLiteral("x"));
         QVERIFY(child.isWindowModified());
         QVERIFY(child.document()->isUndoAvailable());
