@@ -3,7 +3,7 @@
 // and pending events are processed (a long file shows its first screen, the
 // rest follows from the event loop), and until every block is coloured,
 // each against a bare QPlainTextEdit::setPlainText of the same text in the
-// same run. Also a keystroke in the middle, "/*" typed on line 1 of a
+// same run. Also a cursor move and a keystroke in the middle, "/*" typed on line 1 of a
 // 100k-line document and removed (the re-colouring cascade), one Ctrl+wheel
 // zoom step and one zoom-in command, and the peak RSS.
 // Run: bench_open FILE [rounds]   (bench/run_peers.sh makes the inputs)
@@ -71,12 +71,18 @@ int main(int argc, char **argv)
     QFile in(file);
     in.open(QIODevice::ReadOnly);
     const QString text = QString::fromUtf8(in.readAll());
+    const QVector<QStringRef> lines = text.splitRef(QLatin1Char('\n'));
+    const bool hugeLine = std::any_of(lines.cbegin(), lines.cend(), [](const QStringRef &line) { return line.size() > 100000; });
 
-    QVector<double> bare, shown, coloured, longestTurn, key, cascade, wheel, zoom, tabSwitch;
+    QVector<double> bare, shown, coloured, longestTurn, move, key, cascade, wheel, zoom, tabSwitch;
     for (int round = 0; round < rounds; ++round) {
         {
             QPlainTextEdit editor;
             editor.resize(1000, 700);
+            // Wrapping at word boundaries never finishes laying out a huge
+            // line without blanks; the editor wraps such a file anywhere.
+            if (hugeLine)
+                editor.setWordWrapMode(QTextOption::WrapAnywhere);
             editor.show();
             QElapsedTimer t;
             t.start();
@@ -107,10 +113,18 @@ int main(int argc, char **argv)
         coloured.append(ms(t));
         longestTurn.append(longest);
 
-        // One typed character in the middle, with the status bar and the
-        // re-colouring of its line.
-        QTextCursor middle(child->document()->findBlockByNumber(child->blockCount() / 2));
+        // A cursor move and one typed character in the middle of the text
+        // (of its one line, for a file of one huge line), with the status
+        // bar and the re-colouring of the line.
+        QTextCursor middle(child->document());
+        middle.setPosition(child->document()->characterCount() / 2);
         child->setTextCursor(middle);
+        QApplication::processEvents();
+        t.restart();
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(child, &right);
+        QApplication::processEvents();
+        move.append(ms(t));
         t.restart();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         QApplication::sendEvent(child, &press);
@@ -163,6 +177,7 @@ int main(int argc, char **argv)
     std::printf("open_shown_ms=%.0f ratio=%.2f open_all_coloured_ms=%.0f ratio=%.2f longest_turn_while_loading_ms=%.0f\n",
                 BenchSupport::median(shown), BenchSupport::median(shown) / b, BenchSupport::median(coloured),
                 BenchSupport::median(coloured) / b, BenchSupport::median(longestTurn));
+    std::printf("cursor_move_ms=%.1f ", BenchSupport::median(move));
     std::printf("keystroke_ms=%.1f comment_cascade_ms=%.0f ctrl_wheel_ms=%.0f zoom_in_ms=%.0f tab_switch_ms=%.0f "
                 "peak_rss_mb=%ld\n",
                 BenchSupport::median(key), BenchSupport::median(cascade), BenchSupport::median(wheel),

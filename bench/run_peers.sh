@@ -26,8 +26,9 @@ repeat 40 | head -c $((20 * 1024 * 1024)) > "$work/20mb.cpp" || true
 head -c $((5 * 1024 * 1024)) /dev/zero | tr '\0' 'x' > "$work/line.txt"
 
 [ "${SKIP_IN_PROCESS:-}" ] || {
-echo "== in-process (offscreen), medians of 3"
+echo "== in-process (offscreen), medians of 3 (of 1 for the long line)"
 for f in 4mb.cpp 20mb.cpp; do "$repo/build/bench/bench_open" "$work/$f" 3 2>/dev/null; done
+"$repo/build/bench/bench_open" "$work/line.txt" 1 2>/dev/null
 }
 
 export XDG_CONFIG_HOME="$work/config" HOME="$work/home"
