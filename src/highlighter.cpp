@@ -193,31 +193,58 @@ bool Highlighter::isShown(const QTextBlock &block) const
     return number >= shownFirst && number <= shownLast;
 }
 
-// The state a block leaves, as the comment pass of highlightBlock finds it,
-// without any format.
-int Highlighter::commentState(const QString &text) const
+// The state a line leaves after one that left `previous`, as the comment
+// pass of highlightBlock finds it ("/*" and "*/" as plain text), without
+// any format.
+int Highlighter::commentState(const QStringRef &text, int previous)
 {
-    int state = previousBlockState() == InsideComment ? InsideComment : OutsideComment;
+    int state = previous == InsideComment ? InsideComment : OutsideComment;
     int at = 0;
     for (;;) {
         if (state == OutsideComment) {
-            at = text.indexOf(commentStartExpression, at);
+            at = text.indexOf(QLatin1String("/*"), at);
             if (at < 0)
                 return OutsideComment;
             state = InsideComment;
         }
-        const QRegularExpressionMatch end = commentEndExpression.match(text, at);
-        if (!end.hasMatch())
+        const int end = text.indexOf(QLatin1String("*/"), at);
+        if (end < 0)
             return InsideComment;
-        at = end.capturedEnd();
+        at = end + 2;
         state = OutsideComment;
+    }
+}
+
+// QSyntaxHighlighter looks at every block an edit touches, which for text
+// appended in large pieces is a fifth of the load; while paused it does not,
+// and colourAppended() gives the new lines their states in one pass over
+// the piece, and formats where they are shown.
+void Highlighter::pauseForAppending()
+{
+    disconnect(document(), SIGNAL(contentsChange(int, int, int)), this, SLOT(_q_reformatBlocks(int, int, int)));
+}
+
+void Highlighter::colourAppended(int firstBlock, const QString &piece)
+{
+    connect(document(), SIGNAL(contentsChange(int, int, int)), this, SLOT(_q_reformatBlocks(int, int, int)));
+    QTextBlock block = document()->findBlockByNumber(firstBlock);
+    int state = block.previous().isValid() ? block.previous().userState() : -1;
+    for (int start = 0; block.isValid(); block = block.next()) {
+        const int end = piece.indexOf(QLatin1Char('\n'), start);
+        state = commentState(piece.midRef(start, (end < 0 ? piece.size() : end) - start), state);
+        block.setUserState(state);
+        if (isShown(block))
+            rehighlightBlock(block);
+        if (end < 0)
+            break;
+        start = end + 1;
     }
 }
 
 void Highlighter::highlightBlock(const QString &text)
 {
     if (!isShown(currentBlock())) {
-        setCurrentBlockState(commentState(text));
+        setCurrentBlockState(commentState(QStringRef(&text), previousBlockState()));
         return;
     }
     BlockScan scan;

@@ -22,6 +22,11 @@ public:
     // Formats for every block (for printing).
     void colourEverything();
 
+    // Text appended to the document between these two calls is coloured by
+    // the second; `firstBlock` is the block the text began in.
+    void pauseForAppending();
+    void colourAppended(int firstBlock, const QString &piece);
+
 protected:
     void highlightBlock(const QString &text) override;
 
@@ -46,7 +51,7 @@ private:
     static void scanBlock(const QString &text, BlockScan *scan);
     void applyRule(int rule, const QString &text);
     bool isShown(const QTextBlock &block) const;
-    int commentState(const QString &text) const;
+    static int commentState(const QStringRef &text, int previous);
 
     int shownFirst = 0;
     int shownLast = INT_MAX;

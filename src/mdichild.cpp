@@ -122,7 +122,7 @@ bool MdiChild::readFile(const QByteArray &codec, bool colourWhileLoading)
         const int first = TextLoader::pieceEnd(text, 0, firstPieceChars);
         setPlainText(text.left(first));
         editedWhileLoading = false;
-        loader = new TextLoader(document(), text, first, pieceChars, this);
+        loader = new TextLoader(document(), text, first, pieceChars, attachHighlighter(), this);
         connect(loader, &TextLoader::aboutToInsert, this, [this] {
             cursorBeforePiece = {textCursor().anchor(), textCursor().position()};
         });

@@ -1,12 +1,16 @@
 #include "textloader.h"
 
+#include "highlighter.h"
+
 #include <QElapsedTimer>
 #include <QTextCursor>
 #include <QTextDocument>
 
-TextLoader::TextLoader(QTextDocument *document, const QString &text, int from, int pieceSize, QObject *parent)
+TextLoader::TextLoader(QTextDocument *document, const QString &text, int from, int pieceSize,
+                       Highlighter *highlighter, QObject *parent)
     : QObject(parent)
     , document(document)
+    , highlighter(highlighter)
 {
     for (int at = from; at < text.size();) {
         const int end = pieceEnd(text, at, pieceSize);
@@ -51,10 +55,16 @@ void TextLoader::insertNext()
     if (isDone())
         return;
     emit aboutToInsert();
+    const QString piece = pieces.takeFirst();
+    const int firstBlock = document->blockCount() - 1;
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
     inserting = true;
-    cursor.insertText(pieces.takeFirst());
+    if (highlighter)
+        highlighter->pauseForAppending();
+    cursor.insertText(piece);
+    if (highlighter)
+        highlighter->colourAppended(firstBlock, piece);
     inserting = false;
     emit pieceInserted();
     if (isDone()) {

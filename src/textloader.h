@@ -2,10 +2,12 @@
 #define TEXTLOADER_H
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
+class Highlighter;
 class QTextDocument;
 
 // Puts the rest of a long text into a document a piece at a time from the
@@ -21,8 +23,10 @@ class TextLoader : public QObject
 public:
     // Appends `text` from `from` on to `document`, `pieceSize` characters
     // (rounded to a line break) at a time. The pieces are copies: the text
-    // itself need not be kept, and each piece is freed once it is in.
-    TextLoader(QTextDocument *document, const QString &text, int from, int pieceSize, QObject *parent = nullptr);
+    // itself need not be kept, and each piece is freed once it is in. The
+    // document's highlighter, if given, colours each piece as it goes in.
+    TextLoader(QTextDocument *document, const QString &text, int from, int pieceSize,
+               Highlighter *highlighter = nullptr, QObject *parent = nullptr);
 
     // Where the first piece of `text` ends: after the last line break within
     // `size` characters, or after the first one beyond it; the text's length
@@ -45,6 +49,7 @@ private:
     void insertNext();
 
     QTextDocument *document;
+    QPointer<Highlighter> highlighter;
     QStringList pieces;
     bool inserting = false;
     QTimer timer;

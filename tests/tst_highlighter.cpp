@@ -237,10 +237,12 @@ private slots:
         attachHighlighter(&whole);
 
         QTextDocument pieces;
-        attachHighlighter(&pieces);
+        givePlainLayout(&pieces);
+        auto *highlighter = new Highlighter(&pieces);
+        QCoreApplication::processEvents();
         const int first = TextLoader::pieceEnd(text, 0, 500);
         QTextCursor(&pieces).insertText(text.left(first));
-        TextLoader loader(&pieces, text, first, 700);
+        TextLoader loader(&pieces, text, first, 700, highlighter);
         QSignalSpy finished(&loader, &TextLoader::finished);
         int piecesSeen = 0;
         connect(&loader, &TextLoader::pieceInserted, this, [&] { ++piecesSeen; });
