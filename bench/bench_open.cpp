@@ -74,7 +74,7 @@ int main(int argc, char **argv)
     const QVector<QStringRef> lines = text.splitRef(QLatin1Char('\n'));
     const bool hugeLine = std::any_of(lines.cbegin(), lines.cend(), [](const QStringRef &line) { return line.size() > 100000; });
 
-    QVector<double> bare, shown, coloured, longestTurn, move, key, cascade, wheel, zoom, tabSwitch;
+    QVector<double> bare, shown, coloured, longestTurn, move, keyAnywhere, key, cascade, wheel, zoom, tabSwitch;
     for (int round = 0; round < rounds; ++round) {
         {
             QPlainTextEdit editor;
@@ -130,6 +130,17 @@ int main(int argc, char **argv)
         QApplication::sendEvent(child, &press);
         QApplication::processEvents();
         key.append(ms(t));
+        // And at eleven places from the start to the end, for the worst.
+        for (int i = 0; i <= 10; ++i) {
+            QTextCursor at(child->document());
+            at.setPosition((child->document()->characterCount() - 1) * i / 10);
+            child->setTextCursor(at);
+            QApplication::processEvents();
+            t.restart();
+            QApplication::sendEvent(child, &press);
+            QApplication::processEvents();
+            keyAnywhere.append(ms(t));
+        }
 
         // "/*" on line 1 colours everything after it as comment, and back.
         child->moveCursor(QTextCursor::Start);
@@ -177,7 +188,8 @@ int main(int argc, char **argv)
     std::printf("open_shown_ms=%.0f ratio=%.2f open_all_coloured_ms=%.0f ratio=%.2f longest_turn_while_loading_ms=%.0f\n",
                 BenchSupport::median(shown), BenchSupport::median(shown) / b, BenchSupport::median(coloured),
                 BenchSupport::median(coloured) / b, BenchSupport::median(longestTurn));
-    std::printf("cursor_move_ms=%.1f ", BenchSupport::median(move));
+    std::printf("cursor_move_ms=%.1f keystroke_anywhere_median_ms=%.1f worst_ms=%.1f ", BenchSupport::median(move),
+                BenchSupport::median(keyAnywhere), *std::max_element(keyAnywhere.cbegin(), keyAnywhere.cend()));
     std::printf("keystroke_ms=%.1f comment_cascade_ms=%.0f ctrl_wheel_ms=%.0f zoom_in_ms=%.0f tab_switch_ms=%.0f "
                 "peak_rss_mb=%ld\n",
                 BenchSupport::median(key), BenchSupport::median(cascade), BenchSupport::median(wheel),
