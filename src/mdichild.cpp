@@ -298,6 +298,9 @@ bool MdiChild::save()
         return false;
     }
     setWindowTitle(QFileInfo(path).fileName() + QLatin1String("[*]"));
+    // The document's own flag too: colouring the lines that come into view
+    // passes through contentsChange, which would show the mark again.
+    document()->setModified(false);
     setWindowModified(false);
     // A new document saved as C or C++ is coloured from now on, as it would
     // be had it been opened from that file.

@@ -219,6 +219,17 @@ private slots:
         child.insertPlainText(QStringLiteral("x"));
         QVERIFY(child.isWindowModified());
         QVERIFY(child.document()->isUndoAvailable());
+
+        // Saved, the mark stays off while lines coloured for the first time
+        // come into view.
+        QVERIFY(child.save());
+        child.setTextCursor(QTextCursor(child.document()->findBlockByNumber(middle / 2)));
+        child.centerCursor();
+        QCoreApplication::processEvents();
+        QVERIFY(!child.document()->findBlockByNumber(middle / 2).layout()->formats().isEmpty());
+        QVERIFY(!child.isWindowModified());
+        child.insertPlainText(QStringLiteral("y"));
+        QVERIFY(child.isWindowModified());
     }
 
     // Saving, or a key that edits, puts the rest in first.
