@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Makes the benchmark inputs in a temporary folder (C++ text from the
-# system's libstdc++ headers: 4 MB and 20 MB; one 5 MB line), runs
-# bench_open on them, and then the whole editor against Geany and
-# FeatherPad under Xvfb, each started with the file as its argument and
-# timed by settle.sh until its CPU settles, alternating A B A B.
+# system's libstdc++ headers: 4 MB and 20 MB; one 5 MB line; five copies of
+# the 4 MB file at once), runs bench_open on them, and then the whole editor
+# against Geany and FeatherPad under Xvfb, each started with the files as
+# arguments and timed by settle.sh until its CPU settles, alternating
+# A B A B.
 # Usage: bench/run_peers.sh [pairs]   (from the top of the repository, after scripts/setup.sh)
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -37,19 +38,24 @@ mkdir -p "$XDG_CONFIG_HOME" "$HOME"
 # through sh, which passes no exported shell functions.
 cat > "$work/one.sh" <<ONE
 #!/usr/bin/env bash
-case "\$1" in
-  varnedit) "$settle" "$repo/build/src/varnedit" "\$2" ;;
-  geany) "$settle" geany -i -c "$work/geany-config" "\$2" ;;
-  featherpad) "$settle" featherpad "\$2" ;;
+name="\$1"; shift
+case "\$name" in
+  varnedit) "$settle" "$repo/build/src/varnedit" "\$@" ;;
+  geany) "$settle" geany -i -c "$work/geany-config" "\$@" ;;
+  featherpad) "$settle" featherpad "\$@" ;;
 esac
 ONE
 chmod +x "$work/one.sh"
 echo "== whole program under Xvfb (settle.sh): name file settle_s cpu_s rss_mb"
-for f in 4mb.cpp 20mb.cpp line.txt; do
+# "five" is five copies of the 4 MB file opened at once.
+for i in 1 2 3 4 5; do cp "$work/4mb.cpp" "$work/five$i.cpp"; done
+for f in 4mb.cpp 20mb.cpp line.txt five; do
+  files=("$work/$f")
+  [ "$f" = five ] && files=("$work"/five?.cpp)
   for peer in geany featherpad; do
     for i in $(seq 1 "$pairs"); do
       for name in varnedit "$peer"; do
-        echo "$name $f $(xvfb-run -a -s '-screen 0 1280x1024x24' "$work/one.sh" "$name" "$work/$f")"
+        echo "$name $f $(xvfb-run -a -s '-screen 0 1280x1024x24' "$work/one.sh" "$name" "${files[@]}")"
       done
     done
   done
