@@ -169,8 +169,11 @@ void Highlighter::setShownBlocks(int first, int last)
         return;
     shownFirst = first;
     shownLast = last;
+    if (!skippedAny)
+        return;
     // Blocks that came into view uncoloured are coloured now; one without
-    // formats may just have nothing to colour, which costs one more look.
+    // formats may just have nothing to colour, which costs one more look
+    // (and a layout of the block, which QSyntaxHighlighter asks for).
     QTextBlock block = document()->findBlockByNumber(qMax(0, first));
     for (int n = qMax(0, first); block.isValid() && n <= last; block = block.next(), ++n) {
         if (block.layout()->formats().isEmpty())
@@ -235,6 +238,8 @@ void Highlighter::colourAppended(int firstBlock, const QString &piece)
         block.setUserState(state);
         if (isShown(block))
             rehighlightBlock(block);
+        else
+            skippedAny = true;
         if (end < 0)
             break;
         start = end + 1;
@@ -245,6 +250,7 @@ void Highlighter::highlightBlock(const QString &text)
 {
     if (!isShown(currentBlock())) {
         setCurrentBlockState(commentState(QStringRef(&text), previousBlockState()));
+        skippedAny = true;
         return;
     }
     BlockScan scan;

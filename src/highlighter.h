@@ -55,6 +55,7 @@ private:
 
     int shownFirst = 0;
     int shownLast = INT_MAX;
+    bool skippedAny = false; // some block has its state but not its formats
 
     QVector<HighlightingRule> highlightingRules;
     QRegularExpression commentStartExpression;

@@ -116,6 +116,9 @@ bool MdiChild::readFile(const QByteArray &codec, bool colourWhileLoading)
     // wraps anywhere.
     setWordWrapMode(hugeLine ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     cancelLoading();
+    // The gutter gets its width for the new text first: changed after, it
+    // would lay out again what is shown, which for a huge line is all of it.
+    fitGutterTo(text.count(QLatin1Char('\n')) + 1);
     if (colourWhileLoading && !hugeLine && text.size() > progressiveChars) {
         // Loading is no step to undo: the history starts when it is done.
         document()->setUndoRedoEnabled(false);
@@ -787,7 +790,12 @@ void MdiChild::refreshLineNumberArea()
 
 int MdiChild::lineNumberAreaWidth()
 {
-    int max = qMax(1, blockCount());
+    return gutterWidthFor(blockCount());
+}
+
+int MdiChild::gutterWidthFor(int lines) const
+{
+    int max = qMax(1, lines);
     int digits = 1;
     while (max >= 10) {
         max /= 10;
@@ -798,9 +806,14 @@ int MdiChild::lineNumberAreaWidth()
 
 void MdiChild::updateLineNumberAreaWidth(int /*newBlockCount*/)
 {
-    // Called for every change of the text; setting the margins lays out the
-    // whole editor again, so it is done only when the width changed.
-    const int width = lineNumberAreaWidth();
+    fitGutterTo(blockCount());
+}
+
+// Called for every change of the text; setting the margins lays out the
+// whole editor again, so it is done only when the width changed.
+void MdiChild::fitGutterTo(int lines)
+{
+    const int width = gutterWidthFor(lines);
     if (width == viewportMargins().left() && lineNumberArea->width() == width)
         return;
     setViewportMargins(width, 0, 0, 0);

@@ -122,6 +122,8 @@ private:
     bool hasOwnFontSizes() const;
     void zoomTextFormats(int delta);
     void refreshLineNumberArea();
+    int gutterWidthFor(int lines) const;
+    void fitGutterTo(int lines);
     void colourShownBlocks();
     void placeLineNumberArea();
     void showFileError(const QString &reason);
