@@ -2,9 +2,8 @@
 
 #include <QTextDocument>
 #include <QTextLayout>
-#include <climits>
-
 #include <QVarLengthArray>
+#include <climits>
 
 namespace {
 
@@ -186,6 +185,7 @@ void Highlighter::colourEverything()
     shownFirst = 0;
     shownLast = INT_MAX;
     rehighlight();
+    skippedAny = false;
 }
 
 bool Highlighter::isShown(const QTextBlock &block) const
