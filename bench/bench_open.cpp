@@ -71,8 +71,7 @@ int main(int argc, char **argv)
     QFile in(file);
     in.open(QIODevice::ReadOnly);
     const QString text = QString::fromUtf8(in.readAll());
-    const QVector<QStringRef> lines = text.splitRef(QLatin1Char('\n'));
-    const bool hugeLine = std::any_of(lines.cbegin(), lines.cend(), [](const QStringRef &line) { return line.size() > 100000; });
+    const bool hugeLine = MdiChild::hasHugeLine(text);
 
     QVector<double> bare, shown, coloured, longestTurn, move, keyAnywhere, key, cascade, wheel, zoom, tabSwitch;
     for (int round = 0; round < rounds; ++round) {

@@ -116,9 +116,6 @@ bool MdiChild::readFile(const QByteArray &codec, bool colourWhileLoading)
     // wraps anywhere.
     setWordWrapMode(hugeLine ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     cancelLoading();
-    // The gutter gets its width for the new text first: changed after, it
-    // would lay out again what is shown, which for a huge line is all of it.
-    fitGutterTo(text.count(QLatin1Char('\n')) + 1);
     if (colourWhileLoading && !hugeLine && text.size() > progressiveChars) {
         // Loading is no step to undo: the history starts when it is done.
         document()->setUndoRedoEnabled(false);
@@ -132,6 +129,10 @@ bool MdiChild::readFile(const QByteArray &codec, bool colourWhileLoading)
         connect(loader, &TextLoader::pieceInserted, this, &MdiChild::pieceInserted);
         connect(loader, &TextLoader::finished, this, &MdiChild::loadingFinished);
     } else {
+        // The gutter gets its width for the new text first: changed after,
+        // it would lay out again what is shown, which for a huge line is all
+        // of it.
+        fitGutterTo(text.count(QLatin1Char('\n')) + 1);
         setPlainText(text);
     }
     // Scanned here, where the text is at hand, and not again when the run
@@ -190,25 +191,19 @@ void MdiChild::pieceInserted()
         kept.setPosition(cursorBeforePiece.second, QTextCursor::KeepAnchor);
         setTextCursor(kept);
     }
-    keepUnmodifiedWhileLoading();
 }
 
-void MdiChild::keepUnmodifiedWhileLoading()
-{
-    if (editedWhileLoading)
-        return;
-    document()->setModified(false);
-    setWindowModified(false);
-}
-
+// While it went on, contentsChange kept the document unmodified.
 void MdiChild::loadingFinished()
 {
-    keepUnmodifiedWhileLoading();
-    if (!editedWhileLoading)
-        openGLIncluded = openGLInFile;
     loader->deleteLater();
     loader = nullptr;
     document()->setUndoRedoEnabled(true);
+    if (!editedWhileLoading) {
+        document()->setModified(false);
+        setWindowModified(false);
+        openGLIncluded = openGLInFile;
+    }
     emit loaded();
 }
 
@@ -331,9 +326,14 @@ bool MdiChild::isCSource(const QString &fileName)
 // every block twice.
 Highlighter *MdiChild::attachHighlighter()
 {
-    if (auto *existing = document()->findChild<Highlighter *>(QString(), Qt::FindDirectChildrenOnly))
+    if (Highlighter *existing = highlighter())
         return existing;
     return new Highlighter(document());
+}
+
+Highlighter *MdiChild::highlighter() const
+{
+    return document()->findChild<Highlighter *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 // The page is written in the locale's encoding, like a new document.
@@ -827,7 +827,7 @@ void MdiChild::fitGutterTo(int lines)
 // repaint, as blocks come into view.
 void MdiChild::colourShownBlocks()
 {
-    auto *highlighter = document()->findChild<Highlighter *>(QString(), Qt::FindDirectChildrenOnly);
+    Highlighter *highlighter = this->highlighter();
     if (!highlighter)
         return;
     const int lines = qMax(1, viewport()->height() / qMax(1, fontMetrics().lineSpacing())) + 1;
@@ -838,7 +838,7 @@ void MdiChild::colourShownBlocks()
 
 void MdiChild::colourEverything()
 {
-    if (auto *highlighter = document()->findChild<Highlighter *>(QString(), Qt::FindDirectChildrenOnly))
+    if (Highlighter *highlighter = this->highlighter())
         highlighter->colourEverything();
 }
 

@@ -33,6 +33,9 @@ public:
     Highlighter *attachHighlighter();
     // Whether a file name is that of a C or C++ source or header.
     static bool isCSource(const QString &fileName);
+    // A line over 100,000 characters: such a text is laid out uncoloured
+    // first and wraps anywhere.
+    static bool hasHugeLine(const QString &text);
     // Whether a line starting with "#include" names a GL/ header.
     bool includesOpenGL();
 
@@ -96,13 +99,11 @@ private slots:
     void fileChangedOnDisk();
     void fileRemovedFromDisk();
     void pieceInserted();
-    void keepUnmodifiedWhileLoading();
     void loadingFinished();
 
 private:
     static QColor intToColor(int value);
     bool readFile(const QByteArray &codec, bool colourWhileLoading);
-    static bool hasHugeLine(const QString &text);
     void cancelLoading();
     static bool onlyMoves(QKeyEvent *e);
     void warnLossyDecode(const TextFile::Decoded &decoded);
@@ -125,6 +126,7 @@ private:
     int gutterWidthFor(int lines) const;
     void fitGutterTo(int lines);
     void colourShownBlocks();
+    Highlighter *highlighter() const;
     void placeLineNumberArea();
     void showFileError(const QString &reason);
     void showFileError(const QString &fileName, const QString &reason);
