@@ -109,6 +109,7 @@ private:
     QMdiSubWindow *windowFor(const QString &fileName) const;
     QMenu *encodingMenu(QWidget *parent, std::function<MdiChild *()> target);
     bool saveDocument(MdiChild *child);
+    bool writeDocument(MdiChild *child);
     bool saveDocumentAs(MdiChild *child);
     bool confirmClose(MdiChild *child);
     bool closeAllDocuments();

@@ -40,6 +40,12 @@ QMdiSubWindow *MainWindow::addDocumentWindow(MdiChild *child)
     // The document's slot is private to it: reached through the signature.
     connect(action_readonly, SIGNAL(triggered(bool)), child, SLOT(setReadOnlyA(bool)));
     connect(child, &MdiChild::readOnlyChanged, action_readonly, &QAction::setChecked);
+    // What the document is read and will be saved in: every read, reopen
+    // and save may change it.
+    connect(child, &MdiChild::fileFormatChanged, this, [this, child] {
+        if (activeDocument() == child)
+            LS3->setText(child->encodingLabel());
+    });
     // Qt gives the window's own "Close" entry the platform's close shortcut,
     // which is the main window's Ctrl+W as well; two owners of one shortcut
     // make Qt take neither. The 关闭 command closes the active document.
@@ -179,12 +185,25 @@ void MainWindow::on_action_saveas_triggered()
         saveDocumentAs(child);
 }
 
-// Saves under the document's own path, asking for one if it has none.
+// Saves under the document's own path, asking for one if it has none. A
+// read-only document is never written over its file (it may hold bytes its
+// encoding could not read): the user lifts "只读" first or saves it as
+// another file.
 bool MainWindow::saveDocument(MdiChild *child)
 {
     path = child->path;
     if (path.isEmpty())
         return saveDocumentAs(child);
+    if (child->isReadOnly()) {
+        LS1->setText(QStringLiteral("“%1”是只读的，没有保存：请用“另存为”，或在标签菜单中取消“只读”后再保存")
+                         .arg(QFileInfo(child->path).fileName()));
+        return false;
+    }
+    return writeDocument(child);
+}
+
+bool MainWindow::writeDocument(MdiChild *child)
+{
     if (!child->save())
         return false;
     LS1->setText(QStringLiteral("保存 ") + child->path);
@@ -200,7 +219,8 @@ bool MainWindow::saveDocumentAs(MdiChild *child)
     if (filename.isEmpty())
         return false;
     child->path = filename;
-    if (saveDocument(child))
+    path = filename;
+    if (writeDocument(child))
         return true;
     // The name that could not be written is not the document's.
     child->path = before;
@@ -241,8 +261,9 @@ bool MainWindow::confirmClose(MdiChild *child)
     box.setDefaultButton(save);
     box.setEscapeButton(cancel);
     box.exec();
+    // A read-only document is kept by saving it as another file.
     if (box.clickedButton() == save)
-        return saveDocument(child);
+        return child->isReadOnly() ? saveDocumentAs(child) : saveDocument(child);
     return box.clickedButton() == discard;
 }
 
@@ -301,8 +322,10 @@ void MainWindow::subWindowActivate(QMdiSubWindow *window)
         return;
     path = child->path;
     LS1->setText(path);
-    LS3->setText(child->scodec);
+    LS3->setText(child->encodingLabel());
     updateCommand();
+    // The line, column and character count are the new document's.
+    cursorPositionChange();
 }
 
 void MainWindow::cursorPositionChange()

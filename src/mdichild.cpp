@@ -65,6 +65,10 @@ MdiChild::MdiChild(QWidget *parent)
     lineNumberArea = new LineNumberArea(this);
     connect(this, &QPlainTextEdit::updateRequest, this, &MdiChild::updateLineNumberArea);
     connect(this, &QPlainTextEdit::blockCountChanged, this, &MdiChild::updateLineNumberAreaWidth);
+    // The margin fits the gutter from the start: a new, empty document has
+    // no block count change that would fit it, and the rest of the reserved
+    // room would show as a band of the widget's own colour.
+    updateLineNumberAreaWidth(0);
 }
 
 bool MdiChild::loadFile(QString filename)
@@ -156,7 +160,25 @@ bool MdiChild::readFile(const QByteArray &codec, bool colourWhileLoading)
         readOnlyForLoss = false;
         setReadOnlyA(false);
     }
+    emit fileFormatChanged();
     return true;
+}
+
+QString MdiChild::encodingLabel() const
+{
+    const TextFile::Format &format = file->format;
+    QString label = scodec.isEmpty() ? QString::fromLatin1(format.codec).toUpper() : scodec;
+    if (format.byteOrderMark)
+        label += QStringLiteral(" BOM");
+    switch (format.lineEnding) {
+    case TextFile::LineEnding::LF:
+        return label + QStringLiteral(" · LF");
+    case TextFile::LineEnding::CRLF:
+        return label + QStringLiteral(" · CRLF");
+    case TextFile::LineEnding::CR:
+        return label + QStringLiteral(" · CR");
+    }
+    return label;
 }
 
 bool MdiChild::isLoading() const
@@ -296,6 +318,7 @@ bool MdiChild::save()
         return false;
     }
     setWindowTitle(QFileInfo(path).fileName() + QLatin1String("[*]"));
+    emit fileFormatChanged();
     // The document's own flag too: colouring the lines that come into view
     // passes through contentsChange, which would show the mark again.
     document()->setModified(false);

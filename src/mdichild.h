@@ -69,6 +69,10 @@ public:
     // status bar shows it.
     QString scodec;
 
+    // The encoding the document is read and saved in, with "BOM" when the
+    // file has a byte-order mark, and its line ending: "UTF-8 BOM · CRLF".
+    QString encodingLabel() const;
+
     // A long file is still going in (see TextLoader); finishLoading() puts
     // the rest in at once.
     bool isLoading() const;
@@ -82,6 +86,9 @@ signals:
     // The document became read-only or editable again, by the menu entry or
     // because its file could not be read losslessly.
     void readOnlyChanged(bool readOnly);
+    // The encoding, byte-order mark or line ending of the file changed (a
+    // read, a reopen in another encoding, a save).
+    void fileFormatChanged();
 
 protected:
     void wheelEvent(QWheelEvent *e) override;

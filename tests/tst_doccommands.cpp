@@ -258,6 +258,9 @@ private slots:
         QCOMPARE(child->palette().color(QPalette::Text), QColor(Qt::white));
         QCOMPARE(child->palette().color(QPalette::Base), QColor(Qt::black));
         QCOMPARE(statusTexts(w).at(1), QStringLiteral("行,列：1,0"));
+        // The text starts right after the gutter, with no band between them.
+        QCOMPARE(child->viewport()->geometry().left() - child->contentsRect().left(),
+                 child->lineNumberAreaWidth());
         // Read-only can be switched from the window menu; there is no folder to open.
         QMdiSubWindow *window = w.ui->mdiArea->subWindowList().at(0);
         QAction *readOnly = menuEntry(window, QStringLiteral("只读"));
@@ -324,27 +327,107 @@ private slots:
     void statusFollowsTheActiveDocument()
     {
         const QString ab = makeFile("ab.txt", "ab\nc");
-        const QString latin = makeFile("latin.txt", "caf\xe9\n");
+        const QString latin = makeFile("latin.txt", "caf\xe9\r\n");
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         drop(w, {QUrl::fromLocalFile(ab)});
-        QCOMPARE(statusTexts(w), QStringList({"打开 " + ab, "行,列: 1,0  字符数: 4", "US-ASCII"}));
+        QCOMPARE(statusTexts(w), QStringList({"打开 " + ab, "行,列: 1,0  字符数: 4", "US-ASCII · LF"}));
         MdiChild *first = documentAt(w, 0);
         first->moveCursor(QTextCursor::End);
         QCOMPARE(statusTexts(w).at(1), QStringLiteral("行,列: 2,1  字符数: 4"));
 
         drop(w, {QUrl::fromLocalFile(latin)});
-        const QString latinCursor = statusTexts(w).at(1);
-        QCOMPARE(statusTexts(w).at(2), QStringLiteral("ISO-8859-1"));
+        QCOMPARE(statusTexts(w).at(1), QStringLiteral("行,列: 1,0  字符数: 5"));
+        QCOMPARE(statusTexts(w).at(2), QStringLiteral("ISO-8859-1 · CRLF"));
+        // Back on the first document, the cursor and the count are its own.
         { QMdiSubWindow *sub = w.ui->mdiArea->subWindowList().at(0);
           sub->setWindowState(sub->windowState() & ~Qt::WindowActive);
-          qDebug() << "state" << sub->windowState();
           w.ui->mdiArea->setActiveSubWindow(sub); }
-        QCOMPARE(statusTexts(w), QStringList({ab, latinCursor, "US-ASCII"}));
+        QCOMPARE(statusTexts(w), QStringList({ab, "行,列: 2,1  字符数: 4", "US-ASCII · LF"}));
 
         w.ui->mdiArea->closeAllSubWindows();
         QCOMPARE(statusTexts(w), QStringList({"", "", ""}));
+    }
+
+    // The encoding label says what the document is read and saved in, after
+    // every read, reopen and save.
+    void encodingLabelFollowsTheFile()
+    {
+        const QString latin = makeFile("label-latin.txt", "caf\xc3\xa9\r\n");
+        const QString marked = makeFile("label-bom.txt", "\xef\xbb\xbfx\n");
+        MainWindow w;
+        w.show();
+        drop(w, {QUrl::fromLocalFile(marked)});
+        QCOMPARE(statusTexts(w).at(2), QStringLiteral("UTF-8 BOM · LF"));
+        drop(w, {QUrl::fromLocalFile(latin)});
+        MdiChild *child = TestSupport::activeDocument(w);
+        QCOMPARE(statusTexts(w).at(2), QStringLiteral("UTF-8 · CRLF"));
+        child->reopenWith("ISO-8859-1");
+        QCOMPARE(child->toPlainText(), QString::fromLatin1("caf\xc3\xa9\n"));
+        QCOMPARE(statusTexts(w).at(2), QStringLiteral("ISO-8859-1 · CRLF"));
+        child->reopenWith("UTF-8");
+        QCOMPARE(statusTexts(w).at(2), QStringLiteral("UTF-8 · CRLF"));
+
+        w.ui->action_new->trigger();
+        QVERIFY(statusTexts(w).at(2).endsWith(QStringLiteral(" · LF")));
+    }
+
+    // A read-only document is never written over its file, by 保存 or by
+    // the run command's save first; 另存为 still writes it elsewhere.
+    void readOnlyDocumentIsNotSaved()
+    {
+        const QByteArray invalid("hello\nna\xefve caf\xe9 \xe4\xb8\xad\xe6\x96\x87\n");
+        const QString lossy = makeFile("inv.txt", invalid);
+        const QString script = makeFile("ro.py", "print(1)\n");
+        MainWindow w;
+        w.show();
+        TestSupport::answerMessageBox(QStringLiteral("OK"));
+        drop(w, {QUrl::fromLocalFile(lossy)});
+        MdiChild *child = TestSupport::activeDocument(w);
+        QVERIFY(child->isReadOnly());
+        w.ui->action_save->trigger();
+        QCOMPARE(TestSupport::readFile(lossy), invalid);
+        QVERIFY2(statusTexts(w).at(0).contains(QStringLiteral("只读")), qPrintable(statusTexts(w).at(0)));
+
+        const QString copy = file("copy.txt");
+        TestSupport::whenModal([&](QWidget *dialog) { TestSupport::chooseFile(dialog, copy); });
+        w.ui->action_saveas->trigger();
+        QCOMPARE(TestSupport::pendingAnswers(), 0);
+        QCOMPARE(child->path, copy);
+        QVERIFY(TestSupport::readFile(copy).startsWith("hello\nna"));
+        QCOMPARE(TestSupport::readFile(lossy), invalid);
+
+        // Edited, then made read-only by the user: F5 runs the file as it is
+        // on disk and leaves it alone.
+        drop(w, {QUrl::fromLocalFile(script)});
+        MdiChild *py = TestSupport::activeDocument(w);
+        py->insertPlainText(QStringLiteral("x = 2\n"));
+        menuEntry(w.ui->mdiArea->currentSubWindow(), QStringLiteral("只读"))->trigger();
+        QVERIFY(py->isReadOnly());
+        w.ui->action_run->trigger();
+        QCOMPARE(TestSupport::readFile(script), QByteArray("print(1)\n"));
+        QVERIFY(py->isWindowModified());
+    }
+
+    // Closing a modified read-only document and choosing 保存 saves it as
+    // another file.
+    void closingReadOnlyDocumentSavesAs()
+    {
+        const QString original = makeFile("keep.txt", "keep\n");
+        const QString target = file("kept-as.txt");
+        MainWindow w;
+        w.show();
+        drop(w, {QUrl::fromLocalFile(original)});
+        MdiChild *child = TestSupport::activeDocument(w);
+        child->insertPlainText(QStringLiteral("new "));
+        menuEntry(w.ui->mdiArea->currentSubWindow(), QStringLiteral("只读"))->trigger();
+        TestSupport::answerMessageBox(QStringLiteral("保存"));
+        TestSupport::whenModal([&](QWidget *dialog) { TestSupport::chooseFile(dialog, target); });
+        w.ui->action_close->trigger();
+        QCOMPARE(TestSupport::pendingAnswers(), 0);
+        QCOMPARE(TestSupport::readFile(original), QByteArray("keep\n"));
+        QCOMPARE(TestSupport::readFile(target), QByteArray("new keep\n"));
     }
 
     void commandLineFollowsTheExtension()

@@ -215,6 +215,12 @@ private slots:
         menuEntry(system, "GB18030")->trigger();
         child->selectAll();
         child->insertPlainText(QStringLiteral("中"));
+        // The bytes did not read cleanly in GB18030 either: the document is
+        // read-only until the user lifts it, and only then is it saved.
+        QVERIFY(child->isReadOnly());
+        w.ui->action_save->trigger();
+        QCOMPARE(TestSupport::readFile(path), QStringLiteral("é中\n").toUtf8());
+        menuEntry(system, "只读")->trigger();
         w.ui->action_save->trigger();
         QCOMPARE(TestSupport::readFile(path), QByteArray("\xd6\xd0"));
     }
