@@ -45,13 +45,15 @@ void MainWindow::on_action_run_triggered()
     if (!child)
         return;
     child->finishLoading();
-    const RunFile file(path);
+    // The document's own file: the window's last path may be that of a file
+    // whose opening was declined or failed.
+    const RunFile file(child->path);
     switch (CommandTemplate::runKind(file.info.suffix())) {
     case CommandTemplate::RunKind::MarkdownPreview:
         openMarkdownPreview(child->toPlainText(), file.fileName, file.directory);
         break;
     case CommandTemplate::RunKind::OpenHtml:
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(child->path));
         break;
     case CommandTemplate::RunKind::Script:
         saveBeforeRun(child);

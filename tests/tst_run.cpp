@@ -155,6 +155,40 @@ private slots:
         QCOMPARE(paneText(w), QStringLiteral("./s.sh\nshell \n\nerr\n"));
     }
 
+    // An open that is declined or fails leaves the run on the active document.
+    void runsTheActiveDocumentAfterAFailedOpen_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("large file declined") << false << QStringLiteral("否");
+        QTest::newRow("folder") << true << QStringLiteral("OK");
+    }
+
+    void runsTheActiveDocumentAfterAFailedOpen()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QString, answer);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+        const QString py = makeFile(tag + "/a/a.py", "print('from a')\n");
+        const QString other = dir.filePath(tag + "/b/big.py");
+        if (folder) {
+            QVERIFY(QDir().mkpath(other));
+        } else {
+            makeFile(tag + "/b/big.py", "print('from big')\n");
+            QFile big(other);
+            QVERIFY(big.resize(qint64(65) << 20));
+        }
+        MainWindow w;
+        TestSupport::dropFile(w, py);
+        TestSupport::answerMessageBox(answer);
+        TestSupport::dropFile(w, other);
+        QCOMPARE(TestSupport::pendingAnswers(), 0);
+        QCOMPARE(TestSupport::activeDocument(w)->path, py);
+        QVERIFY(runAndWait(w));
+        QVERIFY2(paneText(w).startsWith("python ./a.py\nfrom a\n"), qPrintable(paneText(w)));
+        QVERIFY(!paneText(w).contains("big"));
+    }
+
     void modifiedDocumentIsSavedFirst()
     {
         const QString py = makeFile("save/p.py", "print(1)\n");
