@@ -156,10 +156,14 @@ void MainWindow::compileAndRunJava(const QString &fileName, const QString &baseN
     connect(compiler, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             [this, directory, baseName](int exitCode, QProcess::ExitStatus status) {
                 qDebug() << exitCode << status;
-                appendToPane(OutputPane::lineHtml(QLatin1String("java ") + baseName));
+                // No class name begins with "-" or "@": java says it finds
+                // no such class rather than taking the name for an option
+                // or a file of arguments.
+                const QString className = CommandTemplate::fileArgument(baseName);
+                appendToPane(OutputPane::lineHtml(QLatin1String("java ") + className));
                 RunProcess *run = processRunner->create(directory);
                 connectOutput(run, true);
-                processRunner->start(run, QStringLiteral("java"), {baseName});
+                processRunner->start(run, QStringLiteral("java"), {className});
             });
     qDebug() << command.text;
     processRunner->start(compiler, command.program, command.arguments);
