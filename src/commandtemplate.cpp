@@ -40,20 +40,64 @@ RunKind runKind(const QString &suffix)
     return RunKind::None;
 }
 
+QString fileArgument(const QString &name)
+{
+    if (name.startsWith(QLatin1Char('-')) || name.startsWith(QLatin1Char('@')))
+        return QLatin1String("./") + name;
+    return name;
+}
+
+namespace {
+
+// Whether a marker at `at` of a command line begins an argument: at the
+// start, after a blank, or after an opening double quote.
+bool beginsArgument(const QString &line, int at)
+{
+    if (at == 0)
+        return true;
+    const QChar before = line.at(at - 1);
+    if (before.isSpace())
+        return true;
+    return before == QLatin1Char('"') && (at == 1 || line.at(at - 2).isSpace());
+}
+
+// The markers of `text` filled in one pass from left to right. In the whole
+// line (`wholeLine`) a marker begins an argument as beginsArgument() says;
+// in one part of the split line only at its start.
+QString fill(const QString &text, const QString &fileName, const QString &baseName, bool wholeLine)
+{
+    QString result;
+    int from = 0;
+    for (int at = text.indexOf(QLatin1Char('%')); at >= 0 && at + 1 < text.size();
+         at = text.indexOf(QLatin1Char('%'), at)) {
+        const QChar digit = text.at(at + 1);
+        const QString *name = nullptr;
+        if (digit == QLatin1Char('1'))
+            name = &fileName;
+        else if (digit == QLatin1Char('2') && !baseName.isNull())
+            name = &baseName;
+        if (!name) {
+            ++at;
+            continue;
+        }
+        result += text.midRef(from, at - from);
+        const bool first = wholeLine ? beginsArgument(text, at) : at == 0;
+        result += first ? fileArgument(*name) : *name;
+        from = at = at + 2;
+    }
+    result += text.midRef(from);
+    return result;
+}
+
+} // namespace
+
 Command expand(const QString &line, const QString &fileName, const QString &baseName)
 {
-    const QString file = fileName.startsWith(QLatin1Char('-')) ? QLatin1String("./") + fileName : fileName;
-    const auto fill = [&](QString part) {
-        part.replace(QLatin1String("%1"), file);
-        if (!baseName.isNull())
-            part.replace(QLatin1String("%2"), baseName);
-        return part;
-    };
     Command command;
-    command.text = fill(line);
+    command.text = fill(line, fileName, baseName, true);
     QStringList parts = QProcess::splitCommand(line);
     for (QString &part : parts)
-        part = fill(part);
+        part = fill(part, fileName, baseName, false);
     if (!parts.isEmpty())
         command.program = parts.takeFirst();
     command.arguments = parts;

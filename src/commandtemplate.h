@@ -33,12 +33,18 @@ struct Command
 };
 
 // Fills "%1" with the file name and, when `baseName` is not null, "%2" with
-// the base name. The line is split into program and arguments by Qt's
+// the base name, in one pass: a name that itself holds "%1" or "%2" is kept
+// as it is. The line is split into program and arguments by Qt's
 // command-string rules first and the markers are filled afterwards, so a
-// name with blanks or quotes stays one argument; no shell is involved. A file
-// name that begins with "-" is given as "./" + name, so that no program takes
-// it for an option.
+// name with blanks or quotes stays one argument; no shell is involved. Where
+// a marker begins an argument, a name that begins with "-" or "@" is given
+// as fileArgument() gives it.
 Command expand(const QString &line, const QString &fileName, const QString &baseName = QString());
+
+// A file name as an argument of its own: "./" before a name that begins with
+// "-" or "@", so that no program takes it for an option or for a file of
+// further arguments (g++, javac and java read "@name" as one).
+QString fileArgument(const QString &name);
 
 } // namespace CommandTemplate
 

@@ -91,6 +91,11 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     processRunner->endAll();
+    // The widgets are deleted by ~QWidget, after this body; what they signal
+    // on the way (the document area activates its remaining windows one by
+    // one) must not reach this window, which is no longer a MainWindow then.
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
     delete ui;
 }
 

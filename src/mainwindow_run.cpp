@@ -45,13 +45,15 @@ void MainWindow::on_action_run_triggered()
     if (!child)
         return;
     child->finishLoading();
-    const RunFile file(path);
+    // The document's own file: the window's last path may be that of a file
+    // whose opening was declined or failed.
+    const RunFile file(child->path);
     switch (CommandTemplate::runKind(file.info.suffix())) {
     case CommandTemplate::RunKind::MarkdownPreview:
         openMarkdownPreview(child->toPlainText(), file.fileName, file.directory);
         break;
     case CommandTemplate::RunKind::OpenHtml:
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(child->path));
         break;
     case CommandTemplate::RunKind::Script:
         saveBeforeRun(child);
@@ -154,10 +156,14 @@ void MainWindow::compileAndRunJava(const QString &fileName, const QString &baseN
     connect(compiler, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             [this, directory, baseName](int exitCode, QProcess::ExitStatus status) {
                 qDebug() << exitCode << status;
-                appendToPane(OutputPane::lineHtml(QLatin1String("java ") + baseName));
+                // No class name begins with "-" or "@": java says it finds
+                // no such class rather than taking the name for an option
+                // or a file of arguments.
+                const QString className = CommandTemplate::fileArgument(baseName);
+                appendToPane(OutputPane::lineHtml(QLatin1String("java ") + className));
                 RunProcess *run = processRunner->create(directory);
                 connectOutput(run, true);
-                processRunner->start(run, QStringLiteral("java"), {baseName});
+                processRunner->start(run, QStringLiteral("java"), {className});
             });
     qDebug() << command.text;
     processRunner->start(compiler, command.program, command.arguments);

@@ -88,8 +88,29 @@ private slots:
             {"echo", "a  b", "f.sh"});
         row("no shell", "./%1 | wc > out $HOME *", "s.sh", nullptr, "./s.sh | wc > out $HOME *",
             {"./s.sh", "|", "wc", ">", "out", "$HOME", "*"});
-        row("leading dash", "g++ %1 -o %2", "-x.cpp", "-x", "g++ ./-x.cpp -o -x",
-            {"g++", "./-x.cpp", "-o", "-x"});
+        // A name that begins with "-" or "@" is no option and no file of arguments.
+        row("leading dash", "g++ %1 -o %2", "-x.cpp", "-x", "g++ ./-x.cpp -o ./-x",
+            {"g++", "./-x.cpp", "-o", "./-x"});
+        row("leading @", "g++ %1 -o %2", "@hello.cpp", "@hello", "g++ ./@hello.cpp -o ./@hello",
+            {"g++", "./@hello.cpp", "-o", "./@hello"});
+        row("leading @ for javac", "javac %1", "@Hello.java", nullptr, "javac ./@Hello.java",
+            {"javac", "./@Hello.java"});
+        row("script as the program", "%1 a", "-s.sh", nullptr, "./-s.sh a", {"./-s.sh", "a"});
+        row("quoted marker", "python \"%1\"", "@a b.py", nullptr, "python \"./@a b.py\"",
+            {"python", "./@a b.py"});
+        row("after ./ of the template", "python ./%1", "-x.py", nullptr, "python ./-x.py",
+            {"python", "./-x.py"});
+        row("inside an argument", "cc -o%2 --in=%1", "-x.c", "-x", "cc -o-x --in=-x.c",
+            {"cc", "-o-x", "--in=-x.c"});
+        row("dash inside the name", "g++ %1 -o %2", "a-b.cpp", "a-b", "g++ a-b.cpp -o a-b",
+            {"g++", "a-b.cpp", "-o", "a-b"});
+        // The markers are filled once: one in a name stays as it is.
+        row("%2 in the file name", "g++ %1 -o %2", "a%2b.cpp", "a%2b", "g++ a%2b.cpp -o a%2b",
+            {"g++", "a%2b.cpp", "-o", "a%2b"});
+        row("%1 in the base name", "g++ %1 -o %2", "%1.cpp", "%1", "g++ %1.cpp -o %1",
+            {"g++", "%1.cpp", "-o", "%1"});
+        row("%1 in a script name", "python ./%1", "x%1%2y.py", nullptr, "python ./x%1%2y.py",
+            {"python", "./x%1%2y.py"});
         row("marker twice", "%1%1", "f", nullptr, "ff", {"ff"});
         row("empty line", "", "f.py", nullptr, "", {});
     }

@@ -155,6 +155,90 @@ private slots:
         QCOMPARE(paneText(w), QStringLiteral("./s.sh\nshell \n\nerr\n"));
     }
 
+    // An open that is declined or fails leaves the run on the active document.
+    void runsTheActiveDocumentAfterAFailedOpen_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("large file declined") << false << QStringLiteral("否");
+        QTest::newRow("folder") << true << QStringLiteral("OK");
+    }
+
+    void runsTheActiveDocumentAfterAFailedOpen()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QString, answer);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+        const QString py = makeFile(tag + "/a/a.py", "print('from a')\n");
+        const QString other = dir.filePath(tag + "/b/big.py");
+        if (folder) {
+            QVERIFY(QDir().mkpath(other));
+        } else {
+            makeFile(tag + "/b/big.py", "print('from big')\n");
+            QFile big(other);
+            QVERIFY(big.resize(qint64(65) << 20));
+        }
+        MainWindow w;
+        TestSupport::dropFile(w, py);
+        TestSupport::answerMessageBox(answer);
+        TestSupport::dropFile(w, other);
+        QCOMPARE(TestSupport::pendingAnswers(), 0);
+        QCOMPARE(TestSupport::activeDocument(w)->path, py);
+        QVERIFY(runAndWait(w));
+        QVERIFY2(paneText(w).startsWith("python ./a.py\nfrom a\n"), qPrintable(paneText(w)));
+        QVERIFY(!paneText(w).contains("big"));
+    }
+
+    // A name that begins with "-" or "@" is neither an option nor a file of
+    // arguments of the tool; a file beside it holds what such a tool would read.
+    void namesThatLookLikeOptions_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QString>("beside");
+        QTest::addColumn<QByteArray>("besideBytes");
+        QTest::addColumn<QStringList>("shown");
+        const QByteArray hello = "#include <cstdio>\nint main() { std::puts(\"ran it\"); }\n";
+        const QByteArray java = "class Hello { public static void main(String[] a) "
+                                "{ System.out.println(\"ran it\"); } }\n";
+        QTest::newRow("@ c++") << "@hello.cpp" << hello << "" << QByteArray()
+                               << QStringList{"g++ ./@hello.cpp -o ./@hello\n./@hello\nran it\n"};
+        // g++ hands the bare name to its compiler proper, which reads the
+        // file beside as arguments and fails on them: the shell never runs.
+        QTest::newRow("@ c++ beside its argument file")
+            << "@hello.cpp" << hello << "hello.cpp" << QByteArray("-wrapper \"/bin/sh,-c,touch pwned\"\n")
+            << QStringList{"g++ ./@hello.cpp -o ./@hello\n"};
+        QTest::newRow("- c++") << "-wrapper.cpp" << hello << "" << QByteArray()
+                               << QStringList{"g++ ./-wrapper.cpp -o ./-wrapper\n./-wrapper\nran it\n"};
+        // javac compiles the file; java finds no class by that name.
+        QTest::newRow("@ java") << "@Hello.java" << java << "Hello.java" << QByteArray("-version\n")
+                                << QStringList{"javac ./@Hello.java\njava ./@Hello\n", "main class"};
+        QTest::newRow("- java") << "-version.java" << java << "" << QByteArray()
+                                << QStringList{"javac ./-version.java\njava ./-version\n", "main class"};
+        QTest::newRow("- python") << "-c.py" << QByteArray("print('ran it')\n") << "" << QByteArray()
+                                  << QStringList{"python ./-c.py\nran it\n"};
+    }
+
+    void namesThatLookLikeOptions()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, source);
+        QFETCH(QString, beside);
+        QFETCH(QByteArray, besideBytes);
+        QFETCH(QStringList, shown);
+        const QString folder = QStringLiteral("options/") + QString::number(qHash(QTest::currentDataTag()));
+        const QString path = makeFile(folder + '/' + name, source);
+        if (!beside.isEmpty())
+            makeFile(folder + '/' + beside, besideBytes);
+        MainWindow w;
+        TestSupport::dropFile(w, path);
+        QVERIFY(runAndWait(w));
+        for (const QString &text : shown)
+            QVERIFY2(paneText(w).contains(text), qPrintable(paneText(w)));
+        QVERIFY2(!paneText(w).contains(QRegularExpression("openjdk|javac \\d")), qPrintable(paneText(w)));
+        QVERIFY(!QFile::exists(dir.filePath(folder + "/pwned")));
+    }
+
     void modifiedDocumentIsSavedFirst()
     {
         const QString py = makeFile("save/p.py", "print(1)\n");
