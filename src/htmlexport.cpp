@@ -46,7 +46,7 @@ QString proposedName(const QString &documentPath)
     const QString proposed = stem + QLatin1String(".htm");
     // An export over its own source would replace the document.
     if (proposed == info.absoluteFilePath())
-        return stem + QLatin1String(".export.htm");
+        return stem + QLatin1String("-export.htm");
     return proposed;
 }
 

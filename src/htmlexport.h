@@ -16,7 +16,7 @@ QByteArray pageBytes(const QString &text, const QString &title);
 
 // The name proposed for exporting the document at `documentPath` (empty for
 // a document never saved): its folder and its name up to the first "." with
-// ".htm", or with ".export.htm" where that would be the document itself.
+// ".htm", or with "-export.htm" where that would be the document itself.
 QString proposedName(const QString &documentPath);
 
 } // namespace HtmlExport

@@ -150,7 +150,7 @@ private slots:
         QTest::newRow("untitled") << "" << QString::fromUtf8("./未命名.htm");
         QTest::newRow("two dots") << "/d/notes.old.txt" << "/d/notes.htm";
         QTest::newRow("no suffix") << "/d/README" << "/d/README.htm";
-        QTest::newRow("never the document itself") << "/d/index.htm" << "/d/index.export.htm";
+        QTest::newRow("never the document itself") << "/d/index.htm" << "/d/index-export.htm";
         QTest::newRow("other case is another file") << "/d/index.HTM" << "/d/index.htm";
         QTest::newRow("longer suffix") << "/d/index.html" << "/d/index.htm";
     }

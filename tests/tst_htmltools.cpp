@@ -186,7 +186,7 @@ private slots:
         });
         w->ui->action_exportHTML->trigger();
         QCOMPARE(TestSupport::pendingAnswers(), 0);
-        QCOMPARE(proposed, dir.filePath("index.export.htm"));
+        QCOMPARE(proposed, dir.filePath("index-export.htm"));
         QCOMPARE(question, QStringLiteral("“index.htm”就是正在导出的文档，导出会用网页覆盖它的内容，是否继续？"));
         QCOMPARE(defaultAnswer, QStringLiteral("否"));
         QCOMPARE(TestSupport::readFile(doc), source);
