@@ -79,10 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         HtmlTags::image(text, QStringLiteral("p.png"));
         HtmlTags::withoutTags(text);
         HtmlTags::withoutLineBreaks(text);
-        HtmlExport::page(text, QStringLiteral("t"));
+        // The exported page holds no markup of the text's own: as many tags
+        // as the page of empty lines.
+        check(HtmlExport::page(text, text).count(QLatin1Char('<'))
+              == HtmlExport::page(QString(text.count(QLatin1Char('\n')), QLatin1Char('\n')), QString())
+                     .count(QLatin1Char('<')));
         break;
     case 2:
-        MarkdownPreview::convert(text, QStringLiteral("/d"));
+        MarkdownPreview::convert(text);
         break;
     case 3: {
         OutputPane::errorHtml(text);

@@ -9,7 +9,7 @@ out="$repo/build-fuzz"
 mkdir -p "$out/corpus" "$out/findings"
 
 . "$repo/scripts/packages.sh"
-install_missing clang libclang-rt-14-dev qtbase5-dev pkg-config
+install_missing clang libclang-rt-14-dev qtbase5-dev pkg-config libmd4c-dev libmd4c-html0-dev
 
 moc="$(pkg-config --variable=host_bins Qt5Core)/moc"
 "$moc" "$repo/src/highlighter.h" -o "$out/moc_highlighter.cpp"
@@ -17,8 +17,8 @@ sources=(edittext htmltags htmlexport markdownpreview outputpane textfile highli
 files=()
 for s in "${sources[@]}"; do files+=("$repo/src/$s.cpp"); done
 clang++ -std=c++17 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -I"$repo/src" \
-  $(pkg-config --cflags Qt5Gui) "$repo/fuzz/fuzz_text.cpp" "${files[@]}" "$out/moc_highlighter.cpp" \
-  $(pkg-config --libs Qt5Gui) -o "$out/fuzz_text"
+  $(pkg-config --cflags Qt5Gui md4c-html) "$repo/fuzz/fuzz_text.cpp" "${files[@]}" "$out/moc_highlighter.cpp" \
+  $(pkg-config --libs Qt5Gui md4c-html) -o "$out/fuzz_text"
 
 # Seeds: a few lines of C++, HTML and compiler output.
 printf '\x00int main() {\n  // x\n  return 0; }\n' > "$out/corpus/seed-c"

@@ -7,6 +7,7 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 packages=(
   cmake g++ make qtbase5-dev   # build
   pkg-config libuchardet-dev   # a second opinion on a file's encoding
+  libmd4c-dev libmd4c-html0-dev # Markdown to HTML, for the run command's preview
   file                         # names the encoding of opened files
   python-is-python3            # the run command: "python" for Python files
   default-jdk-headless         # the run command: javac and java

@@ -116,7 +116,7 @@ private:
     void quit();
 
     void saveBeforeRun(MdiChild *child);
-    void openMarkdownPreview(const QString &text, const QString &fileName, const QString &directory);
+    void openMarkdownPreview(const QString &text, const QString &fileName);
     void runScript(const QString &fileName, const QString &directory);
     void compileAndRun(const QString &fileName, const QString &baseName, const QString &directory);
     void compileAndRunJava(const QString &fileName, const QString &baseName, const QString &directory);

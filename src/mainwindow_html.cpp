@@ -5,11 +5,30 @@
 
 #include "htmlexport.h"
 #include "mdichild.h"
+#include "questions.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Whether the two paths name one file: the same path, or the same file on
+// disk reached through a link or another spelling.
+bool sameFile(const QString &a, const QString &b)
+{
+    if (QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath())
+        return true;
+    struct stat sa, sb;
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+} // namespace
 
 void MainWindow::on_action_p_triggered()
 {
@@ -84,7 +103,11 @@ void MainWindow::on_action_exportHTML_triggered()
         return;
     path = child->path;
     filename = QFileDialog::getSaveFileName(this, QStringLiteral("保存文本"), HtmlExport::proposedName(path));
-    if (filename.isEmpty() || !child->saveHTML(filename))
+    if (filename.isEmpty())
+        return;
+    if (!path.isEmpty() && sameFile(filename, path) && !askExportOverDocument(this, QFileInfo(filename).fileName()))
+        return;
+    if (!child->saveHTML(filename))
         return;
     LS1->setText(QStringLiteral("导出：") + QFileInfo(filename).baseName() + QLatin1String(".htm"));
 }

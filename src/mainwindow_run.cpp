@@ -50,7 +50,7 @@ void MainWindow::on_action_run_triggered()
     const RunFile file(child->path);
     switch (CommandTemplate::runKind(file.info.suffix())) {
     case CommandTemplate::RunKind::MarkdownPreview:
-        openMarkdownPreview(child->toPlainText(), file.fileName, file.directory);
+        openMarkdownPreview(child->toPlainText(), file.fileName);
         break;
     case CommandTemplate::RunKind::OpenHtml:
         QDesktopServices::openUrl(QUrl::fromLocalFile(child->path));
@@ -78,10 +78,10 @@ void MainWindow::saveBeforeRun(MdiChild *child)
         on_action_save_triggered();
 }
 
-// The preview is a new, untitled document holding the converted text.
-void MainWindow::openMarkdownPreview(const QString &text, const QString &fileName, const QString &directory)
+// The preview is a new, untitled document holding the HTML of the text.
+void MainWindow::openMarkdownPreview(const QString &text, const QString &fileName)
 {
-    const QString converted = MarkdownPreview::convert(text, directory);
+    const QString converted = MarkdownPreview::convert(text);
     qDebug() << converted;
     auto *child = new MdiChild(this);
     addDocumentWindow(child);

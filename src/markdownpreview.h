@@ -3,15 +3,13 @@
 
 #include <QString>
 
-// The run command's preview of a Markdown file: a handful of plain text
-// replacements that turn headings, line breaks and image references into
-// HTML-like markup, shown as text.
+// The run command's preview of a Markdown file: the HTML of its text, as
+// CommonMark with GitHub's tables, strikethrough, task lists and bare links
+// reads it. Link and image addresses stay as written, so relative ones refer
+// to the Markdown file's folder when the page is kept beside it.
 namespace MarkdownPreview {
 
-// In this order, each replacing every occurrence: "#" -> "<h1>",
-// "\n" -> "</h1>", two blanks -> "<br>", "](" -> "<img src=" + directory,
-// ")" -> ">". `directory` is the file's folder, without a trailing "/".
-QString convert(const QString &text, const QString &directory);
+QString convert(const QString &text);
 
 } // namespace MarkdownPreview
 

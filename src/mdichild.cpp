@@ -19,7 +19,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTextBlock>
-#include <QTextCodec>
 
 #include <algorithm>
 
@@ -363,9 +362,9 @@ Highlighter *MdiChild::highlighter() const
 bool MdiChild::saveHTML(QString filepath)
 {
     finishLoading();
-    const QString page = HtmlExport::page(toPlainText(), QFileInfo(filepath).baseName());
+    const QByteArray page = HtmlExport::pageBytes(toPlainText(), QFileInfo(filepath).baseName());
     QString error;
-    if (DocumentFile::writeBytes(filepath, QTextCodec::codecForLocale()->fromUnicode(page), &error))
+    if (DocumentFile::writeBytes(filepath, page, &error))
         return true;
     showFileError(filepath, error);
     return false;

@@ -10,3 +10,14 @@ bool askYesNo(QWidget *parent, const QString &question)
     box.setButtonText(QMessageBox::No, QStringLiteral("否"));
     return box.exec() == QMessageBox::Yes;
 }
+
+bool askExportOverDocument(QWidget *parent, const QString &fileName)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
+                    QStringLiteral("“%1”就是正在导出的文档，导出会用网页覆盖它的内容，是否继续？").arg(fileName),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setButtonText(QMessageBox::Yes, QStringLiteral("是"));
+    box.setButtonText(QMessageBox::No, QStringLiteral("否"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}

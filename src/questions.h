@@ -9,4 +9,8 @@ class QWidget;
 // "是" and "否". True when the user answered "是".
 bool askYesNo(QWidget *parent, const QString &question);
 
+// Before an export writes over the file of the document it exports: "是"
+// replaces the document's file with the page. "否" is the default answer.
+bool askExportOverDocument(QWidget *parent, const QString &fileName);
+
 #endif

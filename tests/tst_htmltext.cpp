@@ -3,6 +3,10 @@
 #include "htmltags.h"
 #include "testsupport.h"
 
+#include <QTextBlock>
+#include <QTextCodec>
+#include <QTextDocument>
+
 class TestHtmlText : public QObject
 {
     Q_OBJECT
@@ -85,7 +89,10 @@ private slots:
         QTest::newRow("one line") << "Title" << "\n<h1>Title</h1>";
         QTest::newRow("empty lines after the first") << "T\n\nx\n" << "\n<h1>T</h1>\n<p></p>\n<p>x</p>\n<p></p>";
         QTest::newRow("first line empty") << "\nx" << "\n<h1></h1>\n<p>x</p>";
-        QTest::newRow("markup as written") << "a <b>&</b>" << "\n<h1>a <b>&</b></h1>";
+        QTest::newRow("markup is escaped") << "a <b>&</b>" << "\n<h1>a &lt;b&gt;&amp;&lt;/b&gt;</h1>";
+        QTest::newRow("quotes are escaped") << "x\nsay \"hi\" & 'bye'"
+                                            << "\n<h1>x</h1>\n<p>say &quot;hi&quot; &amp; &#39;bye&#39;</p>";
+        QTest::newRow("blanks and tabs as written") << "x\n\t  y" << "\n<h1>x</h1>\n<p>\t  y</p>";
     }
 
     void page()
@@ -93,11 +100,47 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, body);
         const QString expected =
-            "<!DOCTYPE html>\n<head>\n<meta name='viewport' content='width=device-width, initial-scale=1.0'>\n"
+            "<!DOCTYPE html>\n<head>\n<meta charset='utf-8'>\n"
+            "<meta name='viewport' content='width=device-width, initial-scale=1.0'>\n"
             "<title>notes</title>\n<style>\nh1, h2 { text-align:center; }\n"
-            "p { text-indent:2em; font-size:1.2em; }\n</style>\n</head>\n<body>"
+            "p { text-indent:2em; font-size:1.2em; }\nh1, p { white-space:pre-wrap; }\n</style>\n</head>\n<body>"
             + body + "\n</body>\n</html>";
         QCOMPARE(HtmlExport::page(text, "notes"), expected);
+    }
+
+    // What a reader of the page sees is the text itself, line by line: no
+    // markup of the text's own takes effect, blanks at the start of a line
+    // stay, and so does a title with markup characters.
+    void pageShowsTheText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("include") << "#include <stdio.h>\nint main();";
+        QTest::newRow("not bold") << "x\na<b>c";
+        QTest::newRow("script is text") << "x\n// <script>document.write(\"X\")</script>";
+        QTest::newRow("entity stays text") << "&amp; &lt;\n&#39;";
+        QTest::newRow("leading blanks and tabs") << "h\n    four\n\ttab\n \t mixed";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("标题\ncafé 中文 €");
+    }
+
+    void pageShowsTheText()
+    {
+        QFETCH(QString, text);
+        const QString title = QStringLiteral("a<b>&c");
+        QTextDocument shown;
+        // Read the bytes as a browser would, by the character set the page names.
+        const QByteArray bytes = HtmlExport::pageBytes(text, title);
+        QVERIFY(bytes.contains("<meta charset='utf-8'>"));
+        shown.setHtml(QTextCodec::codecForHtml(bytes, QTextCodec::codecForName("ISO-8859-1"))->toUnicode(bytes));
+        // Qt's reader, unlike a browser, keeps the break before "</body>" as a blank.
+        QString plain = shown.toPlainText();
+        if (plain.endsWith(QLatin1Char(' ')))
+            plain.chop(1);
+        QCOMPARE(plain, text);
+        QCOMPARE(shown.metaInformation(QTextDocument::DocumentTitle), title);
+        for (QTextBlock b = shown.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                QVERIFY2(it.fragment().charFormat().fontWeight() <= QFont::Normal || b == shown.begin(),
+                         qPrintable(it.fragment().text()));
     }
 
     void proposedName_data()
@@ -107,6 +150,9 @@ private slots:
         QTest::newRow("untitled") << "" << QString::fromUtf8("./未命名.htm");
         QTest::newRow("two dots") << "/d/notes.old.txt" << "/d/notes.htm";
         QTest::newRow("no suffix") << "/d/README" << "/d/README.htm";
+        QTest::newRow("never the document itself") << "/d/index.htm" << "/d/index-export.htm";
+        QTest::newRow("other case is another file") << "/d/index.HTM" << "/d/index.htm";
+        QTest::newRow("longer suffix") << "/d/index.html" << "/d/index.htm";
     }
 
     void proposedName()

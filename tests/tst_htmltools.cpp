@@ -10,7 +10,12 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTextCodec>
+#include <QTimer>
 #include <QTemporaryDir>
 
 class TestHtmlTools : public QObject
@@ -28,6 +33,12 @@ class TestHtmlTools : public QObject
     }
     QLineEdit *commandLine() { return w->ui->mainToolBar->findChild<QLineEdit *>(); }
     QString status() { return w->ui->statusBar->findChildren<QLabel *>().at(0)->text(); }
+    // Chooses an existing file from the dialog's own event loop, where the
+    // dialog's question whether to replace it can be answered in turn.
+    static void chooseLater(QWidget *dialog, const QString &path)
+    {
+        QTimer::singleShot(0, dialog, [dialog, path] { TestSupport::chooseFile(dialog, path); });
+    }
 
 private slots:
     void init()
@@ -105,12 +116,16 @@ private slots:
     void exportWritesThePage()
     {
         const QString doc = dir.filePath("notes.old.txt");
-        TestSupport::writeFile(doc, "Title\n<b>a</b> & b\n");
+        TestSupport::writeFile(doc, "Title \xe4\xb8\xad\xe6\x96\x87\n<b>a</b> & b\n");
         delete w;
         w = new MainWindow;
         w->show();
         TestSupport::dropFile(*w, doc);
         child = TestSupport::activeDocument(*w);
+        // The page is UTF-8, as it says, whatever the locale's encoding.
+        QTextCodec *locale = QTextCodec::codecForLocale();
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+        const auto restore = qScopeGuard([locale] { QTextCodec::setCodecForLocale(locale); });
 
         QString proposed;
         TestSupport::whenModal([&](QWidget *d) {
@@ -122,7 +137,10 @@ private slots:
         QCOMPARE(status(), QStringLiteral("导出：page.htm"));
         const QByteArray page = TestSupport::readFile(dir.filePath("page.html"));
         QVERIFY(page.contains("<title>page</title>"));
-        QVERIFY(page.endsWith("<body>\n<h1>Title</h1>\n<p><b>a</b> & b</p>\n<p></p>\n</body>\n</html>"));
+        QVERIFY(page.contains("<head>\n<meta charset='utf-8'>\n"));
+        QVERIFY2(page.endsWith("<body>\n<h1>Title \xe4\xb8\xad\xe6\x96\x87</h1>\n<p>&lt;b&gt;a&lt;/b&gt; &amp; b</p>\n"
+                               "<p></p>\n</body>\n</html>"),
+                 page.constData());
         // The document itself is as it was.
         QCOMPARE(child->path, doc);
         QVERIFY(!child->isWindowModified());
@@ -139,6 +157,50 @@ private slots:
         TestSupport::whenModal(TestSupport::rejectDialog);
         w->ui->action_exportHTML->trigger();
         QCOMPARE(status(), QStringLiteral("导出：page.htm"));
+    }
+
+    // The export never offers to write over its own document, and asks when
+    // the user picks that file all the same, by its name or through a link.
+    void exportOverTheDocumentAsks()
+    {
+        const QString doc = dir.filePath("index.htm");
+        const QByteArray source = "<p>source</p>\n";
+        TestSupport::writeFile(doc, source);
+        const QString link = dir.filePath("link.htm");
+        QVERIFY(QFile::link(doc, link));
+        TestSupport::dropFile(*w, doc);
+        child = TestSupport::activeDocument(*w);
+        const QString before = status();
+
+        QString proposed;
+        TestSupport::whenModal([&](QWidget *d) {
+            proposed = qobject_cast<QFileDialog *>(d)->selectedFiles().value(0);
+            chooseLater(d, doc);
+        });
+        TestSupport::answerMessageBox("Yes"); // the file dialog's own "replace it?"
+        QString question, defaultAnswer;
+        TestSupport::whenModal([&](QWidget *box) {
+            question = TestSupport::messageText(box);
+            defaultAnswer = qobject_cast<QMessageBox *>(box)->defaultButton()->text();
+            qobject_cast<QMessageBox *>(box)->defaultButton()->click(); // Enter
+        });
+        w->ui->action_exportHTML->trigger();
+        QCOMPARE(TestSupport::pendingAnswers(), 0);
+        QCOMPARE(proposed, dir.filePath("index-export.htm"));
+        QCOMPARE(question, QStringLiteral("“index.htm”就是正在导出的文档，导出会用网页覆盖它的内容，是否继续？"));
+        QCOMPARE(defaultAnswer, QStringLiteral("否"));
+        QCOMPARE(TestSupport::readFile(doc), source);
+        QCOMPARE(status(), before);
+
+        // Through a link, answered "是": the page replaces the file.
+        TestSupport::whenModal([&](QWidget *d) { chooseLater(d, link); });
+        TestSupport::answerMessageBox("Yes");
+        TestSupport::answerMessageBox(QStringLiteral("是"), &question);
+        w->ui->action_exportHTML->trigger();
+        QCOMPARE(TestSupport::pendingAnswers(), 0);
+        QVERIFY(question.contains(QStringLiteral("“link.htm”就是正在导出的文档")));
+        QVERIFY(TestSupport::readFile(doc).contains("<h1>&lt;p&gt;source&lt;/p&gt;</h1>"));
+        QCOMPARE(status(), QStringLiteral("导出：link.htm"));
     }
 
     void untitledExportProposesUntitled()

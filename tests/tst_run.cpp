@@ -286,7 +286,7 @@ private slots:
 
     void markdownOpensAPreview()
     {
-        const QString md = makeFile("doc/notes.md", "# Title\nSome text  \n![pic](/a.png)");
+        const QString md = makeFile("doc/notes.md", "# Title\nSome text  \n![pic](img/a.png)");
         MainWindow w;
         TestSupport::dropFile(w, md);
         w.ui->textBrowser->setPlainText(QStringLiteral("kept"));
@@ -298,8 +298,8 @@ private slots:
         for (int i : {1, 2}) {
             auto *preview = qobject_cast<MdiChild *>(windows.at(i)->widget());
             QCOMPARE(preview->windowTitle(), QStringLiteral("预览 notes.md"));
-            QCOMPARE(preview->toPlainText(), QStringLiteral("<h1> Title</h1>Some text<br></h1>![pic<img src=")
-                                                 + QFileInfo(md).absolutePath() + QStringLiteral("/a.png>"));
+            QCOMPARE(preview->toPlainText(),
+                     QStringLiteral("<h1>Title</h1>\n<p>Some text<br>\n<img src=\"img/a.png\" alt=\"pic\"></p>\n"));
             QVERIFY(preview->path.isEmpty());
             QVERIFY(!preview->isWindowModified());
         }

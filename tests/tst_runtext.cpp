@@ -50,19 +50,32 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("converted");
-        QTest::newRow("worked example") << "# Title\nSome text  \n![pic](/a.png)"
-                                        << "<h1> Title</h1>Some text<br></h1>![pic<img src=/home/u/doc/a.png>";
-        QTest::newRow("two hashes") << "## x" << "<h1><h1> x";
-        QTest::newRow("every paren") << "f(x)" << "f(x>";
-        QTest::newRow("three blanks") << "a   b" << "a<br> b";
-        QTest::newRow("four blanks") << "a    b" << "a<br><br>b";
-        QTest::newRow("empty") << "" << "";
+        auto row = [](const char *name, const char *text, const char *converted) {
+            QTest::newRow(name) << QString::fromUtf8(text) << QString::fromUtf8(converted);
+        };
+        row("heading, hard break, image", "# Title\nSome text  \n![pic](a.png)",
+            "<h1>Title</h1>\n<p>Some text<br>\n<img src=\"a.png\" alt=\"pic\"></p>\n");
+        row("two hashes", "## x", "<h2>x</h2>\n");
+        row("parentheses stay", "f(x) and [l](http://e.org/a_(b))",
+            "<p>f(x) and <a href=\"http://e.org/a_(b)\">l</a></p>\n");
+        row("image paths as written", "![a](img/a.png) ![b](../b.png) ![c](/c.png)",
+            "<p><img src=\"img/a.png\" alt=\"a\"> <img src=\"../b.png\" alt=\"b\"> "
+            "<img src=\"/c.png\" alt=\"c\"></p>\n");
+        row("blanks inside a line", "a   b", "<p>a   b</p>\n");
+        row("code is escaped", "`a<b> & c`", "<p><code>a&lt;b&gt; &amp; c</code></p>\n");
+        row("table", "| a | b |\n|---|:-:|\n| 1 | 2 |",
+            "<table>\n<thead>\n<tr>\n<th>a</th>\n<th align=\"center\">b</th>\n</tr>\n</thead>\n"
+            "<tbody>\n<tr>\n<td>1</td>\n<td align=\"center\">2</td>\n</tr>\n</tbody>\n</table>\n");
+        row("strikethrough", "~~gone~~ kept", "<p><del>gone</del> kept</p>\n");
+        row("list", "- one\n- two", "<ul>\n<li>one</li>\n<li>two</li>\n</ul>\n");
+        row("not ASCII", "# 标题\n中文 café", "<h1>标题</h1>\n<p>中文 café</p>\n");
+        row("empty", "", "");
     }
 
     void markdown()
     {
         QFETCH(QString, text);
-        QTEST(MarkdownPreview::convert(text, QStringLiteral("/home/u/doc")), "converted");
+        QTEST(MarkdownPreview::convert(text), "converted");
     }
 
     // Process text appears as written: markup-like text, blanks, tabs.
