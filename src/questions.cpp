@@ -10,3 +10,10 @@ bool askYesNo(QWidget *parent, const QString &question)
     box.setButtonText(QMessageBox::No, QStringLiteral("否"));
     return box.exec() == QMessageBox::Yes;
 }
+
+void tellUser(QWidget *parent, const QString &message)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), message, QMessageBox::Ok, parent);
+    box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+    box.exec();
+}

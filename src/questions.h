@@ -9,4 +9,8 @@ class QWidget;
 // "是" and "否". True when the user answered "是".
 bool askYesNo(QWidget *parent, const QString &question);
 
+// A message for the user to take note of: a box titled "提示" with the
+// button "确定".
+void tellUser(QWidget *parent, const QString &message);
+
 #endif
