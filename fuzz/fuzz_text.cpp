@@ -70,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         EditText::unindentLines(text);
         EditText::indentLines(text);
         EditText::lineBreakFor(text);
+        const EditText::LineEdit lineBreak = EditText::lineBreakAt(first, pick % (first.size() + 1));
+        check(lineBreak.column >= 0 && lineBreak.column <= lineBreak.text.size());
         check(EditText::reindentLines(text).size() == text.count('\n') + 1);
         break;
     }

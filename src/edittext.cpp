@@ -22,19 +22,79 @@ int commentMarkerAt(const QString &line)
     return at;
 }
 
+// Each selected line rewritten; the empty part after a final line break is
+// the start of a line the selection only touches, and stays empty.
+template<typename Rewrite>
+QString rewriteLines(const QString &selected, Rewrite rewrite)
+{
+    const bool endsAtLineStart = selected.endsWith(QLatin1Char('\n'));
+    QStringList lines = (endsAtLineStart ? selected.chopped(1) : selected).split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        rewrite(line);
+    QString text = lines.join(QLatin1Char('\n'));
+    if (endsAtLineStart)
+        text += QLatin1Char('\n');
+    return text;
+}
+
+bool isIdentifierChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// The end of a string or character literal that opened at `from`, or the
+// end of the line when it is not closed there.
+int literalEnd(const QString &line, int from)
+{
+    const QChar quote = line.at(from);
+    int i = from + 1;
+    while (i < line.size()) {
+        if (line.at(i) == QLatin1Char('\\'))
+            i += 2;
+        else if (line.at(i++) == quote)
+            return i;
+    }
+    return line.size();
+}
+
+// The end of a number that starts at `from`: digits, letters, points,
+// digit separators and the signs of exponents.
+int numberEnd(const QString &line, int from)
+{
+    int i = from + 1;
+    while (i < line.size()) {
+        const QChar c = line.at(i);
+        const QChar before = line.at(i - 1).toLower();
+        if (isIdentifierChar(c) || c == QLatin1Char('.'))
+            ++i;
+        else if (c == QLatin1Char('\'') && i + 1 < line.size() && line.at(i + 1).isLetterOrNumber())
+            ++i;
+        else if ((c == QLatin1Char('+') || c == QLatin1Char('-'))
+                 && (before == QLatin1Char('e') || before == QLatin1Char('p')))
+            ++i;
+        else
+            break;
+    }
+    return i;
+}
+
+bool isRawStringPrefix(const QStringRef &word)
+{
+    return word == QLatin1String("R") || word == QLatin1String("u8R") || word == QLatin1String("uR")
+           || word == QLatin1String("UR") || word == QLatin1String("LR");
+}
+
 } // namespace
 
 QString toggleLineComments(const QString &selected)
 {
-    QStringList lines = selected.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
+    return rewriteLines(selected, [](QString &line) {
         const int at = commentMarkerAt(line);
         if (at >= 0)
             line.remove(at, lineMarker.size());
         else
             line.prepend(lineMarker);
-    }
-    return lines.join(QLatin1Char('\n'));
+    });
 }
 
 LineEdit toggleLineCommentAt(const QString &line, int column)
@@ -64,10 +124,7 @@ QString toggleBlockComment(const QString &selected)
 
 QString indentLines(const QString &selected)
 {
-    QStringList lines = selected.split(QLatin1Char('\n'));
-    for (QString &line : lines)
-        line.prepend(QLatin1Char('\t'));
-    return lines.join(QLatin1Char('\n'));
+    return rewriteLines(selected, [](QString &line) { line.prepend(QLatin1Char('\t')); });
 }
 
 int unindentWidth(const QString &line)
@@ -88,17 +145,132 @@ QString unindentLines(const QString &lines)
     return list.join(QLatin1Char('\n'));
 }
 
-QStringList reindentLines(const QString &selected)
+LineBraces scanBraces(const QString &line, CodeState &state)
 {
-    QStringList lines = selected.split(QLatin1Char('\n'));
+    LineBraces braces;
+    bool code = false; // other code than "}" seen on the line
+    int wordStart = -1, wordEnd = -1;
+    int i = 0;
+    const int n = line.size();
+    while (i < n) {
+        if (state.inBlockComment) {
+            const int end = line.indexOf(QLatin1String("*/"), i);
+            if (end < 0)
+                break;
+            state.inBlockComment = false;
+            i = end + 2;
+            continue;
+        }
+        if (!state.rawStringEnd.isEmpty()) {
+            const int end = line.indexOf(state.rawStringEnd, i);
+            if (end < 0)
+                break;
+            i = end + state.rawStringEnd.size();
+            state.rawStringEnd.clear();
+            code = true;
+            continue;
+        }
+        const QChar c = line.at(i);
+        const QChar next = i + 1 < n ? line.at(i + 1) : QChar();
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('/') && next == QLatin1Char('/'))
+            break;
+        if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            state.inBlockComment = true;
+            i += 2;
+            continue;
+        }
+        if (c == QLatin1Char('}')) {
+            --braces.depthChange;
+            if (!code)
+                ++braces.leadingClosers;
+            ++i;
+            continue;
+        }
+        code = true;
+        if (c == QLatin1Char('{')) {
+            ++braces.depthChange;
+            ++i;
+        } else if (c == QLatin1Char('"') && wordEnd == i && isRawStringPrefix(line.midRef(wordStart, i - wordStart))) {
+            // R"delim( ... )delim", which may go on over lines.
+            const int open = line.indexOf(QLatin1Char('('), i + 1);
+            if (open < 0) {
+                i = literalEnd(line, i);
+                continue;
+            }
+            const QString end = QLatin1Char(')') + line.mid(i + 1, open - i - 1) + QLatin1Char('"');
+            const int close = line.indexOf(end, open + 1);
+            if (close < 0) {
+                state.rawStringEnd = end;
+                break;
+            }
+            i = close + end.size();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            i = literalEnd(line, i);
+        } else if (c.isDigit()) {
+            i = numberEnd(line, i);
+        } else if (isIdentifierChar(c)) {
+            wordStart = i;
+            while (i < n && isIdentifierChar(line.at(i)))
+                ++i;
+            wordEnd = i;
+        } else {
+            ++i;
+        }
+    }
+    return braces;
+}
+
+int indentLevel(const QString &line)
+{
+    int columns = 0;
+    for (const QChar c : line) {
+        if (c == QLatin1Char('\t'))
+            columns = (columns / 4 + 1) * 4;
+        else if (c == QLatin1Char(' '))
+            ++columns;
+        else
+            break;
+    }
+    return columns / 4;
+}
+
+QStringList reindentLines(const QString &text, CodeState state)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    // The empty part after a final line break is not a line of the text.
+    const int count = lines.size() > 1 && lines.last().isEmpty() ? lines.size() - 1 : lines.size();
+
+    // The depth before the first line: the first line that is not blank
+    // stands at its own level.
     int depth = 0;
-    for (QString &line : lines) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(QLatin1Char('}')))
-            --depth;
-        line = QString(qMax(0, depth), QLatin1Char('\t')) + trimmed;
-        if (line.endsWith(QLatin1Char('{')))
-            ++depth;
+    CodeState probe = state;
+    for (int i = 0; i < count; ++i) {
+        const bool data = !probe.rawStringEnd.isEmpty();
+        const LineBraces braces = scanBraces(lines.at(i), probe);
+        if (!data && !lines.at(i).trimmed().isEmpty()) {
+            depth += indentLevel(lines.at(i)) + braces.leadingClosers;
+            break;
+        }
+        depth -= braces.depthChange;
+    }
+
+    for (int i = 0; i < count; ++i) {
+        QString &line = lines[i];
+        const bool data = !state.rawStringEnd.isEmpty();
+        const bool comment = state.inBlockComment;
+        const LineBraces braces = scanBraces(line, state);
+        if (!data) {
+            const QString trimmed = line.trimmed();
+            QString indent(qMax(0, depth - braces.leadingClosers), QLatin1Char('\t'));
+            if (comment && trimmed.startsWith(QLatin1Char('*')))
+                indent += QLatin1Char(' ');
+            line = indent + trimmed;
+        }
+        depth += braces.depthChange;
     }
     return lines;
 }
@@ -115,6 +287,18 @@ QString lineBreakFor(const QString &line)
     if (line.trimmed().endsWith(QLatin1Char('{')))
         return QLatin1String("\n\t") + ws;
     return QLatin1Char('\n') + ws;
+}
+
+LineEdit lineBreakAt(const QString &line, int column)
+{
+    if (column > 0 && column < line.size() && line.at(column - 1) == QLatin1Char('{')
+        && line.at(column) == QLatin1Char('}')) {
+        const QString ws = leadingWhitespace(line);
+        const QString inner = QLatin1String("\n\t") + ws;
+        return {inner + QLatin1Char('\n') + ws, int(inner.size())};
+    }
+    const QString text = lineBreakFor(line);
+    return {text, int(text.size())};
 }
 
 } // namespace EditText

@@ -5,7 +5,9 @@
 #include <QStringList>
 
 // The text rewrites behind the editor's editing keys. Each takes the selected
-// text (line breaks as "\n") and returns the text that replaces it.
+// text (line breaks as "\n") and returns the text that replaces it. A
+// selection that ends right after a line break does not take in the line it
+// ends on: that empty last part is left as it is.
 namespace EditText {
 
 // Ctrl+/: a line whose trimmed text starts with "//" loses that leading
@@ -36,12 +38,37 @@ QString unindentLines(const QString &lines);
 // How many characters unindentLines() takes off the front of this line.
 int unindentWidth(const QString &line);
 
-// 排版: every line re-indented with one tab per level of brace depth. A line
-// whose trimmed text starts with "}" goes one level out, one that ends with
-// "{" takes the lines after it one level in; the depth may go below 0, and
-// such lines get no tabs. Returns the new lines (joined by "\n" they replace
-// the selection).
-QStringList reindentLines(const QString &selected);
+// Where a scan of C-like code stands at the start of a line: inside a
+// block comment, or inside a raw string literal that has not ended yet.
+struct CodeState
+{
+    bool inBlockComment = false;
+    // The text that ends the open raw string (")delim\""); empty when none.
+    QString rawStringEnd;
+};
+
+// The braces of one line that count for indentation: those outside string
+// and character literals and comments. `state` is where the line starts and
+// becomes where the next one starts.
+struct LineBraces
+{
+    int leadingClosers = 0; // "}" before any other code on the line
+    int depthChange = 0;    // "{" minus "}"
+};
+LineBraces scanBraces(const QString &line, CodeState &state);
+
+// 排版: whole lines re-indented with one tab per level of brace depth. The
+// first line that is not blank keeps its level (four columns to a level, a
+// tab reaching the next multiple of four), and the lines after it follow
+// from the braces counted by scanBraces(); a line that starts with "}" goes
+// one level out for each of them. The depth may go below 0, and such lines
+// get no tabs. Lines inside a raw string are data and stay as they are; a
+// block comment's lines that start with "*" keep one blank before it.
+// `state` is where the first line starts. Returns the new lines (joined by
+// "\n" they replace the text).
+QStringList reindentLines(const QString &lines, CodeState state = CodeState());
+// The indentation level of a line's leading white space, as above.
+int indentLevel(const QString &line);
 
 // The white space a line starts with; empty for a blank line.
 QString leadingWhitespace(const QString &line);
@@ -49,6 +76,12 @@ QString leadingWhitespace(const QString &line);
 // Enter: a line break carrying over the indentation of the cursor's line,
 // one tab deeper after a line that ends with "{".
 QString lineBreakFor(const QString &line);
+
+// Enter with the cursor at `column` of `line` and nothing selected: the text
+// to insert there and where the cursor goes in it. Right between "{" and
+// "}", the cursor goes to a new line one level deeper and the "}" to the
+// line after it, at the line's own indentation; elsewhere as lineBreakFor().
+LineEdit lineBreakAt(const QString &line, int column);
 
 } // namespace EditText
 

@@ -53,8 +53,8 @@ void MainWindow::findPrevious()
 }
 
 // Searches from the selection on; when nothing is found, asks whether to go
-// on from the start (from the end, searching backward), as often as the user
-// says yes.
+// on from the start (from the end, searching backward), and says so once
+// when the term is not in the document at all.
 void MainWindow::findInActiveDocument(QTextDocument::FindFlags flags)
 {
     MdiChild *child = activeDocument();
@@ -62,18 +62,22 @@ void MainWindow::findInActiveDocument(QTextDocument::FindFlags flags)
         return;
     child->finishLoading();
     const QString sfind = dialogFind->ui->lineEdit_find->text();
-    for (;;) {
-        const QTextCursor match = TextSearch::find(child->document(), child->textCursor(), sfind, flags);
-        if (!match.isNull()) {
-            child->setTextCursor(match);
+    QTextCursor match = TextSearch::find(child->document(), child->textCursor(), sfind, flags);
+    if (match.isNull()) {
+        const bool backward = flags & QTextDocument::FindBackward;
+        const QString question = backward ? QStringLiteral("找不到\"%1\",是否从末尾查起。")
+                                          : QStringLiteral("找不到\"%1\",是否从头查起。");
+        if (!askYesNo(nullptr, question.arg(sfind)))
+            return;
+        QTextCursor restart(child->document());
+        restart.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
+        match = TextSearch::find(child->document(), restart, sfind, flags);
+        if (match.isNull()) {
+            tellUser(nullptr, QStringLiteral("找不到“%1”").arg(sfind));
             return;
         }
-        if (!askYesNo(nullptr, QStringLiteral("找不到\"%1\",是否从头查起。").arg(sfind)))
-            return;
-        QTextCursor restart = child->textCursor();
-        restart.movePosition(flags & QTextDocument::FindBackward ? QTextCursor::End : QTextCursor::Start);
-        child->setTextCursor(restart);
     }
+    child->setTextCursor(match);
 }
 
 void MainWindow::replace()

@@ -406,9 +406,25 @@ void MdiChild::setReadOnlyA(bool b)
     emit readOnlyChanged(b);
 }
 
-// Only the indentation and the trailing blanks of each line change, so they
-// are rewritten in place, last line first, in one edit block (one undo
-// step): replacing the whole selection would rebuild every line of it.
+// The lines a selection takes in: from the start of its first line to the
+// end of its last; a selection that ends at the start of a line does not
+// take in that line.
+QTextCursor MdiChild::selectedLines(const QTextCursor &cursor) const
+{
+    const QTextBlock first = document()->findBlock(cursor.selectionStart());
+    QTextBlock last = document()->findBlock(cursor.selectionEnd());
+    if (cursor.hasSelection() && last != first && cursor.selectionEnd() == last.position())
+        last = last.previous();
+    QTextCursor lines(document());
+    lines.setPosition(first.position());
+    lines.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+    return lines;
+}
+
+// The selected lines are re-indented whole. Only the indentation and the
+// trailing blanks of each line change, so they are rewritten in place, last
+// line first, in one edit block (one undo step): replacing the whole
+// selection would rebuild every line of it.
 void MdiChild::reindent()
 {
     finishLoading();
@@ -416,9 +432,19 @@ void MdiChild::reindent()
     // Nothing selected is one empty line: nothing changes.
     if (!cursor.hasSelection())
         return;
-    const QString selected = selectedText();
+    // A selection that went on to the start of the next line leaves the
+    // cursor there.
+    const int selectionEnd = cursor.selectionEnd();
+    cursor = selectedLines(cursor);
+    const int pastLines = selectionEnd > cursor.selectionEnd() ? 1 : 0;
+    // Whether the lines start inside a comment or a raw string.
+    EditText::CodeState state;
+    const QTextBlock firstLine = document()->findBlock(cursor.selectionStart());
+    for (QTextBlock block = document()->begin(); block != firstLine; block = block.next())
+        EditText::scanBraces(block.text(), state);
+    const QString selected = plainSelection(cursor);
     const QStringList before = selected.split(QLatin1Char('\n'));
-    const QStringList after = EditText::reindentLines(selected);
+    const QStringList after = EditText::reindentLines(selected, state);
     for (const QString &line : after)
         qDebug() << line;
 
@@ -429,6 +455,10 @@ void MdiChild::reindent()
     for (int i = before.size() - 1; i >= 0; --i) {
         const QString &line = before.at(i);
         const int lineStart = end - line.size();
+        if (after.at(i) == line) {
+            end = lineStart - 1;
+            continue;
+        }
         int first = 0;
         while (first < line.size() && line.at(first).isSpace())
             ++first;
@@ -455,7 +485,7 @@ void MdiChild::reindent()
     int length = after.size() - 1;
     for (const QString &line : after)
         length += line.size();
-    cursor.setPosition(start + length);
+    cursor.setPosition(start + length + pastLines);
     setTextCursor(cursor);
 }
 
@@ -583,46 +613,42 @@ void MdiChild::toggleCurrentLineComment()
     setTextCursor(cursor);
 }
 
-// Tab on a selection indents it and keeps the indented text selected, so
-// that Tab and Shift+Tab can be repeated.
-void MdiChild::indentSelection()
+// Replaces the selection with its rewritten text and selects that text, the
+// cursor at the same end as before, so that the key can be pressed again
+// (and Ctrl+/ pressed twice gives back the text).
+void MdiChild::rewriteSelection(const QString &text)
 {
     QTextCursor cursor = textCursor();
+    const bool cursorAtStart = cursor.position() < cursor.anchor();
     const int start = cursor.selectionStart();
-    const QString text = EditText::indentLines(selectedText());
     cursor.insertText(text);
-    cursor.setPosition(start);
-    cursor.setPosition(start + text.size(), QTextCursor::KeepAnchor);
+    const int end = start + text.size();
+    cursor.setPosition(cursorAtStart ? end : start);
+    cursor.setPosition(cursorAtStart ? start : end, QTextCursor::KeepAnchor);
     setTextCursor(cursor);
 }
 
 // Shift+Tab takes one level of indentation off each line the selection
 // touches (a selection ending at the start of a line leaves that line
-// alone), or off the cursor's line; the lines stay selected.
+// alone), or off the cursor's line; the lines stay selected, up to the same
+// line start when the selection went there.
 void MdiChild::unindentSelection()
 {
-    QTextCursor cursor = textCursor();
+    const QTextCursor cursor = textCursor();
     const bool selection = cursor.hasSelection();
-    QTextBlock first = document()->findBlock(cursor.selectionStart());
-    QTextBlock last = document()->findBlock(cursor.selectionEnd());
-    if (selection && last != first && cursor.selectionEnd() == last.position())
-        last = last.previous();
-    const int start = first.position();
-    const int end = last.position() + last.length() - 1;
-
-    QTextCursor lines(document());
-    lines.setPosition(start);
-    lines.setPosition(end, QTextCursor::KeepAnchor);
+    QTextCursor lines = selectedLines(cursor);
+    const int start = lines.selectionStart();
+    const bool toNextLine = selection && cursor.selectionEnd() > lines.selectionEnd();
     const QString before = plainSelection(lines);
     const QString after = EditText::unindentLines(before);
     if (after == before)
         return;
     const int column = cursor.positionInBlock();
-    const int removed = EditText::unindentWidth(first.text());
+    const int removed = EditText::unindentWidth(before.left(before.indexOf(QLatin1Char('\n'))));
     lines.insertText(after);
     if (selection) {
         lines.setPosition(start);
-        lines.setPosition(start + after.size(), QTextCursor::KeepAnchor);
+        lines.setPosition(start + after.size() + (toNextLine ? 1 : 0), QTextCursor::KeepAnchor);
     } else {
         lines.setPosition(start + qMax(0, column - removed));
     }
@@ -698,7 +724,7 @@ void MdiChild::keyPressEvent(QKeyEvent *e)
         if (!control)
             break;
         if (textCursor().hasSelection())
-            insertAtCursor(EditText::toggleLineComments(selectedText()));
+            rewriteSelection(EditText::toggleLineComments(selectedText()));
         else
             toggleCurrentLineComment();
         return;
@@ -709,14 +735,23 @@ void MdiChild::keyPressEvent(QKeyEvent *e)
         return;
     case Qt::Key_Enter:
     case Qt::Key_Return: {
-        const QString line = textCursor().block().text();
+        QTextCursor cursor = textCursor();
+        const QString line = cursor.block().text();
         qDebug() << EditText::leadingWhitespace(line);
-        insertAtCursor(EditText::lineBreakFor(line));
+        if (cursor.hasSelection()) {
+            insertAtCursor(EditText::lineBreakFor(line));
+        } else {
+            const EditText::LineEdit lineBreak = EditText::lineBreakAt(line, cursor.positionInBlock());
+            const int at = cursor.position();
+            cursor.insertText(lineBreak.text);
+            cursor.setPosition(at + lineBreak.column);
+            setTextCursor(cursor);
+        }
         return;
     }
     case Qt::Key_Tab:
         if (textCursor().hasSelection())
-            indentSelection();
+            rewriteSelection(EditText::indentLines(selectedText()));
         else
             insertAtCursor(EditText::indentLines(QString()));
         return;

@@ -124,7 +124,8 @@ private:
     bool stepOverCloser(QChar closer);
     bool deleteEmptyPair();
     void toggleCurrentLineComment();
-    void indentSelection();
+    void rewriteSelection(const QString &text);
+    QTextCursor selectedLines(const QTextCursor &cursor) const;
     void unindentSelection();
     void zoomText(int delta);
     bool hasOwnFontSizes() const;

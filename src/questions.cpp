@@ -21,3 +21,10 @@ bool askExportOverDocument(QWidget *parent, const QString &fileName)
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
+
+void tellUser(QWidget *parent, const QString &message)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), message, QMessageBox::Ok, parent);
+    box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+    box.exec();
+}

@@ -12,5 +12,8 @@ bool askYesNo(QWidget *parent, const QString &question);
 // Before an export writes over the file of the document it exports: "是"
 // replaces the document's file with the page. "否" is the default answer.
 bool askExportOverDocument(QWidget *parent, const QString &fileName);
+// A message for the user to take note of: a box titled "提示" with the
+// button "确定".
+void tellUser(QWidget *parent, const QString &message);
 
 #endif

@@ -132,11 +132,13 @@ private slots:
         row("ctrl paren", "|", Qt::Key_ParenLeft, ctrl, "(|)");
         row("brace", "|", Qt::Key_BraceLeft, none, "{|}");
         row("bracket", "x|", Qt::Key_BracketLeft, none, "x[|]");
-        row("ctrl slash comments lines", "«a\n\nb»", Qt::Key_Slash, ctrl, "//a\n//\n//b|");
-        row("ctrl slash uncomments lines", "«//a\n//\n//b»", Qt::Key_Slash, ctrl, "a\n\nb|");
+        row("ctrl slash comments lines", "«a\n\nb»", Qt::Key_Slash, ctrl, "«//a\n//\n//b»");
+        row("ctrl slash uncomments lines", "«//a\n//\n//b»", Qt::Key_Slash, ctrl, "«a\n\nb»");
         row("ctrl slash keeps a later marker", "«// see http://x.org/a//b»", Qt::Key_Slash, ctrl,
-            " see http://x.org/a//b|");
-        row("ctrl slash at selection start", "abc «def»", Qt::Key_Slash, ctrl, "abc //def|");
+            "« see http://x.org/a//b»");
+        row("ctrl slash at selection start", "abc «def»", Qt::Key_Slash, ctrl, "abc «//def»");
+        row("ctrl slash leaves the line a selection ends at the start of", "«a\nb\n»c", Qt::Key_Slash, ctrl,
+            "«//a\n//b\n»c");
         row("ctrl slash without selection comments the line", "x\nab|c\ny", Qt::Key_Slash, ctrl,
             "x\n//ab|c\ny");
         row("ctrl slash without selection uncomments the line", "  // a|b", Qt::Key_Slash, ctrl,
@@ -154,7 +156,13 @@ private slots:
         row("ctrl return", "  a|", Qt::Key_Return, ctrl, "  a\n  |");
         row("keypad enter", "a|", Qt::Key_Enter, Qt::KeypadModifier, "a\n|");
         row("enter replaces selection", "  a«bc»", Qt::Key_Return, none, "  a\n  |");
+        row("enter between braces", "void g() {|}", Qt::Key_Return, none, "void g() {\n\t|\n}");
+        row("enter between indented braces", "\tif (x) {|}", Qt::Key_Return, none, "\tif (x) {\n\t\t|\n\t}");
+        row("enter after a closed pair", "f {}|", Qt::Key_Return, none, "f {}\n|");
+        row("enter on a selection between braces", "{«x»}", Qt::Key_Return, none, "{\n|}");
         row("tab on three lines keeps them selected", "«a\nb\nc»", Qt::Key_Tab, none, "«\ta\n\tb\n\tc»");
+        row("tab leaves the line a selection ends at the start of", "«a\nb\n»c", Qt::Key_Tab, none,
+            "«\ta\n\tb\n»c");
         row("tab without selection", "a|b", Qt::Key_Tab, none, "a\t|b");
         row("backtab: tab off the line", "\ta|", Qt::Key_Backtab, shift, "a|");
         row("backtab: four blanks off", "      a|b", Qt::Key_Backtab, shift, "  a|b");
@@ -164,9 +172,9 @@ private slots:
             "\ta\n«b\nc»\nd");
         row("backtab: whole lines from mid-line", "\ta«b\n\tc»", Qt::Key_Backtab, shift, "«ab\nc»");
         row("backtab: selection ending at a line start", "«\ta\n»\tb", Qt::Key_Backtab, shift,
-            "«a»\n\tb");
+            "«a\n»\tb");
         row("read-only: paren", "a|", Qt::Key_ParenLeft, none, "a(|)", true);
-        row("read-only: comment", "«x»", Qt::Key_Slash, ctrl, "//x|", true);
+        row("read-only: comment", "«x»", Qt::Key_Slash, ctrl, "«//x»", true);
         row("read-only: enter", "a|", Qt::Key_Return, none, "a\n|", true);
         row("read-only: tab", "a|", Qt::Key_Tab, none, "a\t|", true);
         row("read-only: letters refused", "a|", Qt::Key_X, none, "a|", true);
@@ -235,7 +243,56 @@ private slots:
         setMarkedText(child, QStringLiteral("«  int a;\n\n// b»"));
         QTest::keyClick(&child, Qt::Key_Slash, Qt::ControlModifier);
         // Mixed lines toggle one by one.
-        QCOMPARE(markedText(child), QStringLiteral("//  int a;\n//\n b|"));
+        QCOMPARE(markedText(child), QStringLiteral("«//  int a;\n//\n b»"));
+    }
+
+    // Ctrl+A and Ctrl+/ twice on a file that ends with a line break give
+    // back its text; so do Tab and Shift+Tab; each press is one undo step.
+    void wholeFileToggles_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("back");
+        QTest::addColumn<QString>("once");
+        QTest::newRow("comment") << int(Qt::Key_Slash) << int(Qt::Key_Slash) << "//int a;\n//\n//}\n";
+        QTest::newRow("indent") << int(Qt::Key_Tab) << int(Qt::Key_Backtab) << "\tint a;\n\t\n\t}\n";
+    }
+
+    void wholeFileToggles()
+    {
+        QFETCH(int, key);
+        QFETCH(int, back);
+        const QString text = QStringLiteral("int a;\n\n}\n");
+        MdiChild child;
+        child.setPlainText(text);
+        QTest::keyClick(&child, Qt::Key_A, Qt::ControlModifier);
+        const Qt::KeyboardModifiers modifiers = key == Qt::Key_Slash ? Qt::ControlModifier : Qt::NoModifier;
+        const Qt::KeyboardModifiers backModifiers = back == Qt::Key_Slash ? Qt::ControlModifier
+                                                    : back == Qt::Key_Backtab ? Qt::ShiftModifier
+                                                                              : Qt::NoModifier;
+        QTest::keyClick(&child, Qt::Key(key), modifiers);
+        QTEST(child.toPlainText(), "once");
+        QCOMPARE(child.textCursor().selectedText().size(), child.toPlainText().size());
+        QTest::keyClick(&child, Qt::Key(back), backModifiers);
+        QCOMPARE(child.toPlainText(), text);
+        child.undo();
+        QTEST(child.toPlainText(), "once");
+        child.undo();
+        QCOMPARE(child.toPlainText(), text);
+    }
+
+    // "{" pairs itself; Enter then opens the block, in one undo step.
+    void enterOpensABracePair()
+    {
+        MdiChild child;
+        QTest::keyClicks(&child, QStringLiteral("void g() {"));
+        QCOMPARE(markedText(child), QStringLiteral("void g() {|}"));
+        QTest::keyClick(&child, Qt::Key_Return);
+        QTest::keyClicks(&child, QStringLiteral("x"));
+        QCOMPARE(markedText(child), QStringLiteral("void g() {\n\tx|\n}"));
+        child.undo();
+        QCOMPARE(child.toPlainText(), QStringLiteral("void g() {\n\t\n}"));
+        child.undo();
+        QCOMPARE(child.toPlainText(), QStringLiteral("void g() {}"));
     }
 
     void ctrlWheelZoomsTheWholeText()

@@ -19,7 +19,10 @@ private slots:
         row("comment: empty", "line", "", "//");
         row("comment: lines", "line", "a\n\nb", "//a\n//\n//b");
         row("comment: indented uncomments", "line", "    // x\n//y", "     x\ny");
-        row("comment: trailing break", "line", "a\n", "//a\n//");
+        row("comment: the line a selection ends at the start of", "line", "a\n", "//a\n");
+        row("comment: whole file ending in a break", "line", "a\n\nb\n", "//a\n//\n//b\n");
+        row("uncomment: whole file ending in a break", "line", "//a\n//b\n", "a\nb\n");
+        row("comment: only a line break", "line", "\n", "//\n");
         row("comment: marker later in line", "line", "a // b", "//a // b");
         row("uncomment: only the leading marker", "line", "// see http://x.org/a//b",
             " see http://x.org/a//b");
@@ -39,6 +42,7 @@ private slots:
         row("block: only opener", "block", "/* abc", "/* /* abc */");
         row("indent: empty", "indent", "", "\t");
         row("indent: lines", "indent", "a\n\nb", "\ta\n\t\n\tb");
+        row("indent: the line a selection ends at the start of", "indent", "a\nb\n", "\ta\n\tb\n");
         row("break: plain", "break", "abc", "\n");
         row("break: indented", "break", " \t x", "\n \t ");
         row("break: brace", "break", "  f() {  ", "\n\t  ");
@@ -73,13 +77,37 @@ private slots:
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("result");
         QTest::newRow("example") << "int f() {\nx;\n  }\ny;" << "int f() {\n\tx;\n}\ny;";
-        QTest::newRow("old indentation goes") << "    a {\n        b;  \n }" << "a {\n\tb;\n}";
+        QTest::newRow("old indentation goes") << "a {\n        b;  \n }" << "a {\n\tb;\n}";
         QTest::newRow("blank line in a block") << "{\n   \n}" << "{\n\t\n}";
-        QTest::newRow("ends in a line break") << "f {\nx;\n" << "f {\n\tx;\n\t";
-        QTest::newRow("leading close brace") << "}\na {\nb {\nc;" << "}\na {\nb {\n\tc;";
+        QTest::newRow("ends in a line break") << "f {\nx;\n" << "f {\n\tx;\n";
+        QTest::newRow("leading close brace keeps its level") << "}\na {\nb {\nc;" << "}\na {\n\tb {\n\t\tc;";
+        QTest::newRow("surplus close brace") << "a;\n}\n}\nb {\nc;" << "a;\n}\n}\nb {\nc;";
         QTest::newRow("else") << "if (a) {\nx;\n} else {\ny;\n}" << "if (a) {\n\tx;\n} else {\n\ty;\n}";
         QTest::newRow("braces inside a line") << "a[] = {1, 2};\n{ x; }\ny;" << "a[] = {1, 2};\n{ x; }\ny;";
         QTest::newRow("nested") << "a {\nb {\nc;\n}\n}" << "a {\n\tb {\n\t\tc;\n\t}\n}";
+        QTest::newRow("close brace at a line end")
+            << "int f(int n) {\nif (n) {\nreturn n; }\nreturn 0;\n}\nint g;"
+            << "int f(int n) {\n\tif (n) {\n\t\treturn n; }\n\treturn 0;\n}\nint g;";
+        QTest::newRow("initialiser closed on its line") << "int a[] = {\n1, 2,\n3 };\nint b;"
+                                                         << "int a[] = {\n\t1, 2,\n\t3 };\nint b;";
+        QTest::newRow("two closers") << "a {\nb {\nc;\n}}\nd;" << "a {\n\tb {\n\t\tc;\n}}\nd;";
+        QTest::newRow("brace before a comment") << "f() { // start\nx;\n} /* end { */\ny;"
+                                                 << "f() { // start\n\tx;\n} /* end { */\ny;";
+        QTest::newRow("braces in literals and comments")
+            << "f() {\ns = \"{\";\nc = '{';\nt = \"\\\"{\"; // {\n/* { */ x;\n}\ny;"
+            << "f() {\n\ts = \"{\";\n\tc = '{';\n\tt = \"\\\"{\"; // {\n\t/* { */ x;\n}\ny;";
+        QTest::newRow("comment over lines")
+            << "f() {\n/* a {\n* b {\n*/\nx;\n}"
+            << "f() {\n\t/* a {\n\t * b {\n\t */\n\tx;\n}";
+        QTest::newRow("raw string over lines")
+            << "f() {\ns = R\"x(a {\n  b\n)x\";\ny;\n}"
+            << "f() {\n\ts = R\"x(a {\n  b\n)x\";\n\ty;\n}";
+        QTest::newRow("digit separators") << "f() {\nn = 1'000;\nc = '}';\n}" << "f() {\n\tn = 1'000;\n\tc = '}';\n}";
+        QTest::newRow("first line keeps its level") << "\t\tx;\n\tif (y) {\nz;\n}\n}\nw;"
+                                                     << "\t\tx;\n\t\tif (y) {\n\t\t\tz;\n\t\t}\n\t}\n\tw;";
+        QTest::newRow("first line in blanks") << "        a {\nb;" << "\t\ta {\n\t\t\tb;";
+        QTest::newRow("first line a closer") << "\t}\n\tx;" << "\t}\n\tx;";
+        QTest::newRow("blank first line") << "\n\tx {\ny;" << "\t\n\tx {\n\t\ty;";
         QTest::newRow("nothing") << "" << "";
     }
 
@@ -87,6 +115,21 @@ private slots:
     {
         QFETCH(QString, selected);
         QTEST(EditText::reindentLines(selected).join('\n'), "result");
+    }
+
+    // Lines that start inside a comment or a raw string opened above them.
+    void reindentFromAState()
+    {
+        EditText::CodeState state;
+        EditText::scanBraces(QStringLiteral("/* note {"), state);
+        QVERIFY(state.inBlockComment);
+        QCOMPARE(EditText::reindentLines(QStringLiteral("x {\n*/ y;\nz;"), state).join('\n'),
+                 QStringLiteral("x {\n */ y;\nz;"));
+        state = EditText::CodeState();
+        EditText::scanBraces(QStringLiteral("s = R\"(a"), state);
+        QCOMPARE(state.rawStringEnd, QStringLiteral(")\""));
+        QCOMPARE(EditText::reindentLines(QStringLiteral("  {\n)\";  \nf() {\nx;"), state).join('\n'),
+                 QStringLiteral("  {\n)\";  \nf() {\n\tx;"));
     }
 
     void commentAtCursor_data()
@@ -100,6 +143,29 @@ private slots:
         QTest::newRow("uncomment inside marker") << "  // x" << 3 << "   x" << 2;
         QTest::newRow("uncomment before marker") << "  // x" << 1 << "   x" << 1;
         QTest::newRow("empty line") << "" << 0 << "//" << 2;
+    }
+
+    void lineBreakAt_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursor");
+        QTest::newRow("between braces") << "void g() {}" << 10 << "\n\t\n" << 2;
+        QTest::newRow("between braces, indented") << "\tif (x) {}" << 9 << "\n\t\t\n\t" << 3;
+        QTest::newRow("after the closer") << "f {}" << 4 << "\n" << 1;
+        QTest::newRow("brace pair not adjacent") << "f { }" << 3 << "\n" << 1;
+        QTest::newRow("after an opener") << "  f {" << 5 << "\n\t  " << 4;
+        QTest::newRow("line start") << "{}" << 0 << "\n" << 1;
+    }
+
+    void lineBreakAt()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, column);
+        const EditText::LineEdit edit = EditText::lineBreakAt(line, column);
+        QTEST(edit.text, "text");
+        QTEST(edit.column, "cursor");
     }
 
     void commentAtCursor()

@@ -11,12 +11,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 namespace {
 
 const QString question = QStringLiteral("提示|找不到\"%1\",是否从头查起。");
+const QString questionBackward = QStringLiteral("提示|找不到\"%1\",是否从末尾查起。");
+const QString notFound = QStringLiteral("提示|找不到“%1”");
 
 // The selection as "from-to", or the cursor position alone.
 QString selectionOf(MdiChild *child)
@@ -25,6 +28,25 @@ QString selectionOf(MdiChild *child)
     if (!c.hasSelection())
         return QString::number(c.position());
     return QStringLiteral("%1-%2").arg(c.selectionStart()).arg(c.selectionEnd());
+}
+
+// Answers the next box by "确定", which only the note that a term is not
+// found has; any other box is closed unanswered, so that a test that meets
+// one fails instead of waiting for it.
+void acknowledgeNote(QString *shown)
+{
+    TestSupport::whenModal([shown](QWidget *box) {
+        *shown = box->windowTitle() + QLatin1Char('|') + TestSupport::messageText(box);
+        auto *messageBox = qobject_cast<QMessageBox *>(box);
+        QVERIFY(messageBox);
+        for (QAbstractButton *button : messageBox->buttons()) {
+            if (button->text() == QStringLiteral("确定")) {
+                button->click();
+                return;
+            }
+        }
+        messageBox->reject();
+    });
 }
 
 } // namespace
@@ -141,11 +163,38 @@ private slots:
         setFields("");
         QString first, second;
         TestSupport::answerMessageBox("是", &first);
-        TestSupport::answerMessageBox("否", &second);
+        acknowledgeNote(&second);
         click(dialog->ui->pushButton_find_next);
         QCOMPARE(first, question.arg(""));
-        QCOMPARE(second, question.arg(""));
+        QCOMPARE(second, notFound.arg(""));
         QCOMPARE(TestSupport::pendingAnswers(), 0);
+    }
+
+    // A term that is nowhere in the document: one question, then one note
+    // that it is not there, and the cursor stays.
+    void missingTermIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("backward");
+        QTest::newRow("next") << false;
+        QTest::newRow("previous") << true;
+    }
+
+    void missingTermIsToldOnce()
+    {
+        QFETCH(bool, backward);
+        withText("abc def");
+        select(1, 2);
+        setFields("xyz");
+        QString asked, told;
+        TestSupport::answerMessageBox("是", &asked);
+        acknowledgeNote(&told);
+        // Another box would take this answer.
+        TestSupport::answerMessageBox("否");
+        click(backward ? dialog->ui->pushButton_find_last : dialog->ui->pushButton_find_next);
+        QCOMPARE(asked, (backward ? questionBackward : question).arg("xyz"));
+        QCOMPARE(told, notFound.arg("xyz"));
+        QCOMPARE(TestSupport::pendingAnswers(), 1);
+        QCOMPARE(selectionOf(child), QStringLiteral("1-2"));
     }
 
     void enterInTheFieldFindsNext()
@@ -176,7 +225,7 @@ private slots:
         QString asked;
         TestSupport::answerMessageBox("是", &asked);
         click(dialog->ui->pushButton_find_last);
-        QCOMPARE(asked, question.arg("ab"));
+        QCOMPARE(asked, questionBackward.arg("ab"));
         QCOMPARE(selectionOf(child), QStringLiteral("6-8"));
     }
 

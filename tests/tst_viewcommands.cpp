@@ -218,6 +218,47 @@ private slots:
         QCOMPARE(child->toPlainText(), QStringLiteral("f {\nx;\n}\ntail"));
     }
 
+    // Lines chosen inside a block keep its level; a whole file that ends in
+    // a line break gets nothing after its last line; one undo takes it back.
+    void reindentInsideABlock_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to"); // -1: the end of the document
+        QTest::addColumn<QString>("result");
+        const QString code = QStringLiteral("int f(int n) {\n\tif (n) {\n  x = 1;\n  return n; }\n\t  y();\n}\n");
+        QTest::newRow("from mid-line inside the block")
+            << code << 19 << 51 << "int f(int n) {\n\tif (n) {\n\t\tx = 1;\n\t\treturn n; }\n\ty();\n}\n";
+        QTest::newRow("whole file") << code << 0 << -1
+                                    << "int f(int n) {\n\tif (n) {\n\t\tx = 1;\n\t\treturn n; }\n\ty();\n}\n";
+        QTest::newRow("up to a line start") << "a {\nb;\nc;\n" << 0 << 7 << "a {\n\tb;\nc;\n";
+        QTest::newRow("inside a comment opened above") << "/*\nif (a) {\n*/\nb;\n" << 3 << -1
+                                                       << "/*\nif (a) {\n */\nb;\n";
+    }
+
+    void reindentInsideABlock()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        MainWindow w;
+        w.show();
+        w.ui->action_new->trigger();
+        MdiChild *child = TestSupport::activeDocument(w);
+        child->setPlainText(text);
+        QTextCursor c = child->textCursor();
+        c.setPosition(from);
+        if (to < 0)
+            c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        else
+            c.setPosition(to, QTextCursor::KeepAnchor);
+        child->setTextCursor(c);
+        w.ui->action_indent->trigger();
+        QTEST(child->toPlainText(), "result");
+        child->undo();
+        QCOMPARE(child->toPlainText(), text);
+    }
+
     void fontCommand()
     {
         QSettings().setValue("Font", "DejaVu Serif,14,75,1");
