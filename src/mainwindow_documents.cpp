@@ -314,7 +314,7 @@ void MainWindow::subWindowActivate(QMdiSubWindow *window)
     if (!child)
         return;
     path = child->path;
-    LS1->setText(path);
+    showWithLineEndingNotice(child, path);
     LS3->setText(child->scodec);
     updateCommand();
 }
