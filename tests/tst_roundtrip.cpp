@@ -465,6 +465,9 @@ private slots:
         QTest::addColumn<int>("unkept");
         QTest::newRow("Big5 text") << QByteArray("\xa4\xa4\xa4\xe5\n") << QByteArray("Big5") << 0 << 0;
         QTest::newRow("Big5 box drawing") << QByteArray(big5) << QByteArray("Big5") << 2 << 0;
+        // Qt's Big5 keeps a lead byte cut off at the end to itself: a save
+        // would drop it.
+        QTest::newRow("Big5 cut at the end") << QByteArray("\xa4\xa4\xa4") << QByteArray("Big5") << 1 << 0;
         QTest::newRow("Shift_JIS 8790") << QByteArray(shiftJis) << QByteArray("Shift_JIS") << 1 << 0;
         QTest::newRow("Shift_JIS EEE0") << QByteArray("a\xee\xe0\x82\xa0") << QByteArray("Shift_JIS") << 1 << 0;
         QTest::newRow("EUC-JP ADF0") << QByteArray(eucJp) << QByteArray("EUC-JP") << 1 << 0;
