@@ -1,8 +1,10 @@
 // libFuzzer target over the editor's pure text transforms and the C/C++
 // highlighter's block function. Each input is split: its first byte picks
 // the transform, the rest is the text. Checks what must always hold, besides
-// not crashing: comment toggling is its own inverse, a lossless decode
-// encodes back to the same bytes, and so on.
+// not crashing: comment toggling is its own inverse, a decode in any
+// encoding the editor offers that it calls lossless encodes back to the same
+// bytes, the text widget's document gives back the text it was given, and so
+// on.
 #include "commandtemplate.h"
 #include "edittext.h"
 #include "highlighter.h"
@@ -103,19 +105,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(c.program.isEmpty() == c.arguments.isEmpty() || !c.program.isEmpty());
         break;
     }
-    case 5:
+    case 5: {
+        // Every encoding the editor offers: a read it calls lossless is
+        // written back byte for byte, unless its line breaks were mixed.
+        static const QList<QTextCodec *> codecs = [] {
+            QList<QTextCodec *> all;
+            for (const TextFile::EncodingGroup &group : TextFile::offeredEncodings())
+                for (const QByteArray &name : group.codecs)
+                    all << QTextCodec::codecForName(name);
+            return all;
+        }();
+        // The byte after the pick chooses the encoding.
+        if (bytes.isEmpty())
+            break;
+        QTextCodec *codec = codecs.at(uchar(bytes.at(0)) % codecs.size());
+        check(codec);
+        const QByteArray file = bytes.mid(1);
+        const TextFile::Decoded d = TextFile::decode(file, codec);
+        if (d.lost == 0 && d.rewritten == 0 && !d.mixedLineEndings)
+            check(TextFile::encode(d.text, d.format) == file);
+        break;
+    }
     case 6: {
-        // A file read without loss is written back byte for byte, unless
-        // its line breaks were mixed.
-        static const char *const codecs[] = {"UTF-8", "ISO-8859-1", "GB18030", "UTF-16LE", "Big5", "Shift_JIS"};
-        QTextCodec *codec = QTextCodec::codecForName(codecs[pick % 6]);
-        const TextFile::Decoded d = TextFile::decode(bytes, codec);
-        if (d.lost == 0 && !d.mixedLineEndings && !d.hasNul) {
-            bool lossless = false;
-            const QByteArray again = TextFile::encode(d.text, d.format, &lossless);
-            if (lossless && d.format.codec == "UTF-8")
-                check(again == bytes);
-        }
+        // The text widget's document holds the text as it is, unless it has
+        // characters the document turns into line breaks.
+        static QTextDocument *plain = new QTextDocument;
+        const QString decoded = TextFile::decode(bytes, QTextCodec::codecForName("UTF-8")).text;
+        plain->setPlainText(decoded);
+        const QString back = TextFile::fromRawText(plain->toRawText());
+        check((back == decoded) == (TextFile::unkeptCharacters(decoded) == 0));
         break;
     }
     case 7:

@@ -25,6 +25,15 @@ printf '\x00int main() {\n  // x\n  return 0; }\n' > "$out/corpus/seed-c"
 printf '\x01<p>a <a href=x>b</a><br><img src=p.png></p>\n' > "$out/corpus/seed-html"
 printf '\x03a.cpp:3:5: error: x\n' > "$out/corpus/seed-gcc"
 printf '\x07/* a\n b */ "s" // c\nclass Q { void f(); };\n' > "$out/corpus/seed-hl"
+printf '\x06Prix\xc2\xa0: 10\xe2\x80\xa8\xe2\x80\xa9\xef\xb7\x90\r\n' > "$out/corpus/seed-widget"
+# Encoded text for the codec round trip: the pick, a byte choosing the
+# encoding, the start of a file (the encoded files the tests read too).
+n=0
+for f in /usr/lib/python3.11/test/cjkencodings/*[^8].txt /usr/share/vim/vim90/tutor/tutor.?? /usr/share/vim/vim90/tutor/tutor.??.[^u]*; do
+  [ -f "$f" ] || continue
+  { printf '\x05'; printf "\\x$(printf %02x $n)"; head -c 1500 "$f"; } > "$out/corpus/seed-codec-$n"
+  n=$((n + 1))
+done
 
 export ASAN_OPTIONS=detect_leaks=0
 [ "${FUZZ_ONLY_BUILD:-}" ] && exit 0

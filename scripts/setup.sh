@@ -20,6 +20,8 @@ packages=(
   poppler-utils                # pdftotext, for the printing tests
   desktop-file-utils appstream # check the menu entry and the AppStream file
   dpkg-dev                     # dpkg-shlibdeps, for cpack -G DEB
+  libpython3.11-testsuite      # encoded files with UTF-8 twins, for the encoding tests
+  vim-runtime                  # the same: vim's tutor in many encodings
 )
 . "$repo/scripts/packages.sh"
 install_missing "${packages[@]}"

@@ -34,7 +34,7 @@ QString encodingFromOutput(const QString &output, const QString &path)
     return name.remove(QLatin1Char('\n')).toUpper();
 }
 
-QByteArray eastAsianGuess(const QByteArray &bytes)
+QByteArray detectorGuess(const QByteArray &bytes)
 {
     uchardet_t detector = uchardet_new();
     QByteArray name;
@@ -43,8 +43,66 @@ QByteArray eastAsianGuess(const QByteArray &bytes)
         name = QByteArray(uchardet_get_charset(detector)).toUpper();
     }
     uchardet_delete(detector);
-    static const QList<QByteArray> eastAsian = {"GB18030", "BIG5", "EUC-JP", "SHIFT_JIS", "EUC-KR"};
-    return eastAsian.contains(name) ? name : QByteArray();
+    return name;
+}
+
+namespace {
+
+// Whether every byte above 0x7F is part of a pair of EUC-KR bytes (A1-FE).
+bool keepsToEucKr(const QByteArray &bytes)
+{
+    const auto inRange = [](char c) { return uchar(c) >= 0xA1 && uchar(c) <= 0xFE; };
+    for (int i = 0; i < bytes.size(); ++i) {
+        if (uchar(bytes.at(i)) < 0x80)
+            continue;
+        if (i + 1 >= bytes.size() || !inRange(bytes.at(i)) || !inRange(bytes.at(i + 1)))
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+// The East Asian encodings uchardet names. It tells them by the structure
+// of their multi-byte codes, so its answer holds even where a few codes
+// would be written back otherwise.
+bool isEastAsian(const QByteArray &guess)
+{
+    static const QList<QByteArray> names = {"GB18030",     "BIG5",        "EUC-TW",      "HZ-GB-2312",
+                                            "ISO-2022-CN", "EUC-JP",      "SHIFT_JIS",   "ISO-2022-JP",
+                                            "EUC-KR",      "UHC",         "ISO-2022-KR"};
+    return names.contains(guess);
+}
+
+// uchardet's answer where it is worth more than `probed` (the probe's
+// codec, or none): see choose().
+Choice secondOpinion(const QByteArray &bytes, QTextCodec *probed, bool escapesOnly)
+{
+    // uchardet is for text; binary data has no encoding to find.
+    if (bytes.contains('\0'))
+        return {};
+    const QByteArray guess = detectorGuess(bytes);
+    if (guess.isEmpty() || (escapesOnly && !guess.startsWith("ISO-2022-")))
+        return {};
+    const Choice guessed = forGuess(guess, bytes);
+    if (!guessed.codec || guessed.codec == probed)
+        return {};
+    const TextFile::Decoded decoded = TextFile::decode(bytes, guessed.codec);
+    if (decoded.lost > 0 || (decoded.rewritten > 0 && !isEastAsian(guess)))
+        return {};
+    if (probed && decoded.text == TextFile::decode(bytes, probed).text)
+        return {};
+    return guessed;
+}
+
+} // namespace
+
+Choice forGuess(const QByteArray &guess, const QByteArray &bytes)
+{
+    if (guess == "UHC")
+        return {QTextCodec::codecForName("windows-949"),
+                keepsToEucKr(bytes) ? QStringLiteral("EUC-KR") : QStringLiteral("CP949")};
+    QTextCodec *codec = QTextCodec::codecForName(guess);
+    return {codec, codec ? QString::fromLatin1(guess) : QString()};
 }
 
 Choice choose(const QString &probed, const QByteArray &bytes)
@@ -53,14 +111,16 @@ Choice choose(const QString &probed, const QByteArray &bytes)
     if (probed == QLatin1String("US-ASCII")) {
         // The probe looks at the start only; what follows may be UTF-8.
         const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
-        return {utf8, ascii ? probed : QStringLiteral("UTF-8")};
+        if (!ascii)
+            return {utf8, QStringLiteral("UTF-8")};
+        const Choice escaped = secondOpinion(bytes, nullptr, true);
+        return escaped.codec ? escaped : Choice{utf8, probed};
     }
     QTextCodec *codec = QTextCodec::codecForName(probed.toLatin1());
     if (!codec || probed == QLatin1String("ISO-8859-1")) {
-        const QByteArray guess = eastAsianGuess(bytes);
-        QTextCodec *guessed = guess.isEmpty() ? nullptr : QTextCodec::codecForName(guess);
-        if (guessed && TextFile::decodesCleanly(bytes, guessed))
-            return {guessed, QString::fromLatin1(guess)};
+        const Choice guessed = secondOpinion(bytes, codec, false);
+        if (guessed.codec)
+            return guessed;
     }
     if (!codec)
         return {utf8, QStringLiteral("UTF-8")}; // "binary", or a name Qt does not know

@@ -18,19 +18,31 @@ QString probe(const QString &path);
 // the path itself is taken first, so that a path holding ": " is understood.
 QString encodingFromOutput(const QString &output, const QString &path);
 
-// A second opinion on the whole file, from uchardet, for where the probe
-// cannot tell (it calls GBK or Big5 text ISO-8859-1): the East Asian
-// multi-byte encoding uchardet names (GB18030, BIG5, EUC-JP, SHIFT_JIS,
-// EUC-KR), or empty when it names another.
-QByteArray eastAsianGuess(const QByteArray &bytes);
+// uchardet's name for the encoding of the whole of `bytes`, upper-cased
+// (KOI8-R, WINDOWS-1250, SHIFT_JIS, UHC, ...), or empty when it cannot tell.
+QByteArray detectorGuess(const QByteArray &bytes);
 
 // The codec a file is read with, from the probe's answer and the file's
 // bytes, and the name the status bar shows for it.
 struct Choice
 {
-    QTextCodec *codec;
+    QTextCodec *codec = nullptr;
     QString name;
 };
+
+// The codec for uchardet's name `guess`: UHC (Windows-949, which extends
+// EUC-KR) is read with Qt's Windows-949 codec and shown as EUC-KR when the
+// bytes keep to EUC-KR, as CP949 otherwise. No codec when Qt has none.
+Choice forGuess(const QByteArray &guess, const QByteArray &bytes);
+
+// `file` cannot tell 8-bit encodings apart: where it says ISO-8859-1 or
+// names one Qt does not know (UNKNOWN-8BIT), uchardet's answer is taken
+// when Qt has its codec, the bytes read cleanly in it and it reads them
+// otherwise than Latin-1, and when a save would write the same bytes back.
+// An East Asian multi-byte encoding is taken even where a few of its codes
+// would be written otherwise; the read is then lossy (see
+// TextFile::Decoded::rewritten). A file `file` calls ASCII is read as UTF-8,
+// or in ISO-2022-JP, -KR or -CN when it holds their escape sequences.
 Choice choose(const QString &probed, const QByteArray &bytes);
 
 } // namespace EncodingProbe

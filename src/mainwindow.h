@@ -108,6 +108,7 @@ private:
     void keepTabMaximized(QMdiSubWindow *window);
     QMdiSubWindow *windowFor(const QString &fileName) const;
     QMenu *encodingMenu(QWidget *parent, std::function<MdiChild *()> target);
+    void showWithLineEndingNotice(MdiChild *child, const QString &message);
     bool saveDocument(MdiChild *child);
     bool writeDocument(MdiChild *child);
     bool saveDocumentAs(MdiChild *child);

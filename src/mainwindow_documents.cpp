@@ -6,6 +6,7 @@
 
 #include "commandtemplate.h"
 #include "mdichild.h"
+#include "textfile.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -134,7 +135,7 @@ void MainWindow::open(QString fileName)
     // command line (updateCommand) for the active document.
     if (QMdiSubWindow *active = ui->mdiArea->currentSubWindow())
         subWindowActivate(active);
-    LS1->setText(QStringLiteral("打开 ") + path);
+    showWithLineEndingNotice(child, QStringLiteral("打开 ") + path);
     cursorPositionChange();
 }
 
@@ -228,20 +229,33 @@ bool MainWindow::saveDocumentAs(MdiChild *child)
     return false;
 }
 
-// "重新以编码打开": the common encodings, for the document `target` gives
-// when an entry is chosen.
+// "重新以编码打开": the encodings the editor reads, by script, for the
+// document `target` gives when an entry is chosen.
 QMenu *MainWindow::encodingMenu(QWidget *parent, std::function<MdiChild *()> target)
 {
     auto *menu = new QMenu(QStringLiteral("重新以编码打开"), parent);
-    for (const char *codec : {"UTF-8", "GB18030", "BIG5", "ISO-8859-1", "UTF-16LE", "UTF-16BE", "Windows-1252",
-                              "Shift_JIS", "EUC-KR"}) {
-        const QByteArray name(codec);
-        menu->addAction(QString::fromLatin1(name), this, [target, name] {
-            if (MdiChild *child = target())
+    for (const TextFile::EncodingGroup &group : TextFile::offeredEncodings()) {
+        QMenu *groupMenu = menu->addMenu(group.title);
+        for (const QByteArray &name : group.codecs) {
+            groupMenu->addAction(QString::fromLatin1(name), this, [this, target, name] {
+                MdiChild *child = target();
+                if (!child)
+                    return;
                 child->reopenWith(name);
-        });
+                if (activeDocument() == child)
+                    showWithLineEndingNotice(child, child->path);
+            });
+        }
     }
     return menu;
+}
+
+// `message` in the status bar, and that the file mixes kinds of line breaks
+// where it does.
+void MainWindow::showWithLineEndingNotice(MdiChild *child, const QString &message)
+{
+    const QString notice = child->lineEndingNotice();
+    LS1->setText(notice.isEmpty() ? message : message + QStringLiteral("  （") + notice + QStringLiteral("）"));
 }
 
 // Whether a document may close: unmodified ones may; for a modified one the
@@ -321,7 +335,7 @@ void MainWindow::subWindowActivate(QMdiSubWindow *window)
     if (!child)
         return;
     path = child->path;
-    LS1->setText(path);
+    showWithLineEndingNotice(child, path);
     LS3->setText(child->encodingLabel());
     updateCommand();
     // The line, column and character count are the new document's.

@@ -150,8 +150,8 @@ bool MdiChild::readFile(const QByteArray &codec, bool colourWhileLoading)
 
     // Read-only because of what was lost, until a read loses nothing; a
     // read-only state the user chose stays.
-    const bool lossy = read.decoded.lost > 0 || read.decoded.hasNul;
-    if (lossy) {
+    mixedLineEndings = read.decoded.mixedLineEndings;
+    if (read.decoded.lossy()) {
         readOnlyForLoss = true;
         setReadOnlyA(true);
         warnLossyDecode(read.decoded);
@@ -230,15 +230,19 @@ void MdiChild::loadingFinished()
 
 void MdiChild::warnLossyDecode(const TextFile::Decoded &decoded)
 {
-    QString what;
+    QStringList what;
     if (decoded.lost > 0)
-        what = QStringLiteral("有 %1 处字节不是有效的 %2 编码").arg(decoded.lost).arg(scodec);
+        what << QStringLiteral("有 %1 处字节不是有效的 %2 编码").arg(decoded.lost).arg(scodec);
+    if (decoded.rewritten > 0)
+        what << QStringLiteral("有 %1 处 %2 编码保存时会写成别的字节").arg(decoded.rewritten).arg(scodec);
+    if (decoded.unkept > 0)
+        what << QStringLiteral("有 %1 个字符（如 U+2029 段落分隔符）在编辑器中会变成换行").arg(decoded.unkept);
     if (decoded.hasNul)
-        what += (what.isEmpty() ? QString() : QStringLiteral("，")) + QStringLiteral("含有空字节（NUL）");
+        what << QStringLiteral("含有空字节（NUL）");
     QMessageBox::warning(this, QStringLiteral("警告"),
                          QStringLiteral("“%1”%2。\n保存会改变这些字节，所以它以只读方式打开。\n"
                                         "可以用“重新以编码打开”换一种编码，或在标签菜单中取消“只读”后再保存。")
-                             .arg(QFileInfo(path).fileName(), what));
+                             .arg(QFileInfo(path).fileName(), what.join(QStringLiteral("，"))));
 }
 
 void MdiChild::reopenWith(const QByteArray &codec)
@@ -300,10 +304,23 @@ void MdiChild::fileRemovedFromDisk()
     setWindowModified(true);
 }
 
+QString MdiChild::lineEndingNotice() const
+{
+    if (!mixedLineEndings)
+        return QString();
+    const TextFile::LineEnding ending = file->format.lineEnding;
+    const QString name = ending == TextFile::LineEnding::CRLF ? QStringLiteral("CRLF")
+                         : ending == TextFile::LineEnding::CR ? QStringLiteral("CR")
+                                                              : QStringLiteral("LF");
+    return QStringLiteral("此文件混用换行符，保存时将统一为 %1").arg(name);
+}
+
 bool MdiChild::save()
 {
     finishLoading();
-    const QString text = toPlainText();
+    // The raw text: the plain text would turn every U+00A0 into a blank
+    // and U+2028 into a line break.
+    const QString text = TextFile::fromRawText(document()->toRawText());
     if (!TextFile::canEncode(text, file->format)
         && !askYesNo(this, QStringLiteral("保存将丢失无法编码的字符，仍要保存吗？")))
         return false;

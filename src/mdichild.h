@@ -73,6 +73,10 @@ public:
     // file has a byte-order mark, and its line ending: "UTF-8 BOM · CRLF".
     QString encodingLabel() const;
 
+    // Said in the status bar when the file as last read mixes kinds of line
+    // breaks, which a save makes all alike; empty otherwise.
+    QString lineEndingNotice() const;
+
     // A long file is still going in (see TextLoader); finishLoading() puts
     // the rest in at once.
     bool isLoading() const;
@@ -142,6 +146,7 @@ private:
     QSettings settings;
     DocumentFile *file;
     bool readOnlyForLoss = false;
+    bool mixedLineEndings = false;
     int openGLIncluded = -1; // includesOpenGL(): -1 until scanned
     int openGLInFile = -1;   // the same for the text as read
     TextLoader *loader = nullptr;

@@ -1,6 +1,9 @@
 #include "textfile.h"
 
+#include <QStringList>
 #include <QTextCodec>
+
+#include <cstring>
 
 namespace TextFile {
 
@@ -69,6 +72,74 @@ QString decodeWith(QTextCodec *codec, const char *data, int size, const QByteArr
     return text;
 }
 
+// The bytes of `text` in `codec`, without a mark.
+QByteArray encodedIn(QTextCodec *codec, const QChar *text, int size)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return codec->fromUnicode(text, size, &state);
+}
+
+// Walks the text one character at a time beside the file's bytes, counting
+// the characters whose bytes the codec writes otherwise than the file has
+// them, and bytes left over at the end. -1 where the walk cannot follow the
+// bytes (encodings that switch state by escape sequences).
+int rewrittenCharacters(QTextCodec *codec, const QString &text, const char *data, int size)
+{
+    int places = 0;
+    int at = 0;
+    for (int i = 0; i < text.size();) {
+        const int length = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const QByteArray own = encodedIn(codec, text.constData() + i, length);
+        if (!own.isEmpty() && at + own.size() <= size && std::memcmp(data + at, own.constData(), size_t(own.size())) == 0) {
+            at += own.size();
+            i += length;
+            continue;
+        }
+        // The file's bytes for this character: the shortest run read as it.
+        const QString character = text.mid(i, length);
+        int run = 0;
+        for (int k = 1; k <= 4 && at + k <= size && run == 0; ++k) {
+            QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+            if (codec->toUnicode(data + at, k, &state) == character)
+                run = k;
+        }
+        if (run == 0)
+            return -1;
+        ++places;
+        at += run;
+        i += length;
+    }
+    return places + (at < size ? 1 : 0);
+}
+
+// The same counted by lines, where the characters cannot be followed.
+int rewrittenLines(QTextCodec *codec, const QString &text, const char *data, int size)
+{
+    const QList<QByteArray> own = QByteArray::fromRawData(data, size).split('\n');
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (own.size() != lines.size())
+        return 1;
+    int places = 0;
+    for (int i = 0; i < lines.size(); ++i)
+        places += encodedIn(codec, lines.at(i).constData(), lines.at(i).size()) != own.at(i);
+    return qMax(places, 1);
+}
+
+// How many places of the file a save of its text, unchanged, writes as
+// other bytes. UTF-8 and Latin-1 read without loss always write back the
+// same, and are not encoded again to find out.
+int rewrittenPlaces(QTextCodec *codec, const QString &text, const char *data, int size)
+{
+    const QByteArray name = codec->name();
+    if (name == "UTF-8" || name == "ISO-8859-1")
+        return 0;
+    const QByteArray again = encodedIn(codec, text.constData(), text.size());
+    if (again.size() == size && std::memcmp(again.constData(), data, size_t(size)) == 0)
+        return 0;
+    const int places = rewrittenCharacters(codec, text, data, size);
+    return places > 0 ? places : rewrittenLines(codec, text, data, size);
+}
+
 } // namespace
 
 Decoded decode(const QByteArray &bytes, QTextCodec *codec)
@@ -82,30 +153,62 @@ Decoded decode(const QByteArray &bytes, QTextCodec *codec)
         codec = QTextCodec::codecForName(mark.codec);
 
     const char *data = bytes.constData() + mark.bytes.size();
-    QString text = decodeWith(codec, data, bytes.size() - mark.bytes.size(), bytes, &result.lost);
+    const int size = bytes.size() - mark.bytes.size();
+    QString text = decodeWith(codec, data, size, bytes, &result.lost);
     result.hasNul = text.contains(QChar(0));
+    if (result.lost == 0)
+        result.rewritten = rewrittenPlaces(codec, text, data, size);
 
-    // The first line break decides; the others become "\n" whatever they are.
-    const int lf = text.indexOf(QLatin1Char('\n'));
-    const int cr = text.indexOf(QLatin1Char('\r'));
-    if (cr >= 0 && (lf < 0 || cr < lf))
-        result.format.lineEnding = cr + 1 == lf ? LineEnding::CRLF : LineEnding::CR;
-    if (cr >= 0) {
-        const int crlf = text.count(QLatin1String("\r\n"));
-        const int kinds = (crlf > 0) + (text.count(QLatin1Char('\r')) > crlf) + (text.count(QLatin1Char('\n')) > crlf);
-        result.mixedLineEndings = kinds > 1;
+    // The most frequent kind of break decides; the others become "\n"
+    // whatever they are. "\r\r\n" is a lone CR and a CRLF.
+    const int crlf = text.count(QLatin1String("\r\n"));
+    const int cr = text.count(QLatin1Char('\r')) - crlf;
+    const int lf = text.count(QLatin1Char('\n')) - crlf;
+    if (crlf > lf && crlf >= cr)
+        result.format.lineEnding = LineEnding::CRLF;
+    else if (cr > lf && cr > crlf)
+        result.format.lineEnding = LineEnding::CR;
+    result.mixedLineEndings = (lf > 0) + (crlf > 0) + (cr > 0) > 1;
+    if (crlf + cr > 0) {
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     }
+    result.unkept = unkeptCharacters(text);
     result.text = text;
     return result;
 }
 
-bool decodesCleanly(const QByteArray &bytes, QTextCodec *codec)
+int unkeptCharacters(const QString &text)
 {
-    int lost = 0;
-    decodeWith(codec, bytes.constData(), bytes.size(), bytes, &lost);
-    return lost == 0;
+    return text.count(QChar::ParagraphSeparator) + text.count(QChar(0xFDD0)) + text.count(QChar(0xFDD1));
+}
+
+QString fromRawText(const QString &raw)
+{
+    QString text = raw;
+    return text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+}
+
+QList<EncodingGroup> offeredEncodings()
+{
+    return {
+        {QStringLiteral("Unicode"), {"UTF-8", "UTF-16LE", "UTF-16BE"}},
+        {QStringLiteral("中文"), {"GB18030", "BIG5", "Big5-HKSCS"}},
+        {QStringLiteral("日文"), {"Shift_JIS", "EUC-JP", "ISO-2022-JP"}},
+        {QStringLiteral("韩文"), {"EUC-KR", "ISO-2022-KR"}},
+        {QStringLiteral("西欧"), {"ISO-8859-1", "Windows-1252", "ISO-8859-15"}},
+        {QStringLiteral("中欧"), {"ISO-8859-2", "Windows-1250", "IBM852", "ISO-8859-16", "MAC-CENTRALEUROPE"}},
+        {QStringLiteral("南欧"), {"ISO-8859-3"}},
+        {QStringLiteral("北欧"), {"ISO-8859-10"}},
+        {QStringLiteral("波罗的海文"), {"ISO-8859-4", "ISO-8859-13", "Windows-1257"}},
+        {QStringLiteral("西里尔文"), {"KOI8-R", "KOI8-U", "Windows-1251", "ISO-8859-5", "IBM866", "IBM855", "MAC-CYRILLIC"}},
+        {QStringLiteral("希腊文"), {"ISO-8859-7", "Windows-1253"}},
+        {QStringLiteral("土耳其文"), {"ISO-8859-9"}},
+        {QStringLiteral("阿拉伯文"), {"ISO-8859-6", "Windows-1256"}},
+        {QStringLiteral("希伯来文"), {"ISO-8859-8", "Windows-1255"}},
+        {QStringLiteral("泰文"), {"TIS-620"}},
+        {QStringLiteral("越南文"), {"Windows-1258"}},
+    };
 }
 
 bool canEncode(const QString &text, const Format &format)

@@ -2,6 +2,7 @@
 #define TEXTFILE_H
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 class QTextCodec;
@@ -28,18 +29,45 @@ struct Decoded
     // Characters the codec could not decode (each shown as U+FFFD).
     int lost = 0;
     bool hasNul = false;
-    // Line breaks of another kind than the first, which a save turns into
-    // the first kind.
+    // Places the codec reads but writes back as other bytes (Big5 A2A4 is
+    // read as U+2550, which is written F9F9), or bytes it does not read at
+    // all.
+    int rewritten = 0;
+    // Characters the text widget cannot hold: it turns them into line
+    // breaks (see unkeptCharacters).
+    int unkept = 0;
+    // Line breaks of another kind than the chosen one, which a save turns
+    // into the chosen kind.
     bool mixedLineEndings = false;
+
+    // Whether a save of the text as read would not give the file's bytes
+    // back (other than by its line endings).
+    bool lossy() const { return lost > 0 || hasNul || rewritten > 0 || unkept > 0; }
 };
 
 // Decodes with `codec`; a leading byte-order mark of UTF-8 or UTF-16 is
-// taken off the text and remembered. The first line break decides the
-// line ending.
+// taken off the text and remembered. The most frequent kind of line break
+// (a lone CR, CRLF or a lone LF) is the line ending; a tie goes to LF, then
+// to CRLF.
 Decoded decode(const QByteArray &bytes, QTextCodec *codec);
 
-// Whether `codec` decodes the bytes without any invalid sequence.
-bool decodesCleanly(const QByteArray &bytes, QTextCodec *codec);
+// Characters of `text` that the editor's text widget turns into line
+// breaks: U+2029 (its own block separator), U+FDD0 and U+FDD1 (its frame
+// marks).
+int unkeptCharacters(const QString &text);
+// The text as the editor holds it, from its document's raw text, in which
+// every line break is a U+2029. Unlike the document's plain text this keeps
+// U+00A0 and U+2028.
+QString fromRawText(const QString &raw);
+
+// The encodings "重新以编码打开" offers, grouped for its submenus; each is a
+// name QTextCodec knows.
+struct EncodingGroup
+{
+    QString title;
+    QList<QByteArray> codecs;
+};
+QList<EncodingGroup> offeredEncodings();
 
 // The bytes of `text` in `format`. `lossless` (when given) tells whether
 // every character could be encoded.

@@ -377,7 +377,9 @@ private slots:
     // the run command's save first; 另存为 still writes it elsewhere.
     void readOnlyDocumentIsNotSaved()
     {
-        const QByteArray invalid("hello\nna\xefve caf\xe9 \xe4\xb8\xad\xe6\x96\x87\n");
+        // A NUL byte: no encoding reads this file without loss.
+        static const char raw[] = "hello\nna\xefve\x00 caf\xe9 \xe4\xb8\xad\xe6\x96\x87\n";
+        const QByteArray invalid(raw, sizeof raw - 1);
         const QString lossy = makeFile("inv.txt", invalid);
         const QString script = makeFile("ro.py", "print(1)\n");
         MainWindow w;

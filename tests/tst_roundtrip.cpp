@@ -2,6 +2,7 @@
 // byte for byte the same, or the user was warned. Also what happens around
 // a save: lossy encodings, changes on disk, permissions, failed save-as,
 // large files and things that are no files.
+#include "encodingprobe.h"
 #include "mainwindow.h"
 #include "mdichild.h"
 #include "testsupport.h"
@@ -13,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextBlock>
@@ -26,6 +28,52 @@ QByteArray encoded(const char *codec, const QString &text)
     QTextCodec::ConverterState noMark(QTextCodec::IgnoreHeader);
     return QTextCodec::codecForName(codec)->fromUnicode(text.constData(), text.size(), &noMark);
 }
+
+// Real bytes, taken from files in these encodings (the vim tutor's
+// translations), not made by the codecs under test. The Big5, Shift_JIS and
+// EUC-JP lines are followed by codes that their codecs read but write back
+// as other bytes: Big5 A2A4 A2A5 (box drawing), Shift_JIS 8790 and EUC-JP
+// ADF0 (both NEC's row 13 "≒").
+const char koi8r[] =
+    "     Vim -- \xdc\xd4\xcf \xcf\xde\xc5\xce\xd8 \xcd\xcf\xdd\xce\xd9\xca \xd2\xc5\xc4\xc1\xcb\xd4"
+    "\xcf\xd2, \xc9\xcd\xc5\xc0\xdd\xc9\xca \xcd\xce\xcf\xd6\xc5\xd3\xd4\xd7\xcf \xcb\xcf\xcd\xc1\xce"
+    "\xc4, \xd3\xcc\xc9\xdb\xcb\xcf\xcd \xcd\xce\xcf\xc7\xcf\n"
+    "     \xc4\xcc\xd1 \xd4\xcf\xc7\xcf, \xde\xd4\xcf\xc2\xd9 \xc9\xc8 \xd7\xd3\xc5 \xcd\xcf\xd6\xce"
+    "\xcf \xc2\xd9\xcc\xcf \xcf\xd0\xc9\xd3\xc1\xd4\xd8 \xd7 \xd4\xc1\xcb\xcf\xcd \xd5\xde\xc5\xc2"
+    "\xce\xc9\xcb\xc5, \xcb\xc1\xcb \xdc\xd4\xcf\xd4.\n";
+const char windows1250[] =
+    "     Vim je velmi v\xfdkonn\xfd editor, kter\xfd m\xe1 p\xf8\xedli\x9a mnoho p\xf8\xedkaz"
+    "\xf9 na to, aby\n"
+    "     mohly b\xfdt v\x9a" "echny vysv\xectlen\xe9 ve v\xfduce jako tato. Tato v\xfduka obsahuje\n";
+const char eucKr[] =
+    "     \xba\xf6(Vim)\xc0\xba \xc0\xcc \xb1\xe6\xc0\xe2\xc0\xcc\xbf\xa1\xbc\xad \xb4\xd9 \xbc\xb3"
+    "\xb8\xed\xc7\xd2 \xbc\xf6 \xbe\xf8\xc0\xbb \xb8\xb8\xc5\xad \xb8\xb9\xc0\xba \xb8\xed\xb7\xc9"
+    "\xc0\xbb \xb0\xa1\xc1\xf8\n"
+    "     \xb8\xc5\xbf\xec \xb0\xad\xb7\xc2\xc7\xd1 \xc6\xed\xc1\xfd\xb1\xe2\xc0\xd4\xb4\xcf\xb4"
+    "\xd9. \xc0\xcc \xb1\xe6\xc0\xe2\xc0\xcc\xb4\xc2 \xba\xf6\xc0\xbb \xbd\xb1\xb0\xd4 \xc0\xfc\xc3"
+    "\xb5\xc8\xc4 \xc6\xed\xc1\xfd\xb1\xe2\xb7\xce \xbb\xe7\xbf\xeb\xc7\xd2\n";
+const char big5[] =
+    "     vim \xacO\xa4@\xad\xd3\xa8\xe3\xa6\xb3\xab\xdc\xa6h\xa9R\xa5O\xaa\xba\xa5\x5c\xaf\xe0"
+    "\xab" "D\xb1`\xb1j\xa4j\xaa\xba\xbds\xbf\xe8\xbe\xb9\xa1" "C\xad\xad\xa4_\xbdg\xb4T\xa1" "A"
+    "\xa6" "b\xa5\xbb\xb1\xd0\xb5{\xb7\xed\xa4\xa4\xa2\xa4\xa2\xa5\n"
+    "     \xa4\xa3\xb4N\xb8\xd4\xb2\xd3\xa4\xb6\xb2\xd0\xa4" "F\xa1" "C\xa5\xbb\xb1\xd0\xb5{\xaa\xba"
+    "\xb3]\xadp\xa5\xd8\xbc\xd0\xacO\xc1\xbf\xadz\xa4@\xa8\xc7\xa5\xb2\xadn\xaa\xba\xb0\xf2\xa5\xbb"
+    "\xa9R\xa5O\xa1" "A\xa6\xd3\xb4x\xb4\xa4\xa6n\xb3o\n";
+const char shiftJis[] =
+    "     Vim \x82\xcd\x81" "A\x82\xb1\x82\xcc\x83`\x83\x85\x81[\x83g\x83\x8a\x83" "A\x83\x8b\x82\xc5"
+    "\x90\xe0\x96\xbe\x82\xb7\x82\xe9\x82\xc9\x82\xcd\x91\xbd\x82\xb7\x82\xac\x82\xe9\x92\xf6\x82\xcc"
+    "\x83R\x83}\x83\x93\x83h\x82\xf0\x94\xf5\x82\xa6\x82\xbd\x94\xf1\x8f\xed\x87\x90\n"
+    "     \x82\xc9\x8b\xad\x97\xcd\x82\xc8\x83G\x83" "f\x83" "B\x83^\x81[\x82\xc5\x82\xb7\x81" "B\x82"
+    "\xb1\x82\xcc\x83`\x83\x85\x81[\x83g\x83\x8a\x83" "A\x83\x8b\x82\xcd\x81" "A\x82\xa0\x82\xc8\x82"
+    "\xbd\x82\xaa Vim \x82\xf0\x96\x9c\x94\x5c\x83G\x83" "f\x83" "B\n";
+const char eucJp[] =
+    "     Vim \xa4\xcf\xa1\xa2\xa4\xb3\xa4\xce\xa5\xc1\xa5\xe5\xa1\xbc\xa5\xc8\xa5\xea\xa5\xa2\xa5"
+    "\xeb\xa4\xc7\xc0\xe2\xcc\xc0\xa4\xb9\xa4\xeb\xa4\xcb\xa4\xcf\xc2\xbf\xa4\xb9\xa4\xae\xa4\xeb\xc4"
+    "\xf8\xa4\xce\xa5\xb3\xa5\xde\xa5\xf3\xa5\xc9\xa4\xf2\xc8\xf7\xa4\xa8\xa4\xbf\xc8\xf3\xbe\xef\xad"
+    "\xf0\n"
+    "     \xa4\xcb\xb6\xaf\xce\xcf\xa4\xca\xa5\xa8\xa5\xc7\xa5\xa3\xa5\xbf\xa1\xbc\xa4\xc7\xa4\xb9"
+    "\xa1\xa3\xa4\xb3\xa4\xce\xa5\xc1\xa5\xe5\xa1\xbc\xa5\xc8\xa5\xea\xa5\xa2\xa5\xeb\xa4\xcf\xa1\xa2"
+    "\xa4\xa2\xa4\xca\xa4\xbf\xa4\xac Vim \xa4\xf2\xcb\xfc\xc7\xbd\xa5\xa8\xa5\xc7\xa5\xa3\n";
 
 QAction *menuEntry(QMenu *menu, const QString &text)
 {
@@ -75,7 +123,9 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("outcome"); // "same", "warned": read-only with the warning
+        // "same", or "warned": read-only with the warning, which names what
+        // follows a "|"
+        QTest::addColumn<QString>("outcome");
         QTest::addColumn<QString>("encoding");
         const QString chinese = QStringLiteral("中文编码测试，这是一段用于检测的简体中文文本。我们希望它被正确识别。\n");
         const QString traditional = QStringLiteral("繁體中文測試，這是一段用於檢測的文字。我們希望它被正確識別。\n");
@@ -111,6 +161,29 @@ private slots:
         QTest::newRow("leading dash") << "-n.txt" << QByteArray("x\n") << "same" << "";
         QTest::newRow("hash") << "#1.txt" << QByteArray("x\n") << "same" << "";
         QTest::newRow("percent 20") << "a%20b.txt" << QByteArray("x\n") << "same" << "";
+        // Characters the plain text of the editor's document would change,
+        // and those its text widget cannot hold at all.
+        QTest::newRow("no-break spaces") << "nbsp.txt" << QByteArray("Prix\xc2\xa0: 10\xc2\xa0\xe2\x82\xac\n")
+                                         << "same" << "UTF-8";
+        QTest::newRow("Latin-1 no-break space") << "nbsp1.txt" << QByteArray("Prix\xa0: 10\xa0" "francs\n") << "same"
+                                                << "ISO-8859-1";
+        QTest::newRow("U+2028 line separator") << "ls.txt" << QByteArray("a\xe2\x80\xa8" "b\n") << "same" << "UTF-8";
+        QTest::newRow("U+2029 paragraph separator") << "ps.txt" << QByteArray("a\xe2\x80\xa9" "b\n")
+                                                    << "warned|有 1 个字符（如 U+2029 段落分隔符）在编辑器中会变成换行"
+                                                    << "UTF-8";
+        QTest::newRow("U+FDD0") << "fdd0.txt" << QByteArray("a\xef\xb7\x90" "b\n") << "warned|有 1 个字符" << "UTF-8";
+        QTest::newRow("U+FDD1") << "fdd1.txt" << QByteArray("a\xef\xb7\x91" "b\n") << "warned|有 1 个字符" << "UTF-8";
+        // Codes the codec reads but writes back otherwise.
+        QTest::newRow("Big5 box drawing") << "big5box.txt" << QByteArray(big5)
+                                          << "warned|有 2 处 BIG5 编码保存时会写成别的字节" << "BIG5";
+        QTest::newRow("Shift_JIS NEC row 13") << "sjis.txt" << QByteArray(shiftJis)
+                                              << "warned|有 1 处 SHIFT_JIS 编码保存时会写成别的字节" << "SHIFT_JIS";
+        QTest::newRow("EUC-JP NEC row 13") << "eucjp.txt" << QByteArray(eucJp)
+                                           << "warned|有 1 处 EUC-JP 编码保存时会写成别的字节" << "EUC-JP";
+        // What `file` calls ISO-8859-1 or unknown-8bit, uchardet names.
+        QTest::newRow("EUC-KR (uchardet says UHC)") << "euckr.txt" << QByteArray(eucKr) << "same" << "EUC-KR";
+        QTest::newRow("KOI8-R") << "koi8.txt" << QByteArray(koi8r) << "same" << "KOI8-R";
+        QTest::newRow("Windows-1250") << "cp1250.txt" << QByteArray(windows1250) << "same" << "WINDOWS-1250";
     }
 
     void corpus()
@@ -119,26 +192,31 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, outcome);
         QFETCH(QString, encoding);
+        const QString mention = outcome.section('|', 1);
+        outcome = outcome.section('|', 0, 0);
         const QString path = makeFile(name, bytes);
         MainWindow w;
         Boxes boxes;
-        if (outcome == "warned")
-            boxes.answer("OK");
+        // Answered whatever the outcome: an unexpected box fails the row
+        // below instead of waiting for an answer.
+        boxes.answer("OK");
         TestSupport::dropFile(w, path);
+        TestSupport::clearAnswers();
         MdiChild *child = TestSupport::activeDocument(w);
         QVERIFY(child);
-        QCOMPARE(TestSupport::pendingAnswers(), 0);
         if (!encoding.isEmpty())
             QCOMPARE(child->scodec, encoding);
         if (outcome == "warned") {
             QCOMPARE(boxes.seen.size(), 1);
             QVERIFY2(boxes.seen.at(0).startsWith("警告|"), qPrintable(boxes.seen.at(0)));
             QVERIFY(boxes.seen.at(0).contains("只读"));
+            QVERIFY2(boxes.seen.at(0).contains(mention), qPrintable(boxes.seen.at(0)));
             QVERIFY(child->isReadOnly());
             QAction *readOnly = menuEntry(w.ui->mdiArea->currentSubWindow()->systemMenu(), "只读");
             QVERIFY(readOnly && readOnly->isChecked());
             return;
         }
+        QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join('\n')));
         QVERIFY(!child->isReadOnly());
         w.ui->action_save->trigger();
         QCOMPARE(TestSupport::pendingAnswers(), 0);
@@ -153,7 +231,10 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("CRLF") << QByteArray("a\r\nb\r\n") << QByteArray("Xa\r\nb\r\n");
-        QTest::newRow("mixed: the first break wins") << QByteArray("a\r\nb\nc") << QByteArray("Xa\r\nb\r\nc");
+        QTest::newRow("mixed: the most frequent break wins") << QByteArray("a\nb\r\nc\r\nd") << QByteArray("Xa\r\nb\r\nc\r\nd");
+        QTest::newRow("mixed: a tie goes to LF") << QByteArray("a\r\nb\nc") << QByteArray("Xa\nb\nc");
+        // A stray CR before a CRLF is a lone CR and a CRLF: the file stays LF.
+        QTest::newRow("stray CR before CRLF") << QByteArray("a\r\r\nb\n") << QByteArray("Xa\n\nb\n");
         QTest::newRow("Latin-1") << QByteArray("caf\xe9\n") << QByteArray("Xcaf\xe9\n");
         QTest::newRow("UTF-8 mark") << QByteArray("\xef\xbb\xbf\xc3\xa9") << QByteArray("\xef\xbb\xbfX\xc3\xa9");
     }
@@ -351,13 +432,19 @@ private slots:
         QTest::addColumn<QByteArray>("codec");
         QTest::addColumn<int>("lost");
         QTest::addColumn<bool>("mixed");
-        QTest::newRow("clean") << QByteArray("a\nb") << QByteArray("UTF-8") << 0 << false;
-        QTest::newRow("genuine replacement char") << QByteArray("\xef\xbf\xbd") << QByteArray("UTF-8") << 0 << false;
-        QTest::newRow("two invalid") << QByteArray("\xff\xfe!") << QByteArray("UTF-8") << 2 << false;
-        QTest::newRow("cut at the end") << QByteArray("a\xe4\xb8") << QByteArray("UTF-8") << 1 << false;
-        QTest::newRow("CRLF then LF") << QByteArray("a\r\nb\nc") << QByteArray("UTF-8") << 0 << true;
-        QTest::newRow("LF then CR") << QByteArray("a\nb\rc") << QByteArray("UTF-8") << 0 << true;
-        QTest::newRow("all CRLF") << QByteArray("a\r\nb\r\n") << QByteArray("UTF-8") << 0 << false;
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("clean") << QByteArray("a\nb") << QByteArray("UTF-8") << 0 << false << "LF";
+        QTest::newRow("genuine replacement char") << QByteArray("\xef\xbf\xbd") << QByteArray("UTF-8") << 0 << false << "LF";
+        QTest::newRow("two invalid") << QByteArray("\xff\xfe!") << QByteArray("UTF-8") << 2 << false << "LF";
+        QTest::newRow("cut at the end") << QByteArray("a\xe4\xb8") << QByteArray("UTF-8") << 1 << false << "LF";
+        QTest::newRow("CRLF then LF") << QByteArray("a\r\nb\nc") << QByteArray("UTF-8") << 0 << true << "LF";
+        QTest::newRow("LF then CR") << QByteArray("a\nb\rc") << QByteArray("UTF-8") << 0 << true << "LF";
+        QTest::newRow("all CRLF") << QByteArray("a\r\nb\r\n") << QByteArray("UTF-8") << 0 << false << "CRLF";
+        QTest::newRow("all CR") << QByteArray("a\rb\r") << QByteArray("UTF-8") << 0 << false << "CR";
+        QTest::newRow("one LF among CRLF") << QByteArray("a\nb\r\nc\r\n") << QByteArray("UTF-8") << 0 << true << "CRLF";
+        QTest::newRow("one CR among LF") << QByteArray("a\rb\nc\nd\n") << QByteArray("UTF-8") << 0 << true << "LF";
+        QTest::newRow("stray CR before CRLF") << QByteArray("a\r\r\nb\n") << QByteArray("UTF-8") << 0 << true << "LF";
+        QTest::newRow("CRLF and CR tie") << QByteArray("a\r\nb\rc") << QByteArray("UTF-8") << 0 << true << "CRLF";
     }
 
     void decode()
@@ -367,7 +454,176 @@ private slots:
         const TextFile::Decoded d = TextFile::decode(bytes, QTextCodec::codecForName(codec));
         QTEST(d.lost, "lost");
         QTEST(d.mixedLineEndings, "mixed");
+        const QString ending = d.format.lineEnding == TextFile::LineEnding::CRLF ? "CRLF"
+                             : d.format.lineEnding == TextFile::LineEnding::CR   ? "CR"
+                                                                                 : "LF";
+        QTEST(ending, "ending");
         QVERIFY(!d.text.contains('\r'));
+    }
+
+    // What a save of the text as read would not give back: codes written
+    // as other bytes, characters the text widget cannot hold.
+    void decodeFindsWhatASaveChanges_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<int>("rewritten");
+        QTest::addColumn<int>("unkept");
+        QTest::newRow("Big5 text") << QByteArray("\xa4\xa4\xa4\xe5\n") << QByteArray("Big5") << 0 << 0;
+        QTest::newRow("Big5 box drawing") << QByteArray(big5) << QByteArray("Big5") << 2 << 0;
+        // Qt's Big5 keeps a lead byte cut off at the end to itself: a save
+        // would drop it.
+        QTest::newRow("Big5 cut at the end") << QByteArray("\xa4\xa4\xa4") << QByteArray("Big5") << 1 << 0;
+        QTest::newRow("Shift_JIS 8790") << QByteArray(shiftJis) << QByteArray("Shift_JIS") << 1 << 0;
+        QTest::newRow("Shift_JIS EEE0") << QByteArray("a\xee\xe0\x82\xa0") << QByteArray("Shift_JIS") << 1 << 0;
+        QTest::newRow("EUC-JP ADF0") << QByteArray(eucJp) << QByteArray("EUC-JP") << 1 << 0;
+        QTest::newRow("EUC-KR") << QByteArray(eucKr) << QByteArray("EUC-KR") << 0 << 0;
+        QTest::newRow("KOI8-R") << QByteArray(koi8r) << QByteArray("KOI8-R") << 0 << 0;
+        QTest::newRow("U+2028") << QByteArray("a\xe2\x80\xa8" "b") << QByteArray("UTF-8") << 0 << 0;
+        QTest::newRow("U+2029") << QByteArray("a\xe2\x80\xa9" "b") << QByteArray("UTF-8") << 0 << 1;
+        QTest::newRow("U+FDD0 U+FDD1") << QByteArray("\xef\xb7\x90\xef\xb7\x91") << QByteArray("UTF-8") << 0 << 2;
+        QTest::newRow("U+2029 in UTF-16LE") << QByteArray("\x29\x20") << QByteArray("UTF-16LE") << 0 << 1;
+    }
+
+    void decodeFindsWhatASaveChanges()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, codec);
+        const TextFile::Decoded d = TextFile::decode(bytes, QTextCodec::codecForName(codec));
+        QCOMPARE(d.lost, 0);
+        QTEST(d.rewritten, "rewritten");
+        QTEST(d.unkept, "unkept");
+        QCOMPARE(d.lossy(), d.rewritten + d.unkept > 0);
+    }
+
+    void mixedLineEndingsAreSaidAtOpen_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("LF") << QByteArray("a\nb\n") << "";
+        QTest::newRow("CRLF") << QByteArray("a\r\nb\r\n") << "";
+        QTest::newRow("mostly CRLF") << QByteArray("a\r\nb\r\nc\n") << "  （此文件混用换行符，保存时将统一为 CRLF）";
+        QTest::newRow("stray CR") << QByteArray("a\r\r\nb\n") << "  （此文件混用换行符，保存时将统一为 LF）";
+    }
+
+    void mixedLineEndingsAreSaidAtOpen()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, notice);
+        const QString path = makeFile("endings.txt", bytes);
+        MainWindow w;
+        TestSupport::dropFile(w, path);
+        QLabel *message = w.ui->statusBar->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).at(0);
+        QCOMPARE(message->text(), "打开 " + path + notice);
+    }
+
+    // Files no one here wrote, in the encodings they are in, each beside a
+    // UTF-8 twin of the same text: Python's CJK codec tests
+    // (libpython3.11-testsuite) and vim's tutor translations (vim-runtime).
+    // Where a twin is another version of the translation the reference is
+    // what glibc's iconv makes of the file in its true encoding.
+    void installedCorpus_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reference"); // a UTF-8 file, or "iconv:" and an encoding
+        QTest::addColumn<QString>("encoding");  // the right one, as the status bar names it
+        // "" or why a check fails: "unread: why" (wrong encoding, wrong
+        // text), "encoding: why" (another name, the same text), "text: why"
+        QTest::addColumn<QString>("knownFault");
+        const QString cjk = QStringLiteral("/usr/lib/python3.11/test/cjkencodings/");
+        const auto python = [&](const char *name, const char *encoding, const char *fault = "") {
+            QTest::newRow(name) << cjk + name + ".txt" << cjk + name + "-utf8.txt" << encoding << fault;
+        };
+        python("big5", "BIG5");
+        python("big5hkscs", "BIG5-HKSCS", "unread: uchardet cannot tell it, `file` says unknown-8bit");
+        python("cp949", "CP949", "unread: uchardet cannot tell it, `file` says unknown-8bit");
+        python("euc_jisx0213", "EUC-JISX0213", "unread: Qt has no EUC-JIS-2004 codec and its EUC-JP cannot read the JIS X 0213 codes");
+        python("euc_jp", "EUC-JP");
+        python("euc_kr", "EUC-KR",
+               "text: the twin composes KS X 1001 annex-3 jamo sequences into syllables; Qt shows the jamo");
+        python("gb18030", "GB18030");
+        python("gb2312", "GB18030");
+        python("gbk", "GB18030");
+        python("hz", "HZ-GB-2312", "unread: `file` says ASCII and Qt's HZ codec does not write the bytes back");
+        python("iso2022_jp", "ISO-2022-JP");
+        python("iso2022_kr", "ISO-2022-KR");
+        python("johab", "JOHAB", "unread: uchardet cannot tell it and Qt has no Johab codec");
+        python("shift_jis", "SHIFT_JIS");
+        python("shift_jisx0213", "SHIFT_JISX0213", "unread: Qt has no Shift_JIS-2004 codec and its Shift_JIS cannot read the JIS X 0213 codes");
+
+        const QString vim = QStringLiteral("/usr/share/vim/vim90/tutor/tutor.");
+        const auto tutor = [&](const char *name, const QString &reference, const char *encoding, const char *fault = "") {
+            QTest::newRow(qPrintable(QStringLiteral("tutor.") + name))
+                << vim + name << (reference.startsWith("iconv:") ? reference : vim + reference) << encoding << fault;
+        };
+        for (const char *latin1 : {"bar", "de", "es", "fr", "nb", "nl", "no", "sv"})
+            tutor(latin1, QString(latin1).section('.', 0, 0) + ".utf-8", "ISO-8859-1");
+        tutor("ca", "iconv:ISO-8859-1", "ISO-8859-1");
+        tutor("da", "iconv:ISO-8859-1", "ISO-8859-1");
+        tutor("it", "iconv:ISO-8859-1", "ISO-8859-1");
+        tutor("pt", "iconv:ISO-8859-1", "ISO-8859-1");
+        for (const char *latin2 : {"cs", "hr", "hu", "pl", "sk"})
+            tutor(latin2, QString(latin2) + ".utf-8", "ISO-8859-2");
+        for (const char *cp1250 : {"cs.cp1250", "hr.cp1250", "pl.cp1250", "sr.cp1250"})
+            tutor(cp1250, QString(cp1250).section('.', 0, 0) + ".utf-8", "WINDOWS-1250");
+        tutor("hu.cp1250", "hu.utf-8", "WINDOWS-1250",
+              "encoding: uchardet says ISO-8859-2, which reads this file alike (it has none of the codes where they differ)");
+        tutor("sk.cp1250", "iconv:CP1250", "WINDOWS-1250");
+        tutor("el", "el.utf-8", "ISO-8859-7");
+        tutor("el.cp737", "el.utf-8", "CP737", "unread: uchardet cannot tell it and Qt has no CP737 codec");
+        tutor("eo", "eo.utf-8", "ISO-8859-3");
+        tutor("ja.euc", "ja.utf-8", "EUC-JP");
+        tutor("ja.sjis", "ja.utf-8", "SHIFT_JIS");
+        tutor("ko.euc", "ko.utf-8", "EUC-KR");
+        tutor("ru", "ru.utf-8", "KOI8-R");
+        tutor("ru.cp1251", "ru.utf-8", "WINDOWS-1251");
+        tutor("tr.iso9", "tr.utf-8", "ISO-8859-9");
+        tutor("zh.big5", "zh_tw.utf-8", "BIG5",
+              "text: 30 characters (起, 都, 者, ...) are written as codes outside Big5 (8FFE, ...), read as private use");
+        tutor("zh.euc", "iconv:GB18030", "GB18030");
+    }
+
+    void installedCorpus()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, reference);
+        QFETCH(QString, encoding);
+        QFETCH(QString, knownFault);
+        QVERIFY2(QFileInfo(file).isFile(), qPrintable(file + " is missing: scripts/setup.sh installs it"));
+        QString expected;
+        if (reference.startsWith("iconv:")) {
+            QProcess iconv;
+            iconv.start("iconv", {"-f", reference.mid(6), "-t", "UTF-8", file});
+            QVERIFY(iconv.waitForFinished());
+            QCOMPARE(iconv.exitCode(), 0);
+            expected = QString::fromUtf8(iconv.readAllStandardOutput());
+        } else {
+            expected = QString::fromUtf8(TestSupport::readFile(reference));
+        }
+        const QByteArray bytes = TestSupport::readFile(file);
+        const QString path = makeFile("corpus-" + QFileInfo(file).fileName(), bytes);
+
+        MainWindow w;
+        Boxes boxes;
+        boxes.answer("OK"); // the warning of a lossy read, if any
+        TestSupport::dropFile(w, path);
+        TestSupport::clearAnswers();
+        MdiChild *child = TestSupport::activeDocument(w);
+        QVERIFY(child);
+        const QString fault = knownFault.section(": ", 0, 0);
+        const QString why = knownFault.section(": ", 1);
+        if (fault == "unread" || fault == "encoding")
+            QEXPECT_FAIL("", qPrintable(why), Continue);
+        QCOMPARE(child->scodec, encoding);
+        if (fault == "unread" || fault == "text")
+            QEXPECT_FAIL("", qPrintable(why), Continue);
+        QVERIFY2(TextFile::fromRawText(child->document()->toRawText()) == expected, "the text is not its twin's");
+        // Read without a warning, it is written back as it was.
+        if (child->isReadOnly())
+            return;
+        QVERIFY(boxes.seen.isEmpty());
+        w.ui->action_save->trigger();
+        QVERIFY(TestSupport::readFile(path) == bytes);
     }
 };
 
