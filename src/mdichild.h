@@ -6,7 +6,8 @@
 #include <QSettings>
 #include <QTextCursor>
 
-class DocumentFile;
+#include "documentfile.h"
+
 class Highlighter;
 class LineNumberArea;
 class TextLoader;
@@ -75,6 +76,9 @@ public:
     void finishLoading();
     // Colours the blocks that were never shown, as for printing.
     void colourEverything();
+    // The file was deleted or renamed on disk since it was read or saved:
+    // a save creates it again.
+    bool isMissingOnDisk() const;
 
 signals:
     // A progressive load is complete.
@@ -82,6 +86,8 @@ signals:
     // The document became read-only or editable again, by the menu entry or
     // because its file could not be read losslessly.
     void readOnlyChanged(bool readOnly);
+    // The document's file went missing on disk, or is there again.
+    void missingOnDiskChanged(bool missing);
 
 protected:
     void wheelEvent(QWheelEvent *e) override;
@@ -97,13 +103,15 @@ private slots:
     void updateLineNumberArea(const QRect &rect, int dy);
     void setReadOnlyA(bool b);
     void fileChangedOnDisk();
-    void fileRemovedFromDisk();
+    void fileMissingChanged(bool missing);
     void pieceInserted();
     void loadingFinished();
 
 private:
     static QColor intToColor(int value);
     bool readFile(const QByteArray &codec, bool colourWhileLoading);
+    bool showRead(const DocumentFile::Read &read, bool colourWhileLoading);
+    void appendFromDisk(const QString &tail);
     void cancelLoading();
     static bool onlyMoves(QKeyEvent *e);
     void warnLossyDecode(const TextFile::Decoded &decoded);
@@ -134,6 +142,8 @@ private:
     QSettings settings;
     DocumentFile *file;
     bool readOnlyForLoss = false;
+    // Cleared when the user declined to read a changed file again.
+    bool followDiskChanges = true;
     int openGLIncluded = -1; // includesOpenGL(): -1 until scanned
     int openGLInFile = -1;   // the same for the text as read
     TextLoader *loader = nullptr;
