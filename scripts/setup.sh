@@ -19,6 +19,7 @@ packages=(
   poppler-utils                # pdftotext, for the printing tests
   desktop-file-utils appstream # check the menu entry and the AppStream file
   dpkg-dev                     # dpkg-shlibdeps, for cpack -G DEB
+  acl                          # setfacl/getfacl: the test that a save keeps a file's ACL
 )
 . "$repo/scripts/packages.sh"
 install_missing "${packages[@]}"
