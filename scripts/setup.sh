@@ -22,6 +22,7 @@ packages=(
   dpkg-dev                     # dpkg-shlibdeps, for cpack -G DEB
   libpython3.11-testsuite      # encoded files with UTF-8 twins, for the encoding tests
   vim-runtime                  # the same: vim's tutor in many encodings
+  acl                          # setfacl/getfacl: the test that a save keeps a file's ACL
 )
 . "$repo/scripts/packages.sh"
 install_missing "${packages[@]}"

@@ -1,21 +1,54 @@
 #include "documentfile.h"
 
 #include "encodingprobe.h"
+#include "safewrite.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QSaveFile>
 #include <QTextCodec>
+#include <QTimer>
 
-#include <sys/stat.h>
+namespace {
+
+// Enough to tell whether the bytes changed; no secret is at stake.
+const QCryptographicHash::Algorithm digestKind = QCryptographicHash::Md5;
+
+// A name whose bytes on disk are not valid in the encoding of file names
+// reaches the editor with U+FFFD in their place, which names no file.
+bool nameNotRepresentable(const QString &path)
+{
+    return path.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(path);
+}
+
+QString notRepresentableText()
+{
+    return QStringLiteral("文件名无法以当前编码（%1）表示：名字中有不是有效 %1 的字节，无法按这个名字找到这个文件。")
+        .arg(QString::fromLatin1(QTextCodec::codecForLocale()->name()));
+}
+
+} // namespace
 
 DocumentFile::DocumentFile(QObject *parent)
     : QObject(parent)
     , format(TextFile::defaultFormat())
     , watcher(new QFileSystemWatcher(this))
+    , settle(new QTimer(this))
 {
+    settle->setSingleShot(true);
+    settle->setInterval(settleMs);
+    connect(settle, &QTimer::timeout, this, &DocumentFile::settled);
     connect(watcher, &QFileSystemWatcher::fileChanged, this, &DocumentFile::fileChanged);
+    connect(watcher, &QFileSystemWatcher::directoryChanged, this, &DocumentFile::directoryChanged);
+}
+
+QString DocumentFile::tooLargeText(qint64 size)
+{
+    return QStringLiteral("文件太大（%1 MB），超过了编辑器能打开的上限 %2 MB。")
+        .arg(size / (1024 * 1024))
+        .arg(maxFileBytes / (1024 * 1024));
 }
 
 DocumentFile::Read DocumentFile::read(const QString &path, const QByteArray &codec)
@@ -27,14 +60,30 @@ DocumentFile::Read DocumentFile::read(const QString &path, const QByteArray &cod
                                     : QStringLiteral("这不是普通文件（管道、设备或套接字）。");
         return result;
     }
+    if (nameNotRepresentable(path)) {
+        result.error = notRepresentableText();
+        return result;
+    }
+    if (info.size() > maxFileBytes) {
+        result.error = tooLargeText(info.size());
+        return result;
+    }
+    // Taken before reading: a change made while the file is read is still
+    // seen as one afterwards.
+    const QDateTime modified = info.lastModified();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         result.error = file.errorString();
         return result;
     }
-    const QByteArray bytes = file.readAll();
+    // The file may have grown since it was looked at.
+    const QByteArray bytes = file.read(maxFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         result.error = file.errorString();
+        return result;
+    }
+    if (bytes.size() > maxFileBytes) {
+        result.error = tooLargeText(file.size());
         return result;
     }
     file.close();
@@ -46,39 +95,99 @@ DocumentFile::Read DocumentFile::read(const QString &path, const QByteArray &cod
     result.encodingName = choice.name;
     result.ok = true;
     format = result.decoded.format;
-    remember(path);
+    remember(path, bytes, modified);
     return result;
+}
+
+DocumentFile::Read DocumentFile::readChange(const QString &path)
+{
+    Read result;
+    if (readEnd(path, &result))
+        return result;
+    return read(path, format.codec);
+}
+
+// Only where a line break is the one byte "\n" does the end of the old
+// bytes end every character and every shift state: so not in UTF-16 or
+// ISO-2022, and not after a last line without its break.
+bool DocumentFile::readEnd(const QString &path, Read *result)
+{
+    const QFileInfo info(path);
+    if (path != knownPath || knownDigest.isEmpty() || !knownEndsWithLineBreak || !info.isFile()
+        || info.size() <= knownSize || info.size() > maxFileBytes)
+        return false;
+    QTextCodec *codec = QTextCodec::codecForName(format.codec);
+    if (!codec || format.codec.startsWith("ISO-2022"))
+        return false;
+    QTextCodec::ConverterState noMark(QTextCodec::IgnoreHeader);
+    if (codec->fromUnicode(QStringLiteral("\n").constData(), 1, &noMark) != "\n")
+        return false;
+
+    const QDateTime modified = info.lastModified();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QCryptographicHash digest(digestKind);
+    for (qint64 left = knownSize; left > 0;) {
+        const QByteArray chunk = file.read(qMin<qint64>(left, 1 << 20));
+        if (chunk.isEmpty())
+            return false;
+        digest.addData(chunk);
+        left -= chunk.size();
+    }
+    if (digest.result() != knownDigest)
+        return false;
+    const QByteArray tail = file.read(maxFileBytes - knownSize);
+    if (tail.isEmpty() || file.error() != QFileDevice::NoError || !file.atEnd())
+        return false;
+
+    const TextFile::Decoded decoded = TextFile::decode(tail, codec);
+    if (decoded.lost > 0 || decoded.hasNul || decoded.mixedLineEndings || decoded.format.byteOrderMark
+        || (decoded.text.contains(QLatin1Char('\n')) && decoded.format.lineEnding != format.lineEnding))
+        return false;
+
+    digest.addData(tail);
+    knownDigest = digest.result();
+    knownSize += tail.size();
+    knownModified = modified;
+    knownEndsWithLineBreak = tail.endsWith('\n');
+    watch(path);
+    result->decoded = decoded;
+    result->decoded.format = format;
+    result->appended = true;
+    result->ok = true;
+    return true;
 }
 
 bool DocumentFile::write(const QString &path, const QString &text, QString *error)
 {
-    if (!writeBytes(path, TextFile::encode(text, format), error))
-        return false;
-    remember(path);
-    return true;
+    const QByteArray bytes = TextFile::encode(text, format);
+    const bool current = path == knownPath && !changedOnDisk(path);
+    const SafeWrite::Result written = SafeWrite::write(path, bytes);
+    if (written.ok) {
+        remember(path, bytes, QFileInfo(path).lastModified());
+        return true;
+    }
+    *error = written.error;
+    // A write in place that failed put the old bytes back (or could not):
+    // either way the change on disk is the editor's own, not another
+    // program's.
+    if (written.touched && current) {
+        const QFileInfo info(path);
+        if (info.size() != knownSize)
+            knownDigest.clear();
+        knownSize = info.size();
+        knownModified = info.lastModified();
+    }
+    return false;
 }
 
 bool DocumentFile::writeBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
-    // The permission bits exactly, as stat() has them: QFileInfo would mix
-    // in what the current user may do (root may write anything).
-    struct stat before;
-    const bool existed = ::stat(QFile::encodeName(path).constData(), &before) == 0;
-
-    // The new bytes go to a temporary file that replaces the old one only
-    // once it is completely written. Where no temporary file can be made
-    // beside it (a read-only folder), the file is written in place instead.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    // The temporary file was made with the usual permissions; the file keeps
-    // its own (a read-only file stays read-only).
-    if (existed)
-        ::chmod(QFile::encodeName(path).constData(), before.st_mode & 07777);
-    return true;
+    const SafeWrite::Result written = SafeWrite::write(path, bytes);
+    if (!written.ok)
+        *error = written.error;
+    return written.ok;
 }
 
 bool DocumentFile::changedOnDisk(const QString &path) const
@@ -89,36 +198,67 @@ bool DocumentFile::changedOnDisk(const QString &path) const
     return info.exists() && (info.size() != knownSize || info.lastModified() != knownModified);
 }
 
-void DocumentFile::remember(const QString &path)
+void DocumentFile::remember(const QString &path, const QByteArray &bytes, const QDateTime &modified)
 {
-    const QFileInfo info(path);
     knownPath = path;
-    knownSize = info.size();
-    knownModified = info.lastModified();
+    knownSize = bytes.size();
+    knownModified = modified;
+    // Only a file that ends with a line break can be followed by its end
+    // (readEnd): for others no digest is needed.
+    knownEndsWithLineBreak = bytes.endsWith('\n');
+    knownDigest = knownEndsWithLineBreak ? QCryptographicHash::hash(bytes, digestKind) : QByteArray();
+    settle->stop();
     watch(path);
+    setMissing(!QFileInfo::exists(path));
+}
+
+void DocumentFile::setMissing(bool gone)
+{
+    if (gone == missing)
+        return;
+    missing = gone;
+    emit missingChanged(gone);
 }
 
 // A save replaces the file with a new one, which the watcher does not
-// follow: the watch is set anew each time.
+// follow: the watch is set anew each time. While the file is missing its
+// folder is watched, to see it come back.
 void DocumentFile::watch(const QString &path)
 {
     if (!watcher->files().isEmpty())
         watcher->removePaths(watcher->files());
-    if (QFileInfo::exists(path))
+    if (!watcher->directories().isEmpty())
+        watcher->removePaths(watcher->directories());
+    const QFileInfo info(path);
+    if (info.exists())
         watcher->addPath(path);
+    else if (info.absoluteDir().exists())
+        watcher->addPath(info.absolutePath());
 }
 
 void DocumentFile::fileChanged(const QString &path)
 {
-    if (path != knownPath)
-        return;
-    if (!QFileInfo::exists(path)) {
-        emit removed();
+    if (path == knownPath && !settle->isActive())
+        settle->start();
+}
+
+void DocumentFile::directoryChanged(const QString & /*path*/)
+{
+    if (missing && QFileInfo::exists(knownPath) && !settle->isActive())
+        settle->start();
+}
+
+// Some time after the first change: removed (a program that saves by
+// writing a new file and renaming it is past that by now), or changed.
+void DocumentFile::settled()
+{
+    watch(knownPath);
+    if (!QFileInfo::exists(knownPath)) {
+        setMissing(true);
         return;
     }
-    watch(path);
+    setMissing(false);
     // Our own save, or a touch that changed nothing we know of.
-    if (!changedOnDisk(path))
-        return;
-    emit changed();
+    if (changedOnDisk(knownPath))
+        emit changed();
 }

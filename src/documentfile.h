@@ -1,6 +1,7 @@
 #ifndef DOCUMENTFILE_H
 #define DOCUMENTFILE_H
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QFileDevice>
 #include <QObject>
@@ -8,6 +9,7 @@
 #include "textfile.h"
 
 class QFileSystemWatcher;
+class QTimer;
 
 // The file behind one document: reading it in the right encoding, writing
 // it back in the same form, and noticing when another program changes or
@@ -21,6 +23,11 @@ public:
 
     // Files above this size are only opened after asking.
     static const qint64 largeFileBytes = 64 * 1024 * 1024;
+    // The most the editor holds: larger files are refused before anything
+    // is read.
+    static const qint64 maxFileBytes = 512 * 1024 * 1024;
+    // Why a file of `size` bytes is refused.
+    static QString tooLargeText(qint64 size);
 
     struct Read
     {
@@ -28,11 +35,21 @@ public:
         QString error;        // why not, for the error box
         TextFile::Decoded decoded;
         QString encodingName; // as the status bar shows it
+        // Only the bytes added at the end were read: `decoded` holds their
+        // text, to be appended.
+        bool appended = false;
     };
     // Only regular files are read: a folder, a pipe or a device is refused
-    // before anything could block on it. An empty `codec` lets the probe and
-    // its second opinion choose.
+    // before anything could block on it, and so is a file over
+    // maxFileBytes. An empty `codec` lets the probe and its second opinion
+    // choose.
     Read read(const QString &path, const QByteArray &codec = QByteArray());
+    // Reads the file again after another program changed it: when it only
+    // grew and what was there before is unchanged, just the new end (a log
+    // being written); otherwise the whole file, in the same encoding.
+    Read readChange(const QString &path);
+    // The size of the file as last read or written.
+    qint64 knownFileSize() const { return knownSize; }
 
     // Writes the text in the file's format; the old file stays whole until
     // the new one is complete, and keeps its permissions. `error` tells why
@@ -45,21 +62,40 @@ public:
     // it was then.
     bool changedOnDisk(const QString &path) const;
 
+    // The file was deleted or renamed by another program since.
+    bool isMissing() const { return missing; }
+
     TextFile::Format format;
 
+    // Changes on disk are reported this long after the first of them, all
+    // at once: a program writing a file in many small steps causes one read.
+    static const int settleMs = 500;
+
 signals:
+    // Another program changed the file.
     void changed();
-    void removed();
+    // The file is gone from its place on disk, or there again.
+    void missingChanged(bool missing);
 
 private:
-    void remember(const QString &path);
+    void remember(const QString &path, const QByteArray &bytes, const QDateTime &modified);
+    void setMissing(bool missing);
     void watch(const QString &path);
     void fileChanged(const QString &path);
+    void directoryChanged(const QString &path);
+    void settled();
+    bool readEnd(const QString &path, Read *result);
 
     QFileSystemWatcher *watcher;
+    QTimer *settle;
     QString knownPath;
     qint64 knownSize = -1;
     QDateTime knownModified;
+    // A digest of the bytes as last read or written, and whether they ended
+    // with a line break: the test of "only grew".
+    QByteArray knownDigest;
+    bool knownEndsWithLineBreak = false;
+    bool missing = false;
 };
 
 #endif

@@ -106,6 +106,7 @@ private:
     void activateDocumentWindow(QMdiSubWindow *window);
     void setDocumentViewMode(QMdiArea::ViewMode mode);
     void keepTabMaximized(QMdiSubWindow *window);
+    void showFileState(QMdiSubWindow *window);
     QMdiSubWindow *windowFor(const QString &fileName) const;
     QMenu *encodingMenu(QWidget *parent, std::function<MdiChild *()> target);
     void showWithLineEndingNotice(MdiChild *child, const QString &message);

@@ -21,7 +21,12 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTabBar>
 #include <QUrl>
+
+namespace {
+const QString missingOnDisk = QStringLiteral("文件已在磁盘上被删除或改名，保存时将重新创建");
+}
 
 MdiChild *MainWindow::activeDocument() const
 {
@@ -47,6 +52,7 @@ QMdiSubWindow *MainWindow::addDocumentWindow(MdiChild *child)
         if (activeDocument() == child)
             LS3->setText(child->encodingLabel());
     });
+    connect(child, &MdiChild::missingOnDiskChanged, window, [this, window] { showFileState(window); });
     // Qt gives the window's own "Close" entry the platform's close shortcut,
     // which is the main window's Ctrl+W as well; two owners of one shortcut
     // make Qt take neither. The 关闭 command closes the active document.
@@ -337,9 +343,33 @@ void MainWindow::subWindowActivate(QMdiSubWindow *window)
     path = child->path;
     showWithLineEndingNotice(child, path);
     LS3->setText(child->encodingLabel());
+    showFileState(window);
     updateCommand();
     // The line, column and character count are the new document's.
     cursorPositionChange();
+}
+
+// A document whose file was deleted or renamed on disk says so in its tab's
+// tool tip and, while it is the active one, in the status bar.
+void MainWindow::showFileState(QMdiSubWindow *window)
+{
+    auto *child = qobject_cast<MdiChild *>(window->widget());
+    if (!child)
+        return;
+    const bool missing = child->isMissingOnDisk();
+    // The area's tabs stand in the order of its window list.
+    if (auto *tabs = ui->mdiArea->findChild<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const int index = ui->mdiArea->subWindowList().indexOf(window);
+        if (index >= 0 && index < tabs->count())
+            tabs->setTabToolTip(index, missing ? missingOnDisk : QString());
+    }
+    if (activeDocument() != child)
+        return;
+    const QString shown = missingOnDisk + QStringLiteral("：") + child->path;
+    if (missing)
+        LS1->setText(shown);
+    else if (LS1->text() == shown)
+        LS1->setText(child->path);
 }
 
 void MainWindow::cursorPositionChange()

@@ -46,6 +46,9 @@ void MainWindow::setDocumentViewMode(QMdiArea::ViewMode mode)
     const bool tabbed = mode == QMdiArea::TabbedView;
     ui->mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, tabbed);
     ui->mdiArea->setViewMode(mode);
+    // The tab bar is made anew, without the tool tips.
+    for (QMdiSubWindow *window : ui->mdiArea->subWindowList())
+        showFileState(window);
     if (tabbed) {
         keepTabMaximized(ui->mdiArea->activeSubWindow());
         return;

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -59,7 +60,7 @@ MdiChild::MdiChild(QWidget *parent)
 
     file = new DocumentFile(this);
     connect(file, &DocumentFile::changed, this, &MdiChild::fileChangedOnDisk);
-    connect(file, &DocumentFile::removed, this, &MdiChild::fileRemovedFromDisk);
+    connect(file, &DocumentFile::missingChanged, this, &MdiChild::fileMissingChanged);
 
     lineNumberArea = new LineNumberArea(this);
     connect(this, &QPlainTextEdit::updateRequest, this, &MdiChild::updateLineNumberArea);
@@ -75,7 +76,12 @@ bool MdiChild::loadFile(QString filename)
     path = filename;
     setWindowTitle(QFileInfo(filename).fileName() + QLatin1String("[*]"));
 
+    // Refused before the question: no answer makes such a file fit.
     const QFileInfo info(path);
+    if (info.isFile() && info.size() > DocumentFile::maxFileBytes) {
+        showFileError(DocumentFile::tooLargeText(info.size()));
+        return false;
+    }
     if (info.isFile() && info.size() > DocumentFile::largeFileBytes && !askYesNo(this, QStringLiteral("文件很大（%1 MB），仍要打开吗？").arg(info.size() / (1024 * 1024))))
         return false;
     // Sized while still empty: done after, it would lay out the whole text
@@ -96,11 +102,16 @@ bool MdiChild::loadFile(QString filename)
 // read-only with a warning.
 bool MdiChild::readFile(const QByteArray &codec, bool colourWhileLoading)
 {
-    const DocumentFile::Read read = file->read(path, codec);
+    return showRead(file->read(path, codec), colourWhileLoading);
+}
+
+bool MdiChild::showRead(const DocumentFile::Read &read, bool colourWhileLoading)
+{
     if (!read.ok) {
         showFileError(read.error);
         return false;
     }
+    followDiskChanges = true;
     scodec = read.encodingName;
     // Attached before the text goes in, the highlighter colours each line as
     // it is inserted, in that one pass; attached after, every line is laid
@@ -250,7 +261,7 @@ void MdiChild::reopenWith(const QByteArray &codec)
     if (path.isEmpty())
         return;
     if (isWindowModified() && !askYesNo(this, QStringLiteral("“%1”有未保存的修改，重新打开会丢失它们，是否继续？")
-                                       .arg(QFileInfo(path).fileName())))
+                                       .arg(QFileInfo(path).fileName()), DefaultAnswer::No))
         return;
     const int line = textCursor().blockNumber();
     if (readFile(codec, false))
@@ -278,13 +289,31 @@ void MdiChild::moveToLine(int line)
 }
 
 // Another program changed the file: without local changes it is read again
-// quietly; with them the user decides.
+// quietly; with them the user decides. The size rules of opening apply: a
+// file grown past what the editor holds is not read again, one grown past
+// the large-file size only after asking. Once the user declined (or the
+// file got too large), further changes go unheeded until the next read or
+// save; a save still asks before it overwrites them.
 void MdiChild::fileChangedOnDisk()
 {
-    const int line = textCursor().blockNumber();
-    if (isWindowModified()) {
+    if (!followDiskChanges)
+        return;
+    const QString name = QFileInfo(path).fileName();
+    const qint64 size = QFileInfo(path).size();
+    if (size > DocumentFile::maxFileBytes) {
+        followDiskChanges = false;
+        QMessageBox::warning(this, QStringLiteral("警告"),
+                             QStringLiteral("“%1”在磁盘上已被其他程序改为 %2 MB，超过了编辑器能打开的上限 %3 MB，"
+                                            "不再重新载入。\n编辑器中的文本保持不变。")
+                                 .arg(name)
+                                 .arg(size / (1024 * 1024))
+                                 .arg(DocumentFile::maxFileBytes / (1024 * 1024)));
+        return;
+    }
+    const bool modified = isWindowModified();
+    if (modified) {
         QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
-                        QStringLiteral("“%1”已在磁盘上被修改，是否重新载入？").arg(QFileInfo(path).fileName()),
+                        QStringLiteral("“%1”已在磁盘上被修改，是否重新载入？").arg(name),
                         QMessageBox::NoButton, this);
         QPushButton *reload = box.addButton(QStringLiteral("重新载入"), QMessageBox::AcceptRole);
         QPushButton *keep = box.addButton(QStringLiteral("保留我的修改"), QMessageBox::RejectRole);
@@ -293,15 +322,63 @@ void MdiChild::fileChangedOnDisk()
         if (box.clickedButton() != reload)
             return;
     }
-    if (readFile(file->format.codec, false))
+    if (size > DocumentFile::largeFileBytes && file->knownFileSize() <= DocumentFile::largeFileBytes
+        && !askYesNo(this, QStringLiteral("“%1”在磁盘上已增大到 %2 MB，仍要重新载入吗？").arg(name).arg(size / (1024 * 1024)))) {
+        followDiskChanges = false;
+        return;
+    }
+    // Where the user is stays: the cursor's line and the scrolled place.
+    const int line = textCursor().blockNumber();
+    const int scrolled = verticalScrollBar()->value();
+    // Only an unchanged text can take the file's new end.
+    const DocumentFile::Read read = modified || loader ? file->read(path, file->format.codec) : file->readChange(path);
+    if (read.ok && read.appended) {
+        appendFromDisk(read.decoded.text);
+        return;
+    }
+    if (showRead(read, false)) {
         moveToLine(line);
+        verticalScrollBar()->setValue(scrolled);
+    }
 }
 
-// Removed on disk: the text is now only here, so closing asks.
-void MdiChild::fileRemovedFromDisk()
+// What a program added at the end of the file goes in at the end; the
+// cursor, the selection and the scrolled place stay. Like a whole new read,
+// it is no step to undo.
+void MdiChild::appendFromDisk(const QString &tail)
 {
-    document()->setModified(true);
-    setWindowModified(true);
+    const QTextCursor user = textCursor();
+    const int anchor = user.anchor();
+    const int position = user.position();
+    const int scrolled = verticalScrollBar()->value();
+    document()->setUndoRedoEnabled(false);
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(tail);
+    document()->setUndoRedoEnabled(true);
+    QTextCursor kept(document());
+    kept.setPosition(anchor);
+    kept.setPosition(position, QTextCursor::KeepAnchor);
+    setTextCursor(kept);
+    verticalScrollBar()->setValue(scrolled);
+    document()->setModified(false);
+    setWindowModified(false);
+}
+
+// Removed or renamed on disk: the text is now only here, so closing asks,
+// and the window tells that a save creates the file again.
+void MdiChild::fileMissingChanged(bool missing)
+{
+    if (missing) {
+        document()->setModified(true);
+        setWindowModified(true);
+    }
+    emit missingOnDiskChanged(missing);
+}
+
+bool MdiChild::isMissingOnDisk() const
+{
+    return file->isMissing();
 }
 
 QString MdiChild::lineEndingNotice() const
@@ -322,17 +399,18 @@ bool MdiChild::save()
     // and U+2028 into a line break.
     const QString text = TextFile::fromRawText(document()->toRawText());
     if (!TextFile::canEncode(text, file->format)
-        && !askYesNo(this, QStringLiteral("保存将丢失无法编码的字符，仍要保存吗？")))
+        && !askYesNo(this, QStringLiteral("保存将丢失无法编码的字符，仍要保存吗？"), DefaultAnswer::No))
         return false;
     if (file->changedOnDisk(path)
         && !askYesNo(this, QStringLiteral("“%1”在磁盘上已被其他程序修改，保存会覆盖那些修改，是否继续？")
-                    .arg(QFileInfo(path).fileName())))
+                    .arg(QFileInfo(path).fileName()), DefaultAnswer::No))
         return false;
     QString error;
     if (!file->write(path, text, &error)) {
         showFileError(error);
         return false;
     }
+    followDiskChanges = true;
     setWindowTitle(QFileInfo(path).fileName() + QLatin1String("[*]"));
     emit fileFormatChanged();
     // The document's own flag too: colouring the lines that come into view

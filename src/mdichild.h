@@ -6,7 +6,8 @@
 #include <QSettings>
 #include <QTextCursor>
 
-class DocumentFile;
+#include "documentfile.h"
+
 class Highlighter;
 class LineNumberArea;
 class TextLoader;
@@ -83,6 +84,9 @@ public:
     void finishLoading();
     // Colours the blocks that were never shown, as for printing.
     void colourEverything();
+    // The file was deleted or renamed on disk since it was read or saved:
+    // a save creates it again.
+    bool isMissingOnDisk() const;
 
 signals:
     // A progressive load is complete.
@@ -93,6 +97,8 @@ signals:
     // The encoding, byte-order mark or line ending of the file changed (a
     // read, a reopen in another encoding, a save).
     void fileFormatChanged();
+    // The document's file went missing on disk, or is there again.
+    void missingOnDiskChanged(bool missing);
 
 protected:
     void wheelEvent(QWheelEvent *e) override;
@@ -108,13 +114,15 @@ private slots:
     void updateLineNumberArea(const QRect &rect, int dy);
     void setReadOnlyA(bool b);
     void fileChangedOnDisk();
-    void fileRemovedFromDisk();
+    void fileMissingChanged(bool missing);
     void pieceInserted();
     void loadingFinished();
 
 private:
     static QColor intToColor(int value);
     bool readFile(const QByteArray &codec, bool colourWhileLoading);
+    bool showRead(const DocumentFile::Read &read, bool colourWhileLoading);
+    void appendFromDisk(const QString &tail);
     void cancelLoading();
     static bool onlyMoves(QKeyEvent *e);
     void warnLossyDecode(const TextFile::Decoded &decoded);
@@ -147,6 +155,8 @@ private:
     DocumentFile *file;
     bool readOnlyForLoss = false;
     bool mixedLineEndings = false;
+    // Cleared when the user declined to read a changed file again.
+    bool followDiskChanges = true;
     int openGLIncluded = -1; // includesOpenGL(): -1 until scanned
     int openGLInFile = -1;   // the same for the text as read
     TextLoader *loader = nullptr;

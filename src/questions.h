@@ -5,9 +5,13 @@
 
 class QWidget;
 
+// The answer Enter gives. A question whose "是" throws away or overwrites
+// something defaults to "否".
+enum class DefaultAnswer { Yes, No };
+
 // The editor's yes-or-no questions: a box titled "提示" with the buttons
 // "是" and "否". True when the user answered "是".
-bool askYesNo(QWidget *parent, const QString &question);
+bool askYesNo(QWidget *parent, const QString &question, DefaultAnswer answer = DefaultAnswer::Yes);
 
 // Before an export writes over the file of the document it exports: "是"
 // replaces the document's file with the page. "否" is the default answer.

@@ -578,6 +578,54 @@ private slots:
         QVERIFY(!QSettings().contains(QStringLiteral("geometry")));
     }
 
+    // A document whose file was deleted or renamed on disk says so, in its
+    // tab's tool tip and (while active) in the status bar, until a save
+    // creates the file again; the other documents' tabs say nothing.
+    void removedFileIsShown_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("deleted") << "delete";
+        QTest::newRow("renamed") << "rename";
+    }
+
+    void removedFileIsShown()
+    {
+        QFETCH(QString, how);
+        const QString missing = QStringLiteral("文件已在磁盘上被删除或改名，保存时将重新创建");
+        MainWindow w;
+        w.show();
+        drop(w, {QUrl::fromLocalFile(makeFile("stays.txt", "s\n")),
+                 QUrl::fromLocalFile(makeFile("goes.txt", "g\n"))});
+        auto *tabs = w.ui->mdiArea->findChild<QTabBar *>();
+        QVERIFY(tabs);
+        QCOMPARE(tabs->count(), 2);
+        if (how == "delete")
+            QVERIFY(QFile::remove(file("goes.txt")));
+        else
+            QVERIFY(QFile::rename(file("goes.txt"), file("went.txt")));
+        QTRY_COMPARE(tabs->tabToolTip(1), missing);
+        QCOMPARE(tabs->tabToolTip(0), QString());
+        QVERIFY(statusTexts(w).at(0).startsWith(missing));
+        QVERIFY(documentAt(w, 1)->isWindowModified());
+
+        // Away and back: the status bar says it again.
+        w.ui->mdiArea->setActiveSubWindow(w.ui->mdiArea->subWindowList().at(0));
+        QCOMPARE(statusTexts(w).at(0), file("stays.txt"));
+        w.ui->mdiArea->setActiveSubWindow(w.ui->mdiArea->subWindowList().at(1));
+        QVERIFY(statusTexts(w).at(0).startsWith(missing));
+        // Still there after the view changed to windows and back to tabs.
+        w.ui->action_subWindowView->trigger();
+        w.ui->action_tabbedView->trigger();
+        tabs = w.ui->mdiArea->findChild<QTabBar *>();
+        QCOMPARE(tabs->tabToolTip(1), missing);
+
+        w.ui->action_save->trigger();
+        QCOMPARE(TestSupport::readFile(file("goes.txt")), QByteArray("g\n"));
+        QCOMPARE(tabs->tabToolTip(1), QString());
+        QCOMPARE(statusTexts(w).at(0), QStringLiteral("保存 ") + file("goes.txt"));
+        QVERIFY(!documentAt(w, 1)->isWindowModified());
+    }
+
     void quitAsksFirst()
     {
         MainWindow w;

@@ -19,7 +19,11 @@
 #include <QTextCodec>
 #include <QTextBlock>
 
+#include <QScrollBar>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -398,6 +402,181 @@ private slots:
         QCOMPARE(boxes.seen, QStringList{"提示|文件很大（65 MB），仍要打开吗？"});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(w.ui->mdiArea->subWindowList().isEmpty());
+    }
+
+    // Above what the editor holds a file is refused before anything is
+    // read, and before the large-file question.
+    void tooLargeFilesAreRefused_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("600 MiB") << qint64(600) * 1024 * 1024;
+        QTest::newRow("2600 MiB") << qint64(2600) * 1024 * 1024;
+    }
+
+    void tooLargeFilesAreRefused()
+    {
+        QFETCH(qint64, size);
+        const QString path = dir.filePath("toolarge.txt");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(size)); // sparse
+        }
+        MainWindow w;
+        Boxes boxes;
+        boxes.answer("OK");
+        TestSupport::dropFile(w, path);
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY2(boxes.seen.at(0).startsWith(QStringLiteral("错误| %1:\n文件太大（%2 MB）").arg(path).arg(size >> 20)),
+                 qPrintable(boxes.seen.at(0)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w.ui->mdiArea->subWindowList().isEmpty());
+        QFile::remove(path);
+    }
+
+    // A file that is open follows the same rules when it changes on disk:
+    // grown past the large-file size it is read again only after asking,
+    // past the limit not at all; the text stays and later changes go
+    // unheeded until the next save.
+    void grownFileFollowsTheSizeRules_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("large") << qint64(65) * 1024 * 1024 << "提示|“grows.txt”在磁盘上已增大到 65 MB，仍要重新载入吗？";
+        QTest::newRow("too large") << qint64(2600) * 1024 * 1024
+                                   << "警告|“grows.txt”在磁盘上已被其他程序改为 2600 MB，超过了编辑器能打开的上限 512 MB，"
+                                      "不再重新载入。\n编辑器中的文本保持不变。";
+    }
+
+    void grownFileFollowsTheSizeRules()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QString, box);
+        const QString path = makeFile("grows.txt", "small\n");
+        MainWindow w;
+        TestSupport::dropFile(w, path);
+        MdiChild *child = TestSupport::activeDocument(w);
+        Boxes boxes;
+        boxes.answer(size > 100 * 1024 * 1024 ? "OK" : "否");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(size));
+        }
+        QTRY_COMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen.at(0), box);
+        QCOMPARE(child->toPlainText(), QStringLiteral("small\n"));
+        // Asked once: the next change passes without a question.
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(size + 1));
+        }
+        QTest::qWait(1000);
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(child->toPlainText(), QStringLiteral("small\n"));
+        QFile::remove(path);
+    }
+
+    // A file another program appends to (a log) takes just its new end: the
+    // cursor, the selection and the scrolled place stay where the user left
+    // them.
+    void appendedLinesKeepTheView()
+    {
+        QByteArray lines;
+        for (int i = 0; i < 300; ++i)
+            lines += "line " + QByteArray::number(i) + '\n';
+        const QString path = makeFile("follow.log", lines);
+        MainWindow w;
+        w.resize(800, 600);
+        w.show();
+        TestSupport::dropFile(w, path);
+        MdiChild *child = TestSupport::activeDocument(w);
+        QTextCursor selection(child->document()->findBlockByNumber(120));
+        selection.setPosition(selection.position() + 2);
+        selection.setPosition(selection.position() + 3, QTextCursor::KeepAnchor);
+        child->setTextCursor(selection);
+        child->verticalScrollBar()->setValue(40);
+        const int scrolled = child->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("line 300\nline 301\n");
+        f.close();
+        QTRY_COMPARE(child->toPlainText().toUtf8(), lines + "line 300\nline 301\n");
+        QCOMPARE(child->textCursor().anchor(), selection.anchor());
+        QCOMPARE(child->textCursor().position(), selection.position());
+        QCOMPARE(child->verticalScrollBar()->value(), scrolled);
+        QVERIFY(!child->isWindowModified());
+        QVERIFY(!child->document()->isUndoAvailable());
+        // A save of it afterwards writes what is on disk, without asking.
+        Boxes boxes;
+        w.ui->action_save->trigger();
+        QVERIFY(boxes.seen.isEmpty());
+        QCOMPARE(TestSupport::readFile(path), lines + "line 300\nline 301\n");
+    }
+
+    // Enter on a question whose "是" throws away or overwrites something
+    // answers "否".
+    void enterKeepsWhatAQuestionWouldLose_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("save over another program's change") << "changed on disk";
+        QTest::newRow("save losing characters") << "lossy";
+        QTest::newRow("reopen losing edits") << "reopen";
+    }
+
+    void enterKeepsWhatAQuestionWouldLose()
+    {
+        QFETCH(QString, kind);
+        const QString path = makeFile("enter.txt", "caf\xe9\n");
+        MainWindow w;
+        TestSupport::dropFile(w, path);
+        MdiChild *child = TestSupport::activeDocument(w);
+        child->insertPlainText(kind == "lossy" ? QStringLiteral("中") : QStringLiteral("mine "));
+        if (kind == "changed on disk") {
+            Boxes reload;
+            reload.answer("保留我的修改");
+            TestSupport::writeFile(path, "theirs\n");
+            QTRY_COMPARE(reload.seen.size(), 1);
+        }
+        QString shown;
+        TestSupport::whenModal([&shown](QWidget *box) {
+            shown = TestSupport::messageText(box);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        const QByteArray before = TestSupport::readFile(path);
+        if (kind == "reopen")
+            menuEntry(w.ui->mdiArea->currentSubWindow()->systemMenu(), "UTF-8")->trigger();
+        else
+            w.ui->action_save->trigger();
+        QCOMPARE(TestSupport::pendingAnswers(), 0);
+        QVERIFY2(shown.contains(QStringLiteral("是否继续？")) || shown.contains(QStringLiteral("仍要保存吗？")),
+                 qPrintable(shown));
+        QCOMPARE(TestSupport::readFile(path), before);
+        QVERIFY(child->isWindowModified());
+        QVERIFY(child->toPlainText().startsWith(kind == "lossy" ? QStringLiteral("中") : QStringLiteral("mine ")));
+    }
+
+    // Said as it is, not "No such file or directory".
+    void nameNotInTheLocaleEncoding()
+    {
+        const QByteArray name = QFile::encodeName(dir.path()) + "/na\xefve.txt";
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        const QString path = QFile::decodeName(name);
+        if (!path.contains(QChar::ReplacementCharacter))
+            QSKIP("the locale's encoding represents every byte");
+        MainWindow w;
+        Boxes boxes;
+        boxes.answer("OK");
+        TestSupport::dropFile(w, path);
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY2(boxes.seen.at(0).contains(QStringLiteral("文件名无法以当前编码")), qPrintable(boxes.seen.at(0)));
+        QVERIFY(!boxes.seen.at(0).contains(QStringLiteral("No such file")));
+        ::unlink(name.constData());
     }
 
     void noFilesAreRefused_data()

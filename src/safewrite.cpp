@@ -1,0 +1,212 @@
+#include "safewrite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace SafeWrite {
+
+namespace {
+
+QString systemError(int code)
+{
+    return qt_error_string(code);
+}
+
+bool writeAll(int fd, const char *data, qint64 size, qint64 offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size_t(qMin<qint64>(size, 1 << 20)), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= n;
+        offset += n;
+    }
+    return true;
+}
+
+// Copies everything `from` holds into `to` from its start, cuts `to` to
+// that length and syncs it.
+bool copyContents(int from, int to)
+{
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    qint64 offset = 0;
+    for (;;) {
+        const ssize_t n = ::pread(from, buffer.data(), size_t(buffer.size()), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (!writeAll(to, buffer.constData(), n, offset))
+            return false;
+        offset += n;
+    }
+    return ::ftruncate(to, offset) == 0 && ::fsync(to) == 0;
+}
+
+// Every extended attribute of the file at `from` (the ACLs are the
+// system.posix_acl_* ones) set on the open file `to`. What the file system
+// or the user's rights do not allow is left out.
+void copyAttributes(const QByteArray &from, int to)
+{
+    ssize_t size = ::listxattr(from.constData(), nullptr, 0);
+    if (size <= 0)
+        return;
+    QByteArray names(int(size), '\0');
+    size = ::listxattr(from.constData(), names.data(), size_t(names.size()));
+    if (size <= 0)
+        return;
+    names.resize(int(size));
+    for (const QByteArray &name : names.split('\0')) {
+        if (name.isEmpty())
+            continue;
+        const ssize_t length = ::getxattr(from.constData(), name.constData(), nullptr, 0);
+        if (length < 0)
+            continue;
+        QByteArray value(int(length), '\0');
+        const ssize_t got = ::getxattr(from.constData(), name.constData(), value.data(), size_t(value.size()));
+        if (got < 0)
+            continue;
+        ::fsetxattr(to, name.constData(), value.constData(), size_t(got), 0);
+    }
+}
+
+// The owner and group where this user may give them (root may; another
+// user may keep a group of their own), then the exact permission bits: a
+// change of owner clears set-user-ID and set-group-ID.
+void copyOwnership(const struct stat &old, int to)
+{
+    if (::fchown(to, old.st_uid, old.st_gid) != 0)
+        ::fchown(to, uid_t(-1), old.st_gid);
+    ::fchmod(to, old.st_mode & 07777);
+}
+
+// A new file holding the old bytes: beside the file when its folder takes
+// one, else in the user's cache folder. Returns its path, empty when none
+// could be made (`error` says why).
+QByteArray makeBackup(int from, const QString &target, QString *error)
+{
+    const QFileInfo info(target);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    const QStringList places = {info.absolutePath() + QLatin1String("/.") + info.fileName(),
+                                cache + QLatin1String("/backup-") + info.fileName().left(64)};
+    for (const QString &place : places) {
+        if (place.startsWith(cache))
+            QDir().mkpath(cache);
+        QByteArray name = QFile::encodeName(place + QLatin1String(".varnedit-XXXXXX"));
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0) {
+            *error = systemError(errno);
+            continue;
+        }
+        const bool copied = copyContents(from, fd);
+        const int code = errno;
+        ::close(fd);
+        if (copied)
+            return name;
+        ::unlink(name.constData());
+        *error = systemError(code);
+    }
+    return QByteArray();
+}
+
+// The file keeps its inode (so its other names, owner, group and attributes
+// stay as they are); the backup makes the write undoable.
+Result writeInPlace(const QByteArray &target, const QByteArray &bytes)
+{
+    Result result;
+    const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = systemError(errno);
+        return result;
+    }
+    const QByteArray backup = makeBackup(fd, QFile::decodeName(target), &result.error);
+    if (backup.isEmpty()) {
+        ::close(fd);
+        result.error = QStringLiteral("无法为原文件做备份：%1").arg(result.error);
+        return result;
+    }
+    result.touched = true;
+    if (writeAll(fd, bytes.constData(), bytes.size(), 0) && ::ftruncate(fd, bytes.size()) == 0
+        && ::fsync(fd) == 0) {
+        ::close(fd);
+        ::unlink(backup.constData());
+        result.ok = true;
+        return result;
+    }
+    result.error = systemError(errno);
+    const int saved = ::open(backup.constData(), O_RDONLY | O_CLOEXEC);
+    const bool restored = saved >= 0 && copyContents(saved, fd);
+    if (saved >= 0)
+        ::close(saved);
+    ::close(fd);
+    if (restored)
+        ::unlink(backup.constData());
+    else
+        result.error += QStringLiteral("\n文件可能已不完整，原来的内容保存在 %1").arg(QFile::decodeName(backup));
+    return result;
+}
+
+} // namespace
+
+Result write(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // The permission bits exactly, as stat() has them: QFileInfo would mix
+    // in what the current user may do (root may write anything).
+    struct stat old;
+    const bool existed = ::stat(name.constData(), &old) == 0;
+    if (existed && S_ISREG(old.st_mode) && old.st_nlink > 1)
+        return writeInPlace(name, bytes);
+
+    Result result;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        // No temporary file beside it (a folder that is not writable): the
+        // file itself, with a backup.
+        if (existed && S_ISREG(old.st_mode))
+            return writeInPlace(name, bytes);
+        result.error = file.errorString();
+        return result;
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        result.error = file.errorString();
+        file.cancelWriting();
+        return result;
+    }
+    // The temporary file was made with this user's defaults; the file keeps
+    // what it had (a read-only file stays read-only).
+    if (existed) {
+        copyOwnership(old, file.handle());
+        copyAttributes(name, file.handle());
+    }
+    if (::fsync(file.handle()) != 0) {
+        result.error = systemError(errno);
+        file.cancelWriting();
+        return result;
+    }
+    if (!file.commit()) {
+        result.error = file.errorString();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace SafeWrite

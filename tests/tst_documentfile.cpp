@@ -1,0 +1,404 @@
+// The file behind a document, without widgets: the size limit, what a save
+// keeps of the file (links, owner, attributes), a write in place that fails,
+// following changes on disk, names the file system has in other bytes.
+#include "documentfile.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+#include <csignal>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+struct stat statOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(encoded(path).constData(), &st);
+    return st;
+}
+
+QByteArray attribute(const QString &path, const char *name)
+{
+    char value[256];
+    const ssize_t n = ::getxattr(encoded(path).constData(), name, value, sizeof value);
+    return n < 0 ? QByteArray() : QByteArray(value, int(n));
+}
+
+// Root passes every permission check. Without CAP_DAC_OVERRIDE in its
+// effective set (of this thread, for as long as this object lives) it is
+// held to the permission bits like any user, so that a folder without write
+// permission stops it too.
+class PermissionBitsApply
+{
+public:
+    PermissionBitsApply()
+    {
+        if (::syscall(SYS_capget, &header, saved) != 0 || !(saved[0].effective & (1u << CAP_DAC_OVERRIDE)))
+            return;
+        __user_cap_data_struct less[2] = {saved[0], saved[1]};
+        less[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        dropped = ::syscall(SYS_capset, &header, less) == 0;
+    }
+    ~PermissionBitsApply()
+    {
+        if (dropped)
+            ::syscall(SYS_capset, &header, saved);
+    }
+
+private:
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved[2]{};
+    bool dropped = false;
+};
+
+// Files may grow to `bytes` and no further (as on a full disk, but in this
+// process only): a write past it fails with EFBIG instead of ending the
+// process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+
+private:
+    struct rlimit saved {};
+    void (*previous)(int) = nullptr;
+};
+
+// Every file below `folder`, hidden ones too.
+QStringList filesIn(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QFileInfo(it.next()).fileName();
+    files.sort();
+    return files;
+}
+
+QString cacheFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
+
+} // namespace
+
+class TestDocumentFile : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString makeFile(const QString &name, const QByteArray &bytes)
+    {
+        TestSupport::writeFile(dir.filePath(name), bytes);
+        return dir.filePath(name);
+    }
+
+    // A document's file as the editor holds it: read once.
+    QString readIn(DocumentFile &file, const QString &name, const QByteArray &bytes)
+    {
+        const QString path = makeFile(name, bytes);
+        const DocumentFile::Read read = file.read(path);
+        [&] { QVERIFY2(read.ok, qPrintable(read.error)); }();
+        return path;
+    }
+
+private slots:
+    void cleanup() { QDir(cacheFolder()).removeRecursively(); }
+
+    // Refused before anything is read, whatever the size: above the limit
+    // Qt cannot even hold the bytes (2 GiB and more read as nothing at all).
+    void filesAboveTheLimitAreRefused_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("just above the limit") << DocumentFile::maxFileBytes + 1;
+        QTest::newRow("1.5 GiB") << qint64(1536) * 1024 * 1024;
+        QTest::newRow("2600 MiB") << qint64(2600) * 1024 * 1024;
+    }
+
+    void filesAboveTheLimitAreRefused()
+    {
+        QFETCH(qint64, size);
+        const QString path = dir.filePath("big.log");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(size)); // sparse: no disk, no time
+        }
+        DocumentFile file;
+        const DocumentFile::Read read = file.read(path);
+        QVERIFY(!read.ok);
+        QCOMPARE(read.error, DocumentFile::tooLargeText(size));
+        QVERIFY(read.error.contains(QStringLiteral("%1 MB").arg(DocumentFile::maxFileBytes / (1024 * 1024))));
+        QFile::remove(path);
+    }
+
+    void limitIsBelowWhatQtHolds()
+    {
+        QVERIFY(DocumentFile::maxFileBytes > DocumentFile::largeFileBytes);
+        QVERIFY(DocumentFile::maxFileBytes < qint64(1024) * 1024 * 1024);
+    }
+
+    // What a save keeps of the file it replaces.
+    void saveKeepsTheFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("hard link") << "hard link";
+        QTest::newRow("extended attribute") << "xattr";
+        QTest::newRow("owner and group") << "owner";
+        QTest::newRow("ACL") << "acl";
+    }
+
+    void saveKeepsTheFile()
+    {
+        QFETCH(QString, kind);
+        DocumentFile file;
+        const QString path = readIn(file, "kept-" + kind + ".txt", "old\n");
+        const QString other = dir.filePath("other-name-" + kind + ".txt");
+        const QByteArray pathBytes = encoded(path);
+        if (kind == "hard link") {
+            QVERIFY(::link(pathBytes.constData(), encoded(other).constData()) == 0);
+        } else if (kind == "xattr") {
+            QVERIFY(::setxattr(pathBytes.constData(), "user.varn.test", "kept", 4, 0) == 0);
+        } else if (kind == "owner") {
+            if (::geteuid() != 0)
+                QSKIP("only root can give a file to another user");
+            QVERIFY(::chown(pathBytes.constData(), 65534, 65534) == 0); // nobody:nogroup
+            QVERIFY(::chmod(pathBytes.constData(), 0640) == 0);
+        } else if (kind == "acl") {
+            if (QStandardPaths::findExecutable("setfacl").isEmpty())
+                QSKIP("setfacl (package acl) is not installed");
+            QCOMPARE(QProcess::execute("setfacl", {"-m", "u:nobody:rw", path}), 0);
+        }
+        const ino_t inode = statOf(path).st_ino;
+
+        QString error;
+        QVERIFY2(file.write(path, QStringLiteral("new text\n"), &error), qPrintable(error));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("new text\n"));
+        if (kind == "hard link") {
+            QCOMPARE(TestSupport::readFile(other), QByteArray("new text\n"));
+            QCOMPARE(statOf(path).st_ino, inode);
+            QCOMPARE(statOf(other).st_nlink, nlink_t(2));
+        } else if (kind == "xattr") {
+            QCOMPARE(attribute(path, "user.varn.test"), QByteArray("kept"));
+        } else if (kind == "owner") {
+            QCOMPARE(statOf(path).st_uid, uid_t(65534));
+            QCOMPARE(statOf(path).st_gid, gid_t(65534));
+            QCOMPARE(int(statOf(path).st_mode & 07777), 0640);
+        } else if (kind == "acl") {
+            QProcess getfacl;
+            getfacl.start("getfacl", {"-c", path});
+            QVERIFY(getfacl.waitForFinished());
+            QVERIFY2(getfacl.readAllStandardOutput().contains("user:nobody:rw-"), "the ACL entry is gone");
+        }
+        // No backup or temporary file stays behind.
+        QCOMPARE(filesIn(dir.path()).filter(QStringLiteral("varnedit")), QStringList());
+        QVERIFY(!file.changedOnDisk(path));
+    }
+
+    // Where no temporary file can be made beside it, or the file has other
+    // names, it is written in place; a failed write puts the old bytes back
+    // and says why in the system's words, and the editor's own write is no
+    // change by another program.
+    void writeInPlace_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("folder not writable") << "folder" << false;
+        QTest::newRow("folder not writable, no room") << "folder" << true;
+        QTest::newRow("hard link") << "link" << false;
+        QTest::newRow("hard link, no room") << "link" << true;
+    }
+
+    void writeInPlace()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, fails);
+        const QByteArray old(1000, 'o');
+        const QString folder = dir.filePath(QStringLiteral("inplace-%1-%2").arg(kind).arg(fails));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + "/file.txt";
+        TestSupport::writeFile(path, old + '\n');
+        DocumentFile file;
+        QVERIFY(file.read(path).ok);
+        if (kind == "link")
+            QVERIFY(::link(encoded(path).constData(), encoded(folder + "/second.txt").constData()) == 0);
+        else
+            QVERIFY(::chmod(encoded(folder).constData(), 0555) == 0);
+        QSignalSpy changed(&file, &DocumentFile::changed);
+
+        const QString text(100000, QLatin1Char('n'));
+        QString error;
+        bool written;
+        {
+            PermissionBitsApply asAnyUser;
+            if (kind == "folder") {
+                const int probe = ::open(encoded(folder + "/probe").constData(), O_WRONLY | O_CREAT, 0644);
+                QVERIFY2(probe < 0 && errno == EACCES, "the folder takes new files");
+            }
+            FileSizeLimit limit(fails ? 8192 : RLIM_INFINITY);
+            written = file.write(path, text, &error);
+        }
+        ::chmod(encoded(folder).constData(), 0755);
+        QCOMPARE(written, !fails);
+        if (fails) {
+            QCOMPARE(error, qt_error_string(EFBIG));
+            QCOMPARE(TestSupport::readFile(path), old + '\n');
+        } else {
+            QCOMPARE(TestSupport::readFile(path), text.toUtf8());
+        }
+        if (kind == "link")
+            QCOMPARE(TestSupport::readFile(folder + "/second.txt"), TestSupport::readFile(path));
+        // The backup is gone, beside the file and in the cache.
+        QCOMPARE(filesIn(folder).filter(QStringLiteral("varnedit")), QStringList());
+        QCOMPARE(filesIn(cacheFolder()), QStringList());
+        QVERIFY(!file.changedOnDisk(path));
+        QTest::qWait(DocumentFile::settleMs + 300);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    // Many changes in a short time give one report, after they settled.
+    void changesAreReportedOnceSettled()
+    {
+        DocumentFile file;
+        const QString path = readIn(file, "settle.log", "start\n");
+        QSignalSpy changed(&file, &DocumentFile::changed);
+        for (int i = 0; i < 5; ++i) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write(QByteArray::number(i) + '\n');
+            f.close();
+            QTest::qWait(40);
+        }
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(changed.wait(3000));
+        QTest::qWait(DocumentFile::settleMs + 200);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    // A file that only grew is read from where it ended; any other change
+    // reads it whole again.
+    void readChange_data()
+    {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<bool>("appended");
+        QTest::addColumn<QString>("text"); // what the read gives
+        const QString gbkLine = QStringLiteral("中文日志\n");
+        const QByteArray gbk = QTextCodec::codecForName("GB18030")->fromUnicode(gbkLine);
+        QTest::newRow("lines added") << QByteArray("UTF-8") << QByteArray("a\nb\n") << QByteArray("a\nb\nc\nd")
+                                     << true << "c\nd";
+        QTest::newRow("CRLF lines added") << QByteArray("UTF-8") << QByteArray("a\r\n") << QByteArray("a\r\nb\r\n")
+                                          << true << "b\n";
+        QTest::newRow("GB18030 lines added") << QByteArray("GB18030") << gbk << gbk + gbk << true << gbkLine;
+        QTest::newRow("the old part changed") << QByteArray("UTF-8") << QByteArray("a\nb\n") << QByteArray("A\nb\nc\n")
+                                              << false << "A\nb\nc\n";
+        QTest::newRow("last line had no break") << QByteArray("UTF-8") << QByteArray("a\nb") << QByteArray("a\nbc\n")
+                                                << false << "a\nbc\n";
+        QTest::newRow("shorter") << QByteArray("UTF-8") << QByteArray("a\nb\n") << QByteArray("a\n") << false << "a\n";
+        QTest::newRow("UTF-16") << QByteArray("UTF-16LE") << QByteArray("a\0\n\0", 4) << QByteArray("a\0\n\0b\0", 6)
+                                << false << "a\nb";
+        QTest::newRow("other line breaks added") << QByteArray("UTF-8") << QByteArray("a\n") << QByteArray("a\nb\r\n")
+                                                 << false << "a\nb\n";
+        QTest::newRow("invalid bytes added") << QByteArray("UTF-8") << QByteArray("a\n") << QByteArray("a\n\xff\n")
+                                             << false << QString::fromUtf8("a\n\xef\xbf\xbd\n");
+    }
+
+    void readChange()
+    {
+        QFETCH(QByteArray, codec);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const QString path = makeFile("grown.log", before);
+        DocumentFile file;
+        QVERIFY(file.read(path, codec).ok);
+        TestSupport::writeFile(path, after);
+        const DocumentFile::Read read = file.readChange(path);
+        QVERIFY(read.ok);
+        QTEST(read.appended, "appended");
+        QTEST(read.decoded.text, "text");
+        QCOMPARE(file.knownFileSize(), qint64(after.size()));
+        QVERIFY(!file.changedOnDisk(path));
+        // And once more from there.
+        TestSupport::writeFile(path, after + "z\n");
+        const DocumentFile::Read again = file.readChange(path);
+        QVERIFY(again.ok);
+        if (after.endsWith('\n') && codec != "UTF-16LE" && !after.contains('\r') && !after.contains('\xff'))
+            QCOMPARE(again.decoded.text, QStringLiteral("z\n"));
+    }
+
+    // Deleted or renamed, and back again.
+    void missingFileIsReported()
+    {
+        DocumentFile file;
+        const QString path = readIn(file, "gone.txt", "x\n");
+        QSignalSpy missing(&file, &DocumentFile::missingChanged);
+        QVERIFY(QFile::rename(path, path + ".moved"));
+        QVERIFY(missing.wait(3000));
+        QCOMPARE(missing.takeFirst().at(0).toBool(), true);
+        QVERIFY(file.isMissing());
+        QVERIFY(QFile::rename(path + ".moved", path));
+        QVERIFY(missing.wait(3000));
+        QCOMPARE(missing.takeFirst().at(0).toBool(), false);
+        QVERIFY(!file.isMissing());
+        // A save creates it again.
+        QFile::remove(path);
+        QVERIFY(missing.wait(3000));
+        QString error;
+        QVERIFY(file.write(path, QStringLiteral("y\n"), &error));
+        QVERIFY(!file.isMissing());
+        QCOMPARE(TestSupport::readFile(path), QByteArray("y\n"));
+    }
+
+    // A name whose bytes are not valid in the file names' encoding comes
+    // with U+FFFD in their place: it is not "No such file or directory".
+    void nameNotRepresentable()
+    {
+        const QByteArray name = encoded(dir.path()) + "/caf\xe9.txt";
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        const QString path = QFile::decodeName(name);
+        if (!path.contains(QChar::ReplacementCharacter))
+            QSKIP("the locale's encoding represents every byte");
+        DocumentFile file;
+        const DocumentFile::Read read = file.read(path);
+        QVERIFY(!read.ok);
+        QVERIFY2(read.error.contains(QStringLiteral("文件名无法以当前编码")), qPrintable(read.error));
+        ::unlink(name.constData());
+    }
+};
+
+VARN_TEST_MAIN(TestDocumentFile)
+#include "tst_documentfile.moc"
