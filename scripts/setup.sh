@@ -19,6 +19,9 @@ packages=(
   poppler-utils                # pdftotext, for the printing tests
   desktop-file-utils appstream # check the menu entry and the AppStream file
   dpkg-dev                     # dpkg-shlibdeps, for cpack -G DEB
+  lintian                      # checks the Debian package in the tests
+  librsvg2-bin                 # rsvg-convert renders the icon sizes
+  libfontconfig-dev            # the Chinese face for printing
 )
 . "$repo/scripts/packages.sh"
 install_missing "${packages[@]}"
