@@ -23,6 +23,9 @@ packages=(
   libpython3.11-testsuite      # encoded files with UTF-8 twins, for the encoding tests
   vim-runtime                  # the same: vim's tutor in many encodings
   acl                          # setfacl/getfacl: the test that a save keeps a file's ACL
+  lintian                      # checks the Debian package in the tests
+  librsvg2-bin                 # rsvg-convert renders the icon sizes
+  libfontconfig-dev            # the Chinese face for printing
 )
 . "$repo/scripts/packages.sh"
 install_missing "${packages[@]}"

@@ -11,6 +11,7 @@ const char *const windowStateKey = "windowState";
 const char *const fontKey = "Font";
 const char *const textColorKey = "ColorTextGeneral";
 const char *const baseColorKey = "ColorBaseGeneral";
+const char *const printLineNumbersKey = "PrintLineNumbers";
 
 namespace {
 const int defaultTextColor = 0xFFFFFF; // white
@@ -74,6 +75,11 @@ QByteArray windowState(const QSettings &settings)
     return settings.value(windowStateKey, QByteArray()).toByteArray();
 }
 
+bool printLineNumbers(const QSettings &settings)
+{
+    return settings.value(printLineNumbersKey, true).toBool();
+}
+
 void setFont(QSettings &settings, const QFont &font)
 {
     settings.setValue(fontKey, fontToString(font));
@@ -97,6 +103,11 @@ void setGeometry(QSettings &settings, const QByteArray &geometry)
 void setWindowState(QSettings &settings, const QByteArray &state)
 {
     settings.setValue(windowStateKey, state);
+}
+
+void setPrintLineNumbers(QSettings &settings, bool on)
+{
+    settings.setValue(printLineNumbersKey, on);
 }
 
 } // namespace EditorSettings

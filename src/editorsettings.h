@@ -24,6 +24,9 @@ extern const char *const fontKey;         // "Font"
 // (default black).
 extern const char *const textColorKey;    // "ColorTextGeneral"
 extern const char *const baseColorKey;    // "ColorBaseGeneral"
+// Whether printed pages have line numbers (the check box "打印行号" of the
+// print preview and the print dialog); true by default.
+extern const char *const printLineNumbersKey; // "PrintLineNumbers"
 
 // "family,pointSize,weight,italic". An empty text means the application font;
 // missing fields keep QFont's defaults, fields that are no number read as 0.
@@ -41,12 +44,14 @@ QColor textColor(const QSettings &settings);
 QColor baseColor(const QSettings &settings);
 QByteArray geometry(const QSettings &settings);
 QByteArray windowState(const QSettings &settings);
+bool printLineNumbers(const QSettings &settings);
 
 void setFont(QSettings &settings, const QFont &font);
 void setTextColor(QSettings &settings, const QColor &color);
 void setBaseColor(QSettings &settings, const QColor &color);
 void setGeometry(QSettings &settings, const QByteArray &geometry);
 void setWindowState(QSettings &settings, const QByteArray &state);
+void setPrintLineNumbers(QSettings &settings, bool on);
 
 } // namespace EditorSettings
 

@@ -4,15 +4,21 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "documentprinter.h"
 #include "editorsettings.h"
 #include "mdichild.h"
 #include "themedialog.h"
 
+#include <QCheckBox>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QMdiSubWindow>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 void MainWindow::on_action_subWindowView_triggered()
 {
@@ -167,10 +173,31 @@ QColor MainWindow::intToColor(int intColor)
 
 // --- Printing ---------------------------------------------------------------
 
+namespace {
+
+// "打印行号", kept in the settings as it is ticked.
+QCheckBox *lineNumbersBox(QSettings &settings, QWidget *parent)
+{
+    auto *box = new QCheckBox(QStringLiteral("打印行号"), parent);
+    box->setObjectName(QStringLiteral("checkBox_printLineNumbers"));
+    box->setChecked(EditorSettings::printLineNumbers(settings));
+    QObject::connect(box, &QCheckBox::toggled, parent,
+                     [&settings](bool on) { EditorSettings::setPrintLineNumbers(settings, on); });
+    return box;
+}
+
+} // namespace
+
 void MainWindow::on_action_print_triggered()
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
+    auto *options = new QWidget;
+    options->setWindowTitle(QStringLiteral("行号"));
+    auto *layout = new QVBoxLayout(options);
+    layout->addWidget(lineNumbersBox(settings, options));
+    layout->addStretch();
+    dialog.setOptionTabs({options});
     if (dialog.exec() == QDialog::Accepted)
         printDocument(&printer);
 }
@@ -180,14 +207,30 @@ void MainWindow::on_action_printPreview_triggered()
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, &MainWindow::printDocument);
+    // The check box sits in the preview's own tool bar and shows its
+    // effect at once.
+    if (auto *toolBar = preview.findChild<QToolBar *>()) {
+        QCheckBox *box = lineNumbersBox(settings, &preview);
+        toolBar->addSeparator();
+        toolBar->addWidget(box);
+        if (auto *pages = preview.findChild<QPrintPreviewWidget *>())
+            connect(box, &QCheckBox::toggled, pages, &QPrintPreviewWidget::updatePreview);
+    }
     preview.exec();
 }
 
+// Pages for white paper, with the file name and page number on each, in the
+// document's colours darkened where they would be too light.
 void MainWindow::printDocument(QPrinter *printer)
 {
     if (MdiChild *child = activeDocument()) {
         child->finishLoading();
         child->colourEverything();
-        child->print(printer);
+        DocumentPrinter::Options options;
+        options.title = child->path.isEmpty() ? child->windowTitle().remove(QLatin1String("[*]"))
+                                              : QFileInfo(child->path).fileName();
+        options.themeText = child->palette().color(QPalette::Text);
+        options.lineNumbers = EditorSettings::printLineNumbers(settings);
+        DocumentPrinter::print(child->document(), printer, options);
     }
 }

@@ -1,5 +1,5 @@
-// The editor program started for real: its log of opened files and the form
-// of its diagnostic messages.
+// The editor program started for real: its log of opened files, the form
+// of its diagnostic messages and the options it answers without a window.
 #include "testsupport.h"
 
 #include <QDir>
@@ -20,9 +20,11 @@ struct Run
     bool logExists = false;
 };
 
-Run runEditor(const QString &configDir, const QStringList &args, int linesBefore = -1)
+Run runEditor(const QString &configDir, const QStringList &args, int linesBefore = -1,
+              const QString &workDir = QString())
 {
     QProcess editor;
+    editor.setWorkingDirectory(workDir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -96,6 +98,65 @@ private slots:
                      .match(first.diagnostics)
                      .hasMatch(),
                  qPrintable(first.diagnostics));
+    }
+
+    // Answered on standard output by a program that needs no display: with
+    // the X platform and no DISPLAY, making a window would abort it.
+    void helpAndVersion_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("output");
+        const QString version = QStringLiteral("^VarnEdit \\d+\\.\\d+\n$");
+        const QString help = QStringLiteral("^Usage: .*varnedit \\[options\\] \\[文件…\\]\n(.*\n)*"
+                                            ".*-h, --help .*\n.*-v, --version .*\n");
+        QTest::newRow("--version") << QStringList{"--version"} << version;
+        QTest::newRow("-v") << QStringList{"-v"} << version;
+        QTest::newRow("--help") << QStringList{"--help"} << help;
+        QTest::newRow("-h") << QStringList{"-h"} << help;
+        QTest::newRow("after a file") << QStringList{"notes.txt", "--help"} << help;
+    }
+
+    void helpAndVersion()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, output);
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.path() + QLatin1String("/Varn")));
+        QProcess editor;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        editor.setProcessEnvironment(env);
+        editor.start(QStringLiteral(VARNEDIT_BIN), args);
+        QVERIFY(editor.waitForFinished(10000));
+        QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(editor.exitCode(), 0);
+        const QString out = QString::fromLocal8Bit(editor.readAllStandardOutput());
+        QVERIFY2(QRegularExpression(output).match(out).hasMatch(), qPrintable(out));
+        QVERIFY(!QFile::exists(dir.path() + QLatin1String("/Varn/VarnEdit_log.txt")));
+    }
+
+    // Anything else that starts with a dash is still a file to open.
+    void dashedNamesAreFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("unknown option") << "-hello.txt";
+        QTest::newRow("starts like -h") << "-help.txt";
+        QTest::newRow("starts like --version") << "--version.txt";
+    }
+
+    void dashedNamesAreFiles()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString config = dir.path() + QLatin1String("/config");
+        QVERIFY(QDir().mkpath(config + QLatin1String("/Varn")));
+        TestSupport::writeFile(dir.filePath(name), "dashed\n");
+        const Run run = runEditor(config, {name}, 0, dir.path());
+        QVERIFY2(run.log.endsWith(QLatin1Char(' ') + name + QLatin1Char('\n')), qPrintable(run.log));
+        QVERIFY2(!run.diagnostics.contains(QLatin1String("Unknown option")), qPrintable(run.diagnostics));
     }
 
     void noLogWithoutFolder()
