@@ -12,8 +12,7 @@ jobs="${JOBS:-$(nproc)}"
 
 # The packages of an ordinary build (setup.sh) are enough: gcc brings both
 # sanitizers' run-time libraries.
-. "$repo/scripts/packages.sh"
-install_missing cmake g++ make qtbase5-dev pkg-config libuchardet-dev
+"$repo/scripts/setup.sh" --packages-only
 
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
 cmake -S "$repo" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

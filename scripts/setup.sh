@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages VarnEdit needs (with sudo when not root)
-# and builds the editor and its tests into build/.
+# and builds the editor and its tests into build/. With --packages-only it
+# installs and builds nothing.
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -29,6 +30,7 @@ packages=(
 )
 . "$repo/scripts/packages.sh"
 install_missing "${packages[@]}"
+[ "${1:-}" = --packages-only ] && exit 0
 
 cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$repo/build" -j"$(nproc)"
