@@ -6,6 +6,7 @@
 
 #include "commandtemplate.h"
 #include "mdichild.h"
+#include "questions.h"
 #include "textfile.h"
 
 #include <QDebug>
@@ -18,9 +19,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
-#include <QPushButton>
 #include <QTabBar>
 #include <QUrl>
 
@@ -273,18 +272,16 @@ bool MainWindow::confirmClose(MdiChild *child)
     QString name = child->windowTitle().remove(QLatin1String("[*]"));
     if (name.isEmpty())
         name = QStringLiteral("未命名");
-    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
-                    QStringLiteral("“%1”已修改，是否保存？").arg(name), QMessageBox::NoButton, this);
-    QPushButton *save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
-    QPushButton *discard = box.addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box.setDefaultButton(save);
-    box.setEscapeButton(cancel);
-    box.exec();
-    // A read-only document is kept by saving it as another file.
-    if (box.clickedButton() == save)
+    switch (askSaveChanges(this, name)) {
+    case SaveChangesAnswer::Save:
+        // A read-only document is kept by saving it as another file.
         return child->isReadOnly() ? saveDocumentAs(child) : saveDocument(child);
-    return box.clickedButton() == discard;
+    case SaveChangesAnswer::Discard:
+        return true;
+    case SaveChangesAnswer::Cancel:
+        break;
+    }
+    return false;
 }
 
 // Closes the documents one by one; stops at the first the user keeps open.

@@ -65,15 +65,13 @@ void MainWindow::findInActiveDocument(QTextDocument::FindFlags flags)
     QTextCursor match = TextSearch::find(child->document(), child->textCursor(), sfind, flags);
     if (match.isNull()) {
         const bool backward = flags & QTextDocument::FindBackward;
-        const QString question = backward ? QStringLiteral("找不到\"%1\",是否从末尾查起。")
-                                          : QStringLiteral("找不到\"%1\",是否从头查起。");
-        if (!askYesNo(nullptr, question.arg(sfind)))
+        if (!askSearchFromOtherEnd(nullptr, sfind, backward))
             return;
         QTextCursor restart(child->document());
         restart.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
         match = TextSearch::find(child->document(), restart, sfind, flags);
         if (match.isNull()) {
-            tellUser(nullptr, QStringLiteral("找不到“%1”").arg(sfind));
+            tellNotFound(nullptr, sfind);
             return;
         }
     }

@@ -15,9 +15,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -82,7 +80,7 @@ bool MdiChild::loadFile(QString filename)
         showFileError(DocumentFile::tooLargeText(info.size()));
         return false;
     }
-    if (info.isFile() && info.size() > DocumentFile::largeFileBytes && !askYesNo(this, QStringLiteral("文件很大（%1 MB），仍要打开吗？").arg(info.size() / (1024 * 1024))))
+    if (info.isFile() && info.size() > DocumentFile::largeFileBytes && !askOpenLarge(this, info.size()))
         return false;
     // Sized while still empty: done after, it would lay out the whole text
     // once more.
@@ -165,7 +163,7 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colourWhileLoading)
     if (read.decoded.lossy()) {
         readOnlyForLoss = true;
         setReadOnlyA(true);
-        warnLossyDecode(read.decoded);
+        warnLossyRead(this, QFileInfo(path).fileName(), scodec, read.decoded);
     } else if (readOnlyForLoss) {
         readOnlyForLoss = false;
         setReadOnlyA(false);
@@ -239,29 +237,11 @@ void MdiChild::loadingFinished()
     emit loaded();
 }
 
-void MdiChild::warnLossyDecode(const TextFile::Decoded &decoded)
-{
-    QStringList what;
-    if (decoded.lost > 0)
-        what << QStringLiteral("有 %1 处字节不是有效的 %2 编码").arg(decoded.lost).arg(scodec);
-    if (decoded.rewritten > 0)
-        what << QStringLiteral("有 %1 处 %2 编码保存时会写成别的字节").arg(decoded.rewritten).arg(scodec);
-    if (decoded.unkept > 0)
-        what << QStringLiteral("有 %1 个字符（如 U+2029 段落分隔符）在编辑器中会变成换行").arg(decoded.unkept);
-    if (decoded.hasNul)
-        what << QStringLiteral("含有空字节（NUL）");
-    QMessageBox::warning(this, QStringLiteral("警告"),
-                         QStringLiteral("“%1”%2。\n保存会改变这些字节，所以它以只读方式打开。\n"
-                                        "可以用“重新以编码打开”换一种编码，或在标签菜单中取消“只读”后再保存。")
-                             .arg(QFileInfo(path).fileName(), what.join(QStringLiteral("，"))));
-}
-
 void MdiChild::reopenWith(const QByteArray &codec)
 {
     if (path.isEmpty())
         return;
-    if (isWindowModified() && !askYesNo(this, QStringLiteral("“%1”有未保存的修改，重新打开会丢失它们，是否继续？")
-                                       .arg(QFileInfo(path).fileName()), DefaultAnswer::No))
+    if (isWindowModified() && !askReopenDiscarding(this, QFileInfo(path).fileName()))
         return;
     const int line = textCursor().blockNumber();
     if (readFile(codec, false))
@@ -302,28 +282,14 @@ void MdiChild::fileChangedOnDisk()
     const qint64 size = QFileInfo(path).size();
     if (size > DocumentFile::maxFileBytes) {
         followDiskChanges = false;
-        QMessageBox::warning(this, QStringLiteral("警告"),
-                             QStringLiteral("“%1”在磁盘上已被其他程序改为 %2 MB，超过了编辑器能打开的上限 %3 MB，"
-                                            "不再重新载入。\n编辑器中的文本保持不变。")
-                                 .arg(name)
-                                 .arg(size / (1024 * 1024))
-                                 .arg(DocumentFile::maxFileBytes / (1024 * 1024)));
+        warnGrownTooLarge(this, name, size, DocumentFile::maxFileBytes);
         return;
     }
     const bool modified = isWindowModified();
-    if (modified) {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
-                        QStringLiteral("“%1”已在磁盘上被修改，是否重新载入？").arg(name),
-                        QMessageBox::NoButton, this);
-        QPushButton *reload = box.addButton(QStringLiteral("重新载入"), QMessageBox::AcceptRole);
-        QPushButton *keep = box.addButton(QStringLiteral("保留我的修改"), QMessageBox::RejectRole);
-        box.setDefaultButton(keep);
-        box.exec();
-        if (box.clickedButton() != reload)
-            return;
-    }
+    if (modified && !askReloadChanged(this, name))
+        return;
     if (size > DocumentFile::largeFileBytes && file->knownFileSize() <= DocumentFile::largeFileBytes
-        && !askYesNo(this, QStringLiteral("“%1”在磁盘上已增大到 %2 MB，仍要重新载入吗？").arg(name).arg(size / (1024 * 1024)))) {
+        && !askReloadGrown(this, name, size)) {
         followDiskChanges = false;
         return;
     }
@@ -399,11 +365,10 @@ bool MdiChild::save()
     // and U+2028 into a line break.
     const QString text = TextFile::fromRawText(document()->toRawText());
     if (!TextFile::canEncode(text, file->format)
-        && !askYesNo(this, QStringLiteral("保存将丢失无法编码的字符，仍要保存吗？"), DefaultAnswer::No))
+        && !askSaveLossy(this))
         return false;
     if (file->changedOnDisk(path)
-        && !askYesNo(this, QStringLiteral("“%1”在磁盘上已被其他程序修改，保存会覆盖那些修改，是否继续？")
-                    .arg(QFileInfo(path).fileName()), DefaultAnswer::No))
+        && !askOverwriteChanged(this, QFileInfo(path).fileName()))
         return false;
     QString error;
     if (!file->write(path, text, &error)) {
@@ -472,8 +437,7 @@ void MdiChild::showFileError(const QString &reason)
 
 void MdiChild::showFileError(const QString &fileName, const QString &reason)
 {
-    QMessageBox::warning(this, QStringLiteral("错误"),
-                         QStringLiteral(" %1:\n%2").arg(fileName, reason), QMessageBox::Ok);
+    warnFileError(this, fileName, reason);
 }
 
 QColor MdiChild::intToColor(int value)

@@ -125,7 +125,6 @@ private:
     void appendFromDisk(const QString &tail);
     void cancelLoading();
     static bool onlyMoves(QKeyEvent *e);
-    void warnLossyDecode(const TextFile::Decoded &decoded);
     void moveToLine(int line);
     void insertAtCursor(const QString &text);
     QString selectedText() const;
