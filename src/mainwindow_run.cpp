@@ -74,7 +74,7 @@ void MainWindow::on_action_run_triggered()
 
 void MainWindow::saveBeforeRun(MdiChild *child)
 {
-    if (child->document()->isModified())
+    if (child->hasUnsavedChanges())
         on_action_save_triggered();
 }
 
@@ -83,15 +83,9 @@ void MainWindow::openMarkdownPreview(const QString &text, const QString &fileNam
 {
     const QString converted = MarkdownPreview::convert(text);
     qDebug() << converted;
-    auto *child = new MdiChild(this);
-    addDocumentWindow(child);
+    MdiChild *child = createDocument();
     child->show();
-    child->setWindowTitle(QStringLiteral("预览 ") + fileName);
-    child->setPlainText(converted);
-    // Nothing of the user's is in it yet.
-    child->document()->setModified(false);
-    child->setWindowModified(false);
-    connect(child, &QPlainTextEdit::cursorPositionChanged, this, &MainWindow::cursorPositionChange);
+    child->newFile(QStringLiteral("预览 ") + fileName, converted);
     LS2->setText(QStringLiteral("行,列：1,0 "));
 }
 

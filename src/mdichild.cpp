@@ -69,10 +69,49 @@ MdiChild::MdiChild(QWidget *parent)
     updateLineNumberAreaWidth(0);
 }
 
+// --- The document's file and state -----------------------------------------
+
+// The one writer of the document's file name and of its title. The disk
+// watch follows the file last read or written (DocumentFile sets it anew
+// after each, as a save replaces the file).
+void MdiChild::setCurrentFile(const QString &fileName, const QString &untitledTitle)
+{
+    path = fileName;
+    setWindowTitle(fileName.isEmpty() ? untitledTitle : QFileInfo(fileName).fileName() + QLatin1String("[*]"));
+}
+
+void MdiChild::newFile(const QString &title, const QString &text)
+{
+    setCurrentFile(QString(), title);
+    if (!text.isEmpty())
+        setPlainText(text);
+    // Nothing of the user's is in it yet.
+    setUnmodified();
+}
+
+// The document's flag and the window's mark are written together: the
+// document's own flag too, since colouring the lines that come into view
+// passes through contentsChange, which would show the mark again.
+void MdiChild::markModified()
+{
+    document()->setModified(true);
+    setWindowModified(true);
+}
+
+void MdiChild::setUnmodified()
+{
+    document()->setModified(false);
+    setWindowModified(false);
+}
+
+bool MdiChild::hasUnsavedChanges() const
+{
+    return isWindowModified();
+}
+
 bool MdiChild::loadFile(QString filename)
 {
-    path = filename;
-    setWindowTitle(QFileInfo(filename).fileName() + QLatin1String("[*]"));
+    setCurrentFile(filename);
 
     // Refused before the question: no answer makes such a file fit.
     const QFileInfo info(path);
@@ -154,8 +193,7 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colourWhileLoading)
         openGLIncluded = openGLInFile;
     // Putting the text in passes through contentsChanged while the document
     // still counts as modified; the file as loaded is not.
-    document()->setModified(false);
-    setWindowModified(false);
+    setUnmodified();
 
     // Read-only because of what was lost, until a read loses nothing; a
     // read-only state the user chose stays.
@@ -230,8 +268,7 @@ void MdiChild::loadingFinished()
     loader = nullptr;
     document()->setUndoRedoEnabled(true);
     if (!editedWhileLoading) {
-        document()->setModified(false);
-        setWindowModified(false);
+        setUnmodified();
         openGLIncluded = openGLInFile;
     }
     emit loaded();
@@ -241,7 +278,7 @@ void MdiChild::reopenWith(const QByteArray &codec)
 {
     if (path.isEmpty())
         return;
-    if (isWindowModified() && !askReopenDiscarding(this, QFileInfo(path).fileName()))
+    if (hasUnsavedChanges() && !askReopenDiscarding(this, QFileInfo(path).fileName()))
         return;
     const int line = textCursor().blockNumber();
     if (readFile(codec, false))
@@ -285,7 +322,7 @@ void MdiChild::fileChangedOnDisk()
         warnGrownTooLarge(this, name, size, DocumentFile::maxFileBytes);
         return;
     }
-    const bool modified = isWindowModified();
+    const bool modified = hasUnsavedChanges();
     if (modified && !askReloadChanged(this, name))
         return;
     if (size > DocumentFile::largeFileBytes && file->knownFileSize() <= DocumentFile::largeFileBytes
@@ -327,18 +364,15 @@ void MdiChild::appendFromDisk(const QString &tail)
     kept.setPosition(position, QTextCursor::KeepAnchor);
     setTextCursor(kept);
     verticalScrollBar()->setValue(scrolled);
-    document()->setModified(false);
-    setWindowModified(false);
+    setUnmodified();
 }
 
 // Removed or renamed on disk: the text is now only here, so closing asks,
 // and the window tells that a save creates the file again.
 void MdiChild::fileMissingChanged(bool missing)
 {
-    if (missing) {
-        document()->setModified(true);
-        setWindowModified(true);
-    }
+    if (missing)
+        markModified();
     emit missingOnDiskChanged(missing);
 }
 
@@ -360,6 +394,17 @@ QString MdiChild::lineEndingNotice() const
 
 bool MdiChild::save()
 {
+    return saveTo(path);
+}
+
+// The document keeps its old file when the new one cannot be written.
+bool MdiChild::saveAs(const QString &fileName)
+{
+    return saveTo(fileName);
+}
+
+bool MdiChild::saveTo(const QString &fileName)
+{
     finishLoading();
     // The raw text: the plain text would turn every U+00A0 into a blank
     // and U+2028 into a line break.
@@ -367,21 +412,18 @@ bool MdiChild::save()
     if (!TextFile::canEncode(text, file->format)
         && !askSaveLossy(this))
         return false;
-    if (file->changedOnDisk(path)
-        && !askOverwriteChanged(this, QFileInfo(path).fileName()))
+    if (file->changedOnDisk(fileName)
+        && !askOverwriteChanged(this, QFileInfo(fileName).fileName()))
         return false;
     QString error;
-    if (!file->write(path, text, &error)) {
-        showFileError(error);
+    if (!file->write(fileName, text, &error)) {
+        showFileError(fileName, error);
         return false;
     }
     followDiskChanges = true;
-    setWindowTitle(QFileInfo(path).fileName() + QLatin1String("[*]"));
+    setCurrentFile(fileName);
     emit fileFormatChanged();
-    // The document's own flag too: colouring the lines that come into view
-    // passes through contentsChange, which would show the mark again.
-    document()->setModified(false);
-    setWindowModified(false);
+    setUnmodified();
     // A new document saved as C or C++ is coloured from now on, as it would
     // be had it been opened from that file.
     if (isCSource(path))
@@ -450,11 +492,15 @@ void MdiChild::contentsChange()
     // While a load goes on the history is off, and then Qt counts any
     // change as a modification, colouring too; only an edit is one.
     if (loader && !editedWhileLoading)
-        document()->setModified(false);
+        setUnmodified();
     // Every edit passes here; the window and its tab need to hear only of a
     // change of the mark.
-    if (isWindowModified() != document()->isModified())
-        setWindowModified(document()->isModified());
+    if (isWindowModified() != document()->isModified()) {
+        if (document()->isModified())
+            markModified();
+        else
+            setUnmodified();
+    }
 }
 
 void MdiChild::setReadOnlyA(bool b)
@@ -866,8 +912,7 @@ void MdiChild::zoomTextFormats(int delta)
 {
     // The new size is a format change of the whole document, which Qt counts
     // as a modification; the text itself stays as it was, and so does the mark.
-    const bool documentWasModified = document()->isModified();
-    const bool windowWasModified = isWindowModified();
+    const bool wasModified = hasUnsavedChanges();
     const QTextCursor kept = textCursor();
     selectAll();
     const qreal size = textCursor().charFormat().font().resolve(QWidget::font()).pointSizeF();
@@ -880,8 +925,10 @@ void MdiChild::zoomTextFormats(int delta)
     // Taken after the change, so that the gutter shows the new size at once.
     font = currentCharFormat().font().resolve(QWidget::font());
     setTextCursor(kept);
-    document()->setModified(documentWasModified);
-    setWindowModified(windowWasModified);
+    if (wasModified)
+        markModified();
+    else
+        setUnmodified();
     refreshLineNumberArea();
 }
 

@@ -25,7 +25,17 @@ public:
     explicit MdiChild(QWidget *parent = nullptr);
 
     bool loadFile(QString filename);
+    // A document of no file: a new one (the title "未命名[*]"), or one the
+    // editor made, such as a Markdown preview, with its title and text.
+    // It starts unmodified.
+    void newFile(const QString &title = QStringLiteral("未命名[*]"), const QString &text = QString());
     bool save();
+    // Saves under another name, which becomes the document's; when the
+    // file cannot be written the document keeps its old name.
+    bool saveAs(const QString &fileName);
+    // The text differs from its file (or the file is gone): closing asks,
+    // running saves first.
+    bool hasUnsavedChanges() const;
     // Reads the file again in another encoding, asking first when there are
     // unsaved changes; later saves write that encoding.
     void reopenWith(const QByteArray &codec);
@@ -119,6 +129,10 @@ private slots:
     void loadingFinished();
 
 private:
+    void setCurrentFile(const QString &fileName, const QString &untitledTitle = QString());
+    void markModified();
+    void setUnmodified();
+    bool saveTo(const QString &fileName);
     static QColor intToColor(int value);
     bool readFile(const QByteArray &codec, bool colourWhileLoading);
     bool showRead(const DocumentFile::Read &read, bool colourWhileLoading);

@@ -307,6 +307,30 @@ private slots:
         QCOMPARE(TestSupport::readFile(original), QByteArray("precious\n"));
     }
 
+    void saveAsKeepsTheOldNameWhenTheWriteFails()
+    {
+        const QString original = file("named.txt");
+        TestSupport::writeFile(original, "text\n");
+        MdiChild child;
+        QVERIFY(child.loadFile(original));
+        child.insertPlainText(QStringLiteral("edit "));
+
+        const QString unwritable = file("no/such/folder/named.txt");
+        QString shown;
+        TestSupport::answerMessageBox(QStringLiteral("OK"), &shown);
+        QVERIFY(!child.saveAs(unwritable));
+        QVERIFY2(shown.startsWith(QStringLiteral("错误| %1:\n").arg(unwritable)), qPrintable(shown));
+        QCOMPARE(child.path, original);
+        QCOMPARE(child.windowTitle(), QStringLiteral("named.txt[*]"));
+        QVERIFY(child.hasUnsavedChanges());
+
+        QVERIFY(child.saveAs(file("renamed.txt")));
+        QCOMPARE(child.path, file("renamed.txt"));
+        QCOMPARE(child.windowTitle(), QStringLiteral("renamed.txt[*]"));
+        QVERIFY(!child.hasUnsavedChanges());
+        QCOMPARE(TestSupport::readFile(original), QByteArray("text\n"));
+    }
+
     void saveThroughALinkWritesItsTarget()
     {
         const QString target = file("target.txt");
