@@ -3,7 +3,7 @@
 #include "commandtemplate.h"
 #include "documentfile.h"
 #include "editorsettings.h"
-#include "edittext.h"
+#include "editingkeys.h"
 #include "encodingprobe.h"
 #include "highlighter.h"
 #include "htmlexport.h"
@@ -12,17 +12,12 @@
 #include "textloader.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 
-#include <algorithm>
-
 namespace {
-const QColor gutterBackground(33, 33, 33, 255);
 // A text longer than this goes in progressively: the first piece (a few
 // screens) at once, the rest in pieces of a few milliseconds each.
 const int progressiveChars = 1 << 20;
@@ -460,6 +455,26 @@ Highlighter *MdiChild::highlighter() const
     return document()->findChild<Highlighter *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// The highlighter gives formats to the shown blocks and a screen's worth
+// around them (see Highlighter::setShownBlocks); asked on every scroll and
+// repaint, as blocks come into view.
+void MdiChild::colourShownBlocks()
+{
+    Highlighter *highlighter = this->highlighter();
+    if (!highlighter)
+        return;
+    const int lines = qMax(1, viewport()->height() / qMax(1, fontMetrics().lineSpacing())) + 1;
+    const int margin = qMax(lines, 100);
+    const int first = firstVisibleBlock().blockNumber();
+    highlighter->setShownBlocks(first - margin, first + lines + margin);
+}
+
+void MdiChild::colourEverything()
+{
+    if (Highlighter *highlighter = this->highlighter())
+        highlighter->colourEverything();
+}
+
 // The page is written in the locale's encoding, like a new document.
 bool MdiChild::saveHTML(QString filepath)
 {
@@ -511,87 +526,10 @@ void MdiChild::setReadOnlyA(bool b)
     emit readOnlyChanged(b);
 }
 
-// The lines a selection takes in: from the start of its first line to the
-// end of its last; a selection that ends at the start of a line does not
-// take in that line.
-QTextCursor MdiChild::selectedLines(const QTextCursor &cursor) const
-{
-    const QTextBlock first = document()->findBlock(cursor.selectionStart());
-    QTextBlock last = document()->findBlock(cursor.selectionEnd());
-    if (cursor.hasSelection() && last != first && cursor.selectionEnd() == last.position())
-        last = last.previous();
-    QTextCursor lines(document());
-    lines.setPosition(first.position());
-    lines.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
-    return lines;
-}
-
-// The selected lines are re-indented whole. Only the indentation and the
-// trailing blanks of each line change, so they are rewritten in place, last
-// line first, in one edit block (one undo step): replacing the whole
-// selection would rebuild every line of it.
 void MdiChild::reindent()
 {
     finishLoading();
-    QTextCursor cursor = textCursor();
-    // Nothing selected is one empty line: nothing changes.
-    if (!cursor.hasSelection())
-        return;
-    // A selection that went on to the start of the next line leaves the
-    // cursor there.
-    const int selectionEnd = cursor.selectionEnd();
-    cursor = selectedLines(cursor);
-    const int pastLines = selectionEnd > cursor.selectionEnd() ? 1 : 0;
-    // Whether the lines start inside a comment or a raw string.
-    EditText::CodeState state;
-    const QTextBlock firstLine = document()->findBlock(cursor.selectionStart());
-    for (QTextBlock block = document()->begin(); block != firstLine; block = block.next())
-        EditText::scanBraces(block.text(), state);
-    const QString selected = plainSelection(cursor);
-    const QStringList before = selected.split(QLatin1Char('\n'));
-    const QStringList after = EditText::reindentLines(selected, state);
-    for (const QString &line : after)
-        qDebug() << line;
-
-    const int start = cursor.selectionStart();
-    int end = cursor.selectionEnd();
-    QTextCursor edit(document());
-    edit.beginEditBlock();
-    for (int i = before.size() - 1; i >= 0; --i) {
-        const QString &line = before.at(i);
-        const int lineStart = end - line.size();
-        if (after.at(i) == line) {
-            end = lineStart - 1;
-            continue;
-        }
-        int first = 0;
-        while (first < line.size() && line.at(first).isSpace())
-            ++first;
-        int last = line.size();
-        while (last > first && line.at(last - 1).isSpace())
-            --last;
-        if (last < line.size()) {
-            edit.setPosition(lineStart + last);
-            edit.setPosition(end, QTextCursor::KeepAnchor);
-            edit.removeSelectedText();
-        }
-        const QString tabs = after.at(i).left(after.at(i).size() - (last - first));
-        if (line.leftRef(first) != tabs) {
-            edit.setPosition(lineStart);
-            edit.setPosition(lineStart + first, QTextCursor::KeepAnchor);
-            if (tabs.isEmpty())
-                edit.removeSelectedText();
-            else
-                edit.insertText(tabs);
-        }
-        end = lineStart - 1;
-    }
-    edit.endEditBlock();
-    int length = after.size() - 1;
-    for (const QString &line : after)
-        length += line.size();
-    cursor.setPosition(start + length + pastLines);
-    setTextCursor(cursor);
+    editingKeys.reindent();
 }
 
 void MdiChild::setColor(QPalette::ColorRole role, const QColor &color)
@@ -603,17 +541,20 @@ void MdiChild::setColor(QPalette::ColorRole role, const QColor &color)
 
 // --- HTML tag tools ---------------------------------------------------------
 
-// The selected text with its line breaks as "\n". Taken from the cursor's
-// own text: a QTextDocumentFragment would copy the selection into a
-// document of its own first, which costs more than any rewrite of it.
+// The selected text with its line breaks as "\n".
 QString MdiChild::selectedText() const
 {
-    return plainSelection(textCursor());
+    return EditingKeys::plainSelection(textCursor());
 }
 
-QString MdiChild::plainSelection(const QTextCursor &cursor)
+// Inserting an empty text changes nothing: the selection stays.
+void MdiChild::insertAtCursor(const QString &text)
 {
-    return cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    if (text.isEmpty())
+        return;
+    finishLoading();
+    QTextCursor cursor = textCursor();
+    cursor.insertText(text);
 }
 
 void MdiChild::insertP() { insertAtCursor(HtmlTags::paragraphs(selectedText())); }
@@ -628,137 +569,7 @@ void MdiChild::insertImg(QString se) { insertAtCursor(HtmlTags::image(selectedTe
 void MdiChild::deleteTag() { insertAtCursor(HtmlTags::withoutTags(selectedText())); }
 void MdiChild::deleteBR() { insertAtCursor(HtmlTags::withoutLineBreaks(selectedText())); }
 
-// --- Editing keys -----------------------------------------------------------
-
-// Inserting an empty text changes nothing: the selection stays.
-void MdiChild::insertAtCursor(const QString &text)
-{
-    if (text.isEmpty())
-        return;
-    finishLoading();
-    QTextCursor cursor = textCursor();
-    cursor.insertText(text);
-}
-
-void MdiChild::insertBracketPair(const QString &pair)
-{
-    insertPlainText(pair);
-    moveCursor(QTextCursor::Left, QTextCursor::MoveAnchor);
-    // Remembered, so that typing the closer steps over it. A cursor at the
-    // closer's place moves with the text around it.
-    autoClosers.erase(std::remove_if(autoClosers.begin(), autoClosers.end(),
-                                     [this](const QTextCursor &c) { return !isAutoCloser(c); }),
-                      autoClosers.end());
-    QTextCursor closer = textCursor();
-    closer.clearSelection();
-    autoClosers.append(closer);
-}
-
-// A remembered closer still counts while the bracket it stands before is
-// there: typing over it or deleting it ends it.
-bool MdiChild::isAutoCloser(const QTextCursor &closer) const
-{
-    const QChar c = document()->characterAt(closer.position());
-    return c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}');
-}
-
-int MdiChild::autoCloserAt(int position) const
-{
-    for (int i = 0; i < autoClosers.size(); ++i) {
-        if (autoClosers.at(i).position() == position && isAutoCloser(autoClosers.at(i)))
-            return i;
-    }
-    return -1;
-}
-
-// ")", "]" or "}" typed right before the same bracket that its opener put
-// there moves over it.
-bool MdiChild::stepOverCloser(QChar closer)
-{
-    QTextCursor cursor = textCursor();
-    if (cursor.hasSelection() || document()->characterAt(cursor.position()) != closer)
-        return false;
-    const int index = autoCloserAt(cursor.position());
-    if (index < 0)
-        return false;
-    autoClosers.removeAt(index);
-    cursor.movePosition(QTextCursor::Right);
-    setTextCursor(cursor);
-    return true;
-}
-
-// Backspace right after an opener whose pair is still empty removes both.
-bool MdiChild::deleteEmptyPair()
-{
-    QTextCursor cursor = textCursor();
-    const int at = cursor.position();
-    const int closer = autoCloserAt(at);
-    if (cursor.hasSelection() || at == 0 || closer < 0)
-        return false;
-    const QString pair = QString(document()->characterAt(at - 1)) + document()->characterAt(at);
-    if (pair != QLatin1String("()") && pair != QLatin1String("[]") && pair != QLatin1String("{}"))
-        return false;
-    autoClosers.removeAt(closer);
-    cursor.setPosition(at - 1);
-    cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    return true;
-}
-
-// Ctrl+/ without a selection toggles the comment of the cursor's line.
-void MdiChild::toggleCurrentLineComment()
-{
-    QTextCursor cursor = textCursor();
-    const QTextBlock block = cursor.block();
-    const EditText::LineEdit edit = EditText::toggleLineCommentAt(block.text(), cursor.positionInBlock());
-    cursor.movePosition(QTextCursor::StartOfBlock);
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(edit.text);
-    cursor.setPosition(block.position() + edit.column);
-    setTextCursor(cursor);
-}
-
-// Replaces the selection with its rewritten text and selects that text, the
-// cursor at the same end as before, so that the key can be pressed again
-// (and Ctrl+/ pressed twice gives back the text).
-void MdiChild::rewriteSelection(const QString &text)
-{
-    QTextCursor cursor = textCursor();
-    const bool cursorAtStart = cursor.position() < cursor.anchor();
-    const int start = cursor.selectionStart();
-    cursor.insertText(text);
-    const int end = start + text.size();
-    cursor.setPosition(cursorAtStart ? end : start);
-    cursor.setPosition(cursorAtStart ? start : end, QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
-}
-
-// Shift+Tab takes one level of indentation off each line the selection
-// touches (a selection ending at the start of a line leaves that line
-// alone), or off the cursor's line; the lines stay selected, up to the same
-// line start when the selection went there.
-void MdiChild::unindentSelection()
-{
-    const QTextCursor cursor = textCursor();
-    const bool selection = cursor.hasSelection();
-    QTextCursor lines = selectedLines(cursor);
-    const int start = lines.selectionStart();
-    const bool toNextLine = selection && cursor.selectionEnd() > lines.selectionEnd();
-    const QString before = plainSelection(lines);
-    const QString after = EditText::unindentLines(before);
-    if (after == before)
-        return;
-    const int column = cursor.positionInBlock();
-    const int removed = EditText::unindentWidth(before.left(before.indexOf(QLatin1Char('\n'))));
-    lines.insertText(after);
-    if (selection) {
-        lines.setPosition(start);
-        lines.setPosition(start + after.size() + (toNextLine ? 1 : 0), QTextCursor::KeepAnchor);
-    } else {
-        lines.setPosition(start + qMax(0, column - removed));
-    }
-    setTextCursor(lines);
-}
+// --- Input ---------------------------------------------------------------
 
 // Keys that only move the cursor, select or copy need not wait for a
 // progressive load; the end of the document does.
@@ -803,270 +614,6 @@ void MdiChild::keyPressEvent(QKeyEvent *e)
 {
     if (loader && !onlyMoves(e))
         finishLoading();
-    const bool control = e->modifiers() & Qt::ControlModifier;
-
-    switch (e->key()) {
-    case Qt::Key_ParenLeft:
-        insertBracketPair(QStringLiteral("()"));
-        return;
-    case Qt::Key_BraceLeft:
-        insertBracketPair(QStringLiteral("{}"));
-        return;
-    case Qt::Key_BracketLeft:
-        insertBracketPair(QStringLiteral("[]"));
-        return;
-    case Qt::Key_ParenRight:
-    case Qt::Key_BracketRight:
-    case Qt::Key_BraceRight:
-        if (!e->text().isEmpty() && stepOverCloser(e->text().at(0)))
-            return;
-        break;
-    case Qt::Key_Backspace:
-        if (e->modifiers() == Qt::NoModifier && deleteEmptyPair())
-            return;
-        break;
-    case Qt::Key_Slash:
-        if (!control)
-            break;
-        if (textCursor().hasSelection())
-            rewriteSelection(EditText::toggleLineComments(selectedText()));
-        else
-            toggleCurrentLineComment();
-        return;
-    case Qt::Key_Asterisk:
-        if (!control)
-            break;
-        insertAtCursor(EditText::toggleBlockComment(selectedText()));
-        return;
-    case Qt::Key_Enter:
-    case Qt::Key_Return: {
-        QTextCursor cursor = textCursor();
-        const QString line = cursor.block().text();
-        qDebug() << EditText::leadingWhitespace(line);
-        if (cursor.hasSelection()) {
-            insertAtCursor(EditText::lineBreakFor(line));
-        } else {
-            const EditText::LineEdit lineBreak = EditText::lineBreakAt(line, cursor.positionInBlock());
-            const int at = cursor.position();
-            cursor.insertText(lineBreak.text);
-            cursor.setPosition(at + lineBreak.column);
-            setTextCursor(cursor);
-        }
-        return;
-    }
-    case Qt::Key_Tab:
-        if (textCursor().hasSelection())
-            rewriteSelection(EditText::indentLines(selectedText()));
-        else
-            insertAtCursor(EditText::indentLines(QString()));
-        return;
-    case Qt::Key_Backtab:
-        unindentSelection();
-        return;
-    default:
-        break;
-    }
-    QPlainTextEdit::keyPressEvent(e);
-}
-
-// --- Wheel zoom -------------------------------------------------------------
-
-void MdiChild::wheelEvent(QWheelEvent *e)
-{
-    if (QGuiApplication::keyboardModifiers() != Qt::ControlModifier) {
-        QPlainTextEdit::wheelEvent(e);
-        return;
-    }
-    const QPoint angle = e->angleDelta();
-    zoomText(angle.y() != 0 ? angle.y() : angle.x());
-}
-
-void MdiChild::zoomText(int delta)
-{
-    if (hasOwnFontSizes()) {
-        zoomTextFormats(delta);
-        return;
-    }
-    const qreal size = QWidget::font().pointSizeF();
-    qDebug() << size;
-    if (delta > 0 || size > 1) {
-        QFont zoomed = QWidget::font();
-        zoomed.setPointSizeF(delta > 0 ? size + 1 : size - 1);
-        setFont(zoomed);
-    }
-}
-
-// Text given a font of its own (the font command on a selection) keeps its
-// size through a change of the default font; the zoom then sets one size for
-// the whole text in its formats, the slow way.
-bool MdiChild::hasOwnFontSizes() const
-{
-    const QVector<QTextFormat> formats = document()->allFormats();
-    return std::any_of(formats.begin(), formats.end(), [](const QTextFormat &format) {
-        return format.isCharFormat()
-            && (format.hasProperty(QTextFormat::FontPointSize) || format.hasProperty(QTextFormat::FontPixelSize));
-    });
-}
-
-void MdiChild::zoomTextFormats(int delta)
-{
-    // The new size is a format change of the whole document, which Qt counts
-    // as a modification; the text itself stays as it was, and so does the mark.
-    const bool wasModified = hasUnsavedChanges();
-    const QTextCursor kept = textCursor();
-    selectAll();
-    const qreal size = textCursor().charFormat().font().resolve(QWidget::font()).pointSizeF();
-    qDebug() << size;
-    if (delta > 0 || size > 1) {
-        QTextCharFormat format;
-        format.setFontPointSize(delta > 0 ? size + 1 : size - 1);
-        mergeCurrentCharFormat(format);
-    }
-    // Taken after the change, so that the gutter shows the new size at once.
-    font = currentCharFormat().font().resolve(QWidget::font());
-    setTextCursor(kept);
-    if (wasModified)
-        markModified();
-    else
-        setUnmodified();
-    refreshLineNumberArea();
-}
-
-// The widget's font is the text's (Ctrl+wheel, the zoom commands): the
-// gutter follows it.
-void MdiChild::changeEvent(QEvent *e)
-{
-    QPlainTextEdit::changeEvent(e);
-    if (e->type() == QEvent::FontChange && lineNumberArea) {
-        font = QWidget::font();
-        refreshLineNumberArea();
-    }
-}
-
-void MdiChild::refreshLineNumberArea()
-{
-    updateLineNumberAreaWidth(0);
-    lineNumberArea->update();
-}
-
-// --- Line-number gutter -----------------------------------------------------
-
-int MdiChild::lineNumberAreaWidth()
-{
-    return gutterWidthFor(blockCount());
-}
-
-int MdiChild::gutterWidthFor(int lines) const
-{
-    int max = qMax(1, lines);
-    int digits = 1;
-    while (max >= 10) {
-        max /= 10;
-        ++digits;
-    }
-    return QFontMetrics(font).horizontalAdvance(QLatin1Char('9')) * digits + 5;
-}
-
-void MdiChild::updateLineNumberAreaWidth(int /*newBlockCount*/)
-{
-    fitGutterTo(blockCount());
-}
-
-// Called for every change of the text; setting the margins lays out the
-// whole editor again, so it is done only when the width changed.
-void MdiChild::fitGutterTo(int lines)
-{
-    const int width = gutterWidthFor(lines);
-    if (width == viewportMargins().left() && lineNumberArea->width() == width)
-        return;
-    setViewportMargins(width, 0, 0, 0);
-    // The gutter grows with the margin; otherwise a new digit would be drawn
-    // outside it until the next resize of the editor.
-    placeLineNumberArea();
-}
-
-// The highlighter gives formats to the shown blocks and a screen's worth
-// around them (see Highlighter::setShownBlocks); asked on every scroll and
-// repaint, as blocks come into view.
-void MdiChild::colourShownBlocks()
-{
-    Highlighter *highlighter = this->highlighter();
-    if (!highlighter)
-        return;
-    const int lines = qMax(1, viewport()->height() / qMax(1, fontMetrics().lineSpacing())) + 1;
-    const int margin = qMax(lines, 100);
-    const int first = firstVisibleBlock().blockNumber();
-    highlighter->setShownBlocks(first - margin, first + lines + margin);
-}
-
-void MdiChild::colourEverything()
-{
-    if (Highlighter *highlighter = this->highlighter())
-        highlighter->colourEverything();
-}
-
-void MdiChild::updateLineNumberArea(const QRect &rect, int dy)
-{
-    colourShownBlocks();
-    if (dy)
-        lineNumberArea->scroll(0, dy);
-    else
-        lineNumberArea->update(0, rect.y(), lineNumberArea->width(), rect.height());
-
-    if (rect.contains(viewport()->rect()))
-        updateLineNumberAreaWidth(0);
-}
-
-void MdiChild::resizeEvent(QResizeEvent *e)
-{
-    QPlainTextEdit::resizeEvent(e);
-    placeLineNumberArea();
-}
-
-void MdiChild::placeLineNumberArea()
-{
-    const QRect cr = contentsRect();
-    lineNumberArea->setGeometry(QRect(cr.left(), cr.top(), lineNumberAreaWidth(), cr.height()));
-}
-
-void MdiChild::lineNumberAreaPaintEvent(QPaintEvent *event)
-{
-    QPainter painter(lineNumberArea);
-    painter.fillRect(event->rect(), QBrush(gutterBackground, Qt::SolidPattern));
-    painter.setPen(Qt::white);
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
-
-    QTextBlock block = firstVisibleBlock();
-    int number = block.blockNumber();
-    int top = int(blockBoundingGeometry(block).translated(contentOffset()).top());
-    int bottom = top + int(blockBoundingRect(block).height());
-
-    while (block.isValid() && top <= event->rect().bottom()) {
-        if (block.isVisible() && bottom >= event->rect().top()) {
-            const QString text = QString::number(number + 1);
-            painter.drawText(0, top, lineNumberArea->width(), metrics.boundingRect(text).height(),
-                             Qt::AlignRight, text);
-        }
-        block = block.next();
-        top = bottom;
-        bottom = top + int(blockBoundingRect(block).height());
-        ++number;
-    }
-}
-
-LineNumberArea::LineNumberArea(MdiChild *editor)
-    : QWidget(editor)
-    , mdiChild(editor)
-{
-}
-
-QSize LineNumberArea::sizeHint() const
-{
-    return QSize(mdiChild->lineNumberAreaWidth(), 0);
-}
-
-void LineNumberArea::paintEvent(QPaintEvent *event)
-{
-    mdiChild->lineNumberAreaPaintEvent(event);
+    if (!editingKeys.keyPress(e))
+        QPlainTextEdit::keyPressEvent(e);
 }

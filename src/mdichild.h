@@ -7,6 +7,7 @@
 #include <QTextCursor>
 
 #include "documentfile.h"
+#include "editingkeys.h"
 
 class Highlighter;
 class LineNumberArea;
@@ -142,16 +143,6 @@ private:
     void moveToLine(int line);
     void insertAtCursor(const QString &text);
     QString selectedText() const;
-    static QString plainSelection(const QTextCursor &cursor);
-    void insertBracketPair(const QString &pair);
-    bool isAutoCloser(const QTextCursor &closer) const;
-    int autoCloserAt(int position) const;
-    bool stepOverCloser(QChar closer);
-    bool deleteEmptyPair();
-    void toggleCurrentLineComment();
-    void rewriteSelection(const QString &text);
-    QTextCursor selectedLines(const QTextCursor &cursor) const;
-    void unindentSelection();
     void zoomText(int delta);
     bool hasOwnFontSizes() const;
     void zoomTextFormats(int delta);
@@ -179,9 +170,7 @@ private:
     QPair<int, int> cursorBeforePiece;
     LineNumberArea *lineNumberArea = nullptr;
     QFont font;
-    // The closing brackets that typing an opener put in, each marked by a
-    // cursor standing right before it.
-    QList<QTextCursor> autoClosers;
+    EditingKeys editingKeys{this};
 };
 
 // The line-number gutter over the editor's left margin. The editor sizes it
