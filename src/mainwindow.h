@@ -102,6 +102,7 @@ private:
     void readSettings();
     void appendToLog(const QString &line);
     MdiChild *activeDocument() const;
+    MdiChild *activeDocumentLoaded() const;
     MdiChild *createDocument();
     static QMdiSubWindow *windowOf(MdiChild *child);
     void activateDocumentWindow(QMdiSubWindow *window);

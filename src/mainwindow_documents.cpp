@@ -33,6 +33,17 @@ MdiChild *MainWindow::activeDocument() const
     return window ? qobject_cast<MdiChild *>(window->widget()) : nullptr;
 }
 
+// The active document with its whole text in: what needs all of it (saving,
+// searching, running, printing, an edit) takes it so. The rest of a
+// progressive load goes in at once.
+MdiChild *MainWindow::activeDocumentLoaded() const
+{
+    MdiChild *child = activeDocument();
+    if (child)
+        child->finishLoading();
+    return child;
+}
+
 // The one place a document window is made (new, open, the Markdown
 // preview): the document in a sub-window of the area with the "只读" entry
 // in its window menu, and its signals wired to the status bar. Closing the

@@ -57,10 +57,9 @@ void MainWindow::findPrevious()
 // when the term is not in the document at all.
 void MainWindow::findInActiveDocument(QTextDocument::FindFlags flags)
 {
-    MdiChild *child = activeDocument();
+    MdiChild *child = activeDocumentLoaded();
     if (!child)
         return;
-    child->finishLoading();
     const QString sfind = dialogFind->ui->lineEdit_find->text();
     QTextCursor match = TextSearch::find(child->document(), child->textCursor(), sfind, flags);
     if (match.isNull()) {
@@ -80,10 +79,9 @@ void MainWindow::findInActiveDocument(QTextDocument::FindFlags flags)
 
 void MainWindow::replace()
 {
-    MdiChild *child = activeDocument();
+    MdiChild *child = activeDocumentLoaded();
     if (!child)
         return;
-    child->finishLoading();
     QTextCursor cursor = child->textCursor();
     if (TextSearch::replaceSelection(cursor, dialogFind->ui->lineEdit_find->text(),
                                      dialogFind->ui->lineEdit_replace->text()))
@@ -92,10 +90,9 @@ void MainWindow::replace()
 
 void MainWindow::replaceAll()
 {
-    MdiChild *child = activeDocument();
+    MdiChild *child = activeDocumentLoaded();
     if (!child)
         return;
-    child->finishLoading();
     child->setTextCursor(TextSearch::replaceAll(child->document(), dialogFind->ui->lineEdit_find->text(),
                                                 dialogFind->ui->lineEdit_replace->text()));
 }

@@ -41,10 +41,9 @@ struct RunFile
 
 void MainWindow::on_action_run_triggered()
 {
-    MdiChild *child = activeDocument();
+    MdiChild *child = activeDocumentLoaded();
     if (!child)
         return;
-    child->finishLoading();
     // The document's own file: the window's last path may be that of a file
     // whose opening was declined or failed.
     const RunFile file(child->path);
@@ -218,7 +217,8 @@ void MainWindow::anchorClick(QUrl url)
     if (named.canonicalFilePath() != QFileInfo(child->path).canonicalFilePath())
         return;
 
-    child->finishLoading();
+    // Every line within reach.
+    child = activeDocumentLoaded();
     QTextDocument *document = child->document();
     const int line = qBound(1, location.line, document->blockCount());
     const QTextBlock block = document->findBlockByNumber(line - 1);

@@ -43,13 +43,7 @@ MdiChild::MdiChild(QWidget *parent)
     connect(document(), &QTextDocument::contentsChanged, this, &MdiChild::contentsChange);
     // Text changes only: the highlighter's colouring passes contentsChanged
     // as well.
-    connect(document(), &QTextDocument::contentsChange, this, [this] {
-        openGLIncluded = -1;
-        // An edit that did not come through the keys or a paste (those
-        // finish the load first) while the rest is going in.
-        if (loader && !loader->isInserting())
-            editedWhileLoading = true;
-    });
+    connect(document(), &QTextDocument::contentsChange, this, [this] { openGLIncluded = -1; });
 
     file = new DocumentFile(this);
     connect(file, &DocumentFile::changed, this, &MdiChild::fileChangedOnDisk);
@@ -163,16 +157,11 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colourWhileLoading)
     setWordWrapMode(hugeLine ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     cancelLoading();
     if (colourWhileLoading && !hugeLine && text.size() > progressiveChars) {
-        // Loading is no step to undo: the history starts when it is done.
-        document()->setUndoRedoEnabled(false);
+        // The loader turns the history off until it is done (loading is no
+        // step to undo) and keeps the user's cursor.
         const int first = TextLoader::pieceEnd(text, 0, firstPieceChars);
         setPlainText(text.left(first));
-        editedWhileLoading = false;
-        loader = new TextLoader(document(), text, first, pieceChars, attachHighlighter(), this);
-        connect(loader, &TextLoader::aboutToInsert, this, [this] {
-            cursorBeforePiece = {textCursor().anchor(), textCursor().position()};
-        });
-        connect(loader, &TextLoader::pieceInserted, this, &MdiChild::pieceInserted);
+        loader = new TextLoader(this, text, first, pieceChars, attachHighlighter(), this);
         connect(loader, &TextLoader::finished, this, &MdiChild::loadingFinished);
     } else {
         // The gutter gets its width for the new text first: changed after,
@@ -237,32 +226,18 @@ void MdiChild::finishLoading()
 
 void MdiChild::cancelLoading()
 {
-    if (!loader)
-        return;
     delete loader;
     loader = nullptr;
-    document()->setUndoRedoEnabled(true);
 }
 
-// A cursor at the end of the text would move on with every piece appended
-// there (and a selection up to the end would grow with it): it stays.
-void MdiChild::pieceInserted()
-{
-    QTextCursor kept = textCursor();
-    if (kept.anchor() != cursorBeforePiece.first || kept.position() != cursorBeforePiece.second) {
-        kept.setPosition(cursorBeforePiece.first);
-        kept.setPosition(cursorBeforePiece.second, QTextCursor::KeepAnchor);
-        setTextCursor(kept);
-    }
-}
-
-// While it went on, contentsChange kept the document unmodified.
-void MdiChild::loadingFinished()
+// While it went on, contentsChange kept the document unmodified; an edit
+// in the meantime (one that did not come through the keys or a paste, which
+// finish the load first) leaves it modified.
+void MdiChild::loadingFinished(bool editedMeanwhile)
 {
     loader->deleteLater();
     loader = nullptr;
-    document()->setUndoRedoEnabled(true);
-    if (!editedWhileLoading) {
+    if (!editedMeanwhile) {
         setUnmodified();
         openGLIncluded = openGLInFile;
     }
@@ -506,7 +481,7 @@ void MdiChild::contentsChange()
 {
     // While a load goes on the history is off, and then Qt counts any
     // change as a modification, colouring too; only an edit is one.
-    if (loader && !editedWhileLoading)
+    if (loader && !loader->editedMeanwhile())
         setUnmodified();
     // Every edit passes here; the window and its tab need to hear only of a
     // change of the mark.

@@ -126,8 +126,7 @@ private slots:
     void setReadOnlyA(bool b);
     void fileChangedOnDisk();
     void fileMissingChanged(bool missing);
-    void pieceInserted();
-    void loadingFinished();
+    void loadingFinished(bool editedMeanwhile);
 
 private:
     void setCurrentFile(const QString &fileName, const QString &untitledTitle = QString());
@@ -164,10 +163,6 @@ private:
     int openGLIncluded = -1; // includesOpenGL(): -1 until scanned
     int openGLInFile = -1;   // the same for the text as read
     TextLoader *loader = nullptr;
-    bool editedWhileLoading = false;
-    // The user's anchor and position before a piece went in; a QTextCursor
-    // would move with the text.
-    QPair<int, int> cursorBeforePiece;
     LineNumberArea *lineNumberArea = nullptr;
     QFont font;
     EditingKeys editingKeys{this};
