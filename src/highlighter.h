@@ -23,8 +23,10 @@ public:
     void colourEverything();
 
     // Text appended to the document between these two calls is coloured by
-    // the second; `firstBlock` is the block the text began in.
-    void pauseForAppending();
+    // the second; `firstBlock` is the block the text began in. False when
+    // QSyntaxHighlighter could not be paused: it then colours the text as it
+    // goes in, and the second call does nothing.
+    bool pauseForAppending();
     void colourAppended(int firstBlock, const QString &piece);
 
 protected:
@@ -56,6 +58,7 @@ private:
     int shownFirst = 0;
     int shownLast = INT_MAX;
     bool skippedAny = false; // some block has its state but not its formats
+    bool paused = false;     // between pauseForAppending() and colourAppended()
 
     QVector<HighlightingRule> highlightingRules;
     QRegularExpression commentStartExpression;

@@ -255,6 +255,32 @@ private slots:
         QCOMPARE(pieceStates, wholeStates);
     }
 
+    // The pause for appended text reaches QSyntaxHighlighter's own
+    // connection to the document: a Qt that names it otherwise fails here
+    // (and colours appended text the slow way).
+    void pauseTakesQtsConnectionApart()
+    {
+        QTextDocument doc(QStringLiteral("int a;\n"));
+        givePlainLayout(&doc);
+        auto *highlighter = new Highlighter(&doc);
+        QCoreApplication::processEvents();
+        QCOMPARE(doc.findBlockByNumber(1).userState(), 0);
+
+        QVERIFY(highlighter->pauseForAppending());
+        const int firstBlock = doc.blockCount() - 1;
+        QTextCursor end(&doc);
+        end.movePosition(QTextCursor::End);
+        end.insertText(QStringLiteral("int b;\n"));
+        // Paused: the new last line was not looked at.
+        QCOMPARE(doc.findBlockByNumber(2).userState(), -1);
+        highlighter->colourAppended(firstBlock, QStringLiteral("int b;\n"));
+        QCOMPARE(doc.findBlockByNumber(2).userState(), 0);
+
+        // Connected again: an edit colours the lines after it.
+        QTextCursor(&doc).insertText(QStringLiteral("/*"));
+        QCOMPARE(doc.findBlockByNumber(2).userState(), 1);
+    }
+
     // Only the shown blocks get formats, those of one pass; every block gets
     // its state, so blocks that come into view later, or below an edit far
     // above, are coloured as in one pass too.
