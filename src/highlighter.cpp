@@ -53,9 +53,9 @@ int keywordRule(const QChar *run, int length)
     return -1;
 }
 
-QBrush solid(const char *hexColour)
+QBrush solid(const char *hexColor)
 {
-    return QBrush(QColor(QLatin1String(hexColour)), Qt::SolidPattern);
+    return QBrush(QColor(QLatin1String(hexColor)), Qt::SolidPattern);
 }
 
 } // namespace
@@ -181,7 +181,7 @@ void Highlighter::setShownBlocks(int first, int last)
     }
 }
 
-void Highlighter::colourEverything()
+void Highlighter::colorEverything()
 {
     shownFirst = 0;
     shownLast = INT_MAX;
@@ -221,7 +221,7 @@ int Highlighter::commentState(const QStringRef &text, int previous)
 
 // QSyntaxHighlighter looks at every block an edit touches, which for text
 // appended in large pieces is a fifth of the load; while paused it does not,
-// and colourAppended() gives the new lines their states in one pass over
+// and colorAppended() gives the new lines their states in one pass over
 // the piece, and formats where they are shown.
 //
 // Qt offers no public way to pause it (setDocument(nullptr) clears the
@@ -245,7 +245,7 @@ bool Highlighter::pauseForAppending()
     return paused;
 }
 
-void Highlighter::colourAppended(int firstBlock, const QString &piece)
+void Highlighter::colorAppended(int firstBlock, const QString &piece)
 {
     // Not paused: QSyntaxHighlighter coloured the piece as it went in.
     if (!paused)

@@ -222,7 +222,7 @@ void MainWindow::on_action_printPreview_triggered()
 void MainWindow::printDocument(QPrinter *printer)
 {
     if (MdiChild *child = activeDocumentLoaded()) {
-        child->colourEverything();
+        child->colorEverything();
         DocumentPrinter::Options options;
         options.title = child->path.isEmpty() ? child->windowTitle().remove(QLatin1String("[*]"))
                                               : QFileInfo(child->path).fileName();

@@ -126,12 +126,12 @@ bool MdiChild::loadFile(QString filename)
 // Reads the document's file (in `codec`, or in the encoding the probe finds)
 // and puts its text in; a file that cannot be read losslessly is opened
 // read-only with a warning.
-bool MdiChild::readFile(const QByteArray &codec, bool colourWhileLoading)
+bool MdiChild::readFile(const QByteArray &codec, bool colorWhileLoading)
 {
-    return showRead(file->read(path, codec), colourWhileLoading);
+    return showRead(file->read(path, codec), colorWhileLoading);
 }
 
-bool MdiChild::showRead(const DocumentFile::Read &read, bool colourWhileLoading)
+bool MdiChild::showRead(const DocumentFile::Read &read, bool colorWhileLoading)
 {
     if (!read.ok) {
         showFileError(read.error);
@@ -147,16 +147,16 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colourWhileLoading)
     // uncoloured first (7 s against 12 s for one 5 MB line).
     const QString &text = read.decoded.text;
     const bool hugeLine = hasHugeLine(text);
-    if (colourWhileLoading && !hugeLine) {
+    if (colorWhileLoading && !hugeLine) {
         QCoreApplication::sendPostedEvents(attachHighlighter(), QEvent::MetaCall);
-        colourShownBlocks();
+        colorShownBlocks();
     }
     // Wrapping at word boundaries looks for the next blank from every screen
     // line on, which in a huge line without blanks never ends; such a file
     // wraps anywhere.
     setWordWrapMode(hugeLine ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     cancelLoading();
-    if (colourWhileLoading && !hugeLine && text.size() > progressiveChars) {
+    if (colorWhileLoading && !hugeLine && text.size() > progressiveChars) {
         // The loader turns the history off until it is done (loading is no
         // step to undo) and keeps the user's cursor.
         const int first = TextLoader::pieceEnd(text, 0, firstPieceChars);
@@ -433,7 +433,7 @@ Highlighter *MdiChild::highlighter() const
 // The highlighter gives formats to the shown blocks and a screen's worth
 // around them (see Highlighter::setShownBlocks); asked on every scroll and
 // repaint, as blocks come into view.
-void MdiChild::colourShownBlocks()
+void MdiChild::colorShownBlocks()
 {
     Highlighter *highlighter = this->highlighter();
     if (!highlighter)
@@ -444,10 +444,10 @@ void MdiChild::colourShownBlocks()
     highlighter->setShownBlocks(first - margin, first + lines + margin);
 }
 
-void MdiChild::colourEverything()
+void MdiChild::colorEverything()
 {
     if (Highlighter *highlighter = this->highlighter())
-        highlighter->colourEverything();
+        highlighter->colorEverything();
 }
 
 // The page is written in the locale's encoding, like a new document.

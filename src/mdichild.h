@@ -94,7 +94,7 @@ public:
     bool isLoading() const;
     void finishLoading();
     // Colours the blocks that were never shown, as for printing.
-    void colourEverything();
+    void colorEverything();
     // The file was deleted or renamed on disk since it was read or saved:
     // a save creates it again.
     bool isMissingOnDisk() const;
@@ -134,8 +134,8 @@ private:
     void setUnmodified();
     bool saveTo(const QString &fileName);
     static QColor intToColor(int value);
-    bool readFile(const QByteArray &codec, bool colourWhileLoading);
-    bool showRead(const DocumentFile::Read &read, bool colourWhileLoading);
+    bool readFile(const QByteArray &codec, bool colorWhileLoading);
+    bool showRead(const DocumentFile::Read &read, bool colorWhileLoading);
     void appendFromDisk(const QString &tail);
     void cancelLoading();
     static bool onlyMoves(QKeyEvent *e);
@@ -148,7 +148,7 @@ private:
     void refreshLineNumberArea();
     int gutterWidthFor(int lines) const;
     void fitGutterTo(int lines);
-    void colourShownBlocks();
+    void colorShownBlocks();
     Highlighter *highlighter() const;
     void placeLineNumberArea();
     void showFileError(const QString &reason);

@@ -132,7 +132,7 @@ void MdiChild::fitGutterTo(int lines)
 
 void MdiChild::updateLineNumberArea(const QRect &rect, int dy)
 {
-    colourShownBlocks();
+    colorShownBlocks();
     if (dy)
         lineNumberArea->scroll(0, dy);
     else

@@ -87,7 +87,7 @@ void TextLoader::insertNext()
         highlighter->pauseForAppending();
     cursor.insertText(piece);
     if (highlighter)
-        highlighter->colourAppended(firstBlock, piece);
+        highlighter->colorAppended(firstBlock, piece);
     inserting = false;
     keepCursor();
     emit pieceInserted();

@@ -208,7 +208,7 @@ private slots:
 
     // A new document saved under a C/C++ name is coloured from then on; a
     // loaded one keeps its one highlighter.
-    void savingAsCSourceColoursTheDocument()
+    void savingAsCSourceColorsTheDocument()
     {
         MainWindow w;
         w.show();

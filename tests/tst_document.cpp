@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(child.palette().color(QPalette::Base), QColor(Qt::black));
     }
 
-    void loadUsesStoredColours()
+    void loadUsesStoredColors()
     {
         QSettings().setValue(QStringLiteral("ColorTextGeneral"), 33023);    // 255,128,0
         QSettings().setValue(QStringLiteral("ColorBaseGeneral"), 16711680); // blue

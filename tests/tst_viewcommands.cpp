@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(EditorSettings::fontToString(QFont("Mono", 9, 50, false)), QStringLiteral("Mono,9,50,0"));
     }
 
-    void themeDialogShowsTheStoredColours()
+    void themeDialogShowsTheStoredColors()
     {
         MainWindow w;
         w.show();
@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(TestSupport::activeDocument(w)->palette().color(QPalette::Base), QColor(Qt::black));
     }
 
-    void colourWithoutDocumentIsStored()
+    void colorWithoutDocumentIsStored()
     {
         MainWindow w;
         w.show();
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(buttonColor(openTheme(w)->ui->pushButton_color_text), QColor(255, 128, 0));
     }
 
-    void cancelledColourChangesNothing()
+    void cancelledColorChangesNothing()
     {
         MainWindow w;
         w.show();
@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(TestSupport::activeDocument(w)->palette().color(QPalette::Text), QColor(Qt::white));
     }
 
-    void colourChangeColoursTheActiveDocument()
+    void colorChangeColorsTheActiveDocument()
     {
         MainWindow w;
         w.show();
