@@ -13,15 +13,11 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
-class TestDocument : public QObject
+class TestDocument : public TestSupport::FolderTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir dir;
-
-    QString file(const QString &name) const { return dir.filePath(name); }
-
     // Over a million characters of C++, which loads progressively.
     QString longSourceFile(QByteArray *bytes) const
     {

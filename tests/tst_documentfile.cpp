@@ -112,17 +112,9 @@ QString cacheFolder()
 
 } // namespace
 
-class TestDocumentFile : public QObject
+class TestDocumentFile : public TestSupport::FolderTest
 {
     Q_OBJECT
-
-    QTemporaryDir dir;
-
-    QString makeFile(const QString &name, const QByteArray &bytes)
-    {
-        TestSupport::writeFile(dir.filePath(name), bytes);
-        return dir.filePath(name);
-    }
 
     // A document's file as the editor holds it: read once.
     QString readIn(DocumentFile &file, const QString &name, const QByteArray &bytes)

@@ -59,17 +59,9 @@ QColor buttonColor(QPushButton *button)
 
 } // namespace
 
-class TestViewCommands : public QObject
+class TestViewCommands : public TestSupport::FolderTest
 {
     Q_OBJECT
-
-    QTemporaryDir dir;
-
-    QString makeFile(const QString &name, const QByteArray &bytes)
-    {
-        TestSupport::writeFile(dir.filePath(name), bytes);
-        return dir.filePath(name);
-    }
 
 private slots:
     void init()
