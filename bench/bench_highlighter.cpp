@@ -24,7 +24,7 @@ int main(int argc, char **argv)
     const int rounds = args.value(2, QStringLiteral("5")).toInt();
     const QString text = BenchSupport::cppSample(megabytes * 1024 * 1024);
 
-    QVector<double> load, colour;
+    QVector<double> load, color;
     for (int round = 0; round < rounds; ++round) {
         QPlainTextEdit editor;
         QElapsedTimer timer;
@@ -35,11 +35,11 @@ int main(int argc, char **argv)
         timer.restart();
         auto *highlighter = new Highlighter(editor.document());
         highlighter->rehighlight();
-        colour.append(timer.nsecsElapsed() / 1e6);
+        color.append(timer.nsecsElapsed() / 1e6);
     }
     const double loadMs = BenchSupport::median(load);
-    const double colourMs = BenchSupport::median(colour);
+    const double colorMs = BenchSupport::median(color);
     std::printf("text_mb=%d rounds=%d set_plain_text_ms=%.1f highlight_ms=%.1f added_ratio=%.2f\n",
-                megabytes, rounds, loadMs, colourMs, colourMs / loadMs);
+                megabytes, rounds, loadMs, colorMs, colorMs / loadMs);
     return 0;
 }

@@ -47,7 +47,7 @@ long peakRssMb()
 
 // The highlighter gives every block it has coloured a state (0 or 1);
 // blocks it has not reached yet keep -1.
-bool allColoured(QTextDocument *doc)
+bool allColored(QTextDocument *doc)
 {
     return doc->lastBlock().userState() != -1;
 }
@@ -73,7 +73,7 @@ int main(int argc, char **argv)
     const QString text = QString::fromUtf8(in.readAll());
     const bool hugeLine = MdiChild::hasHugeLine(text);
 
-    QVector<double> bare, shown, coloured, longestTurn, move, keyAnywhere, key, cascade, wheel, zoom, tabSwitch;
+    QVector<double> bare, shown, colored, longestTurn, move, keyAnywhere, key, cascade, wheel, zoom, tabSwitch;
     for (int round = 0; round < rounds; ++round) {
         {
             QPlainTextEdit editor;
@@ -101,7 +101,7 @@ int main(int argc, char **argv)
         // A long file goes on loading from the event loop: the longest turn
         // is how long input may wait meanwhile (a cursor move is one).
         double longest = 0;
-        while (child->isLoading() || !allColoured(child->document())) {
+        while (child->isLoading() || !allColored(child->document())) {
             QElapsedTimer turn;
             turn.start();
             QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
@@ -109,7 +109,7 @@ int main(int argc, char **argv)
             QApplication::processEvents();
             longest = std::max(longest, ms(turn));
         }
-        coloured.append(ms(t));
+        colored.append(ms(t));
         longestTurn.append(longest);
 
         // A cursor move and one typed character in the middle of the text
@@ -185,8 +185,8 @@ int main(int argc, char **argv)
     std::printf("file=%s mb=%.1f rounds=%d bare_set_plain_text_ms=%.0f\n", qPrintable(file),
                 text.size() / 1048576.0, rounds, b);
     std::printf("open_shown_ms=%.0f ratio=%.2f open_all_coloured_ms=%.0f ratio=%.2f longest_turn_while_loading_ms=%.0f\n",
-                BenchSupport::median(shown), BenchSupport::median(shown) / b, BenchSupport::median(coloured),
-                BenchSupport::median(coloured) / b, BenchSupport::median(longestTurn));
+                BenchSupport::median(shown), BenchSupport::median(shown) / b, BenchSupport::median(colored),
+                BenchSupport::median(colored) / b, BenchSupport::median(longestTurn));
     std::printf("cursor_move_ms=%.1f keystroke_anywhere_median_ms=%.1f worst_ms=%.1f ", BenchSupport::median(move),
                 BenchSupport::median(keyAnywhere), *std::max_element(keyAnywhere.cbegin(), keyAnywhere.cend()));
     std::printf("keystroke_ms=%.1f comment_cascade_ms=%.0f ctrl_wheel_ms=%.0f zoom_in_ms=%.0f tab_switch_ms=%.0f "

@@ -4,6 +4,7 @@
 #include <QTextLayout>
 #include <QVarLengthArray>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -52,9 +53,9 @@ int keywordRule(const QChar *run, int length)
     return -1;
 }
 
-QBrush solid(const char *hexColour)
+QBrush solid(const char *hexColor)
 {
-    return QBrush(QColor(QLatin1String(hexColour)), Qt::SolidPattern);
+    return QBrush(QColor(QLatin1String(hexColor)), Qt::SolidPattern);
 }
 
 } // namespace
@@ -180,7 +181,7 @@ void Highlighter::setShownBlocks(int first, int last)
     }
 }
 
-void Highlighter::colourEverything()
+void Highlighter::colorEverything()
 {
     shownFirst = 0;
     shownLast = INT_MAX;
@@ -220,16 +221,38 @@ int Highlighter::commentState(const QStringRef &text, int previous)
 
 // QSyntaxHighlighter looks at every block an edit touches, which for text
 // appended in large pieces is a fifth of the load; while paused it does not,
-// and colourAppended() gives the new lines their states in one pass over
+// and colorAppended() gives the new lines their states in one pass over
 // the piece, and formats where they are shown.
-void Highlighter::pauseForAppending()
+//
+// Qt offers no public way to pause it (setDocument(nullptr) clears the
+// formats of every block, and setting the document again colours it all
+// anew), so the pause takes apart the connection QSyntaxHighlighter makes to
+// its document, by the name of its private slot. The result is checked:
+// should a Qt version name that connection otherwise, nothing is paused and
+// QSyntaxHighlighter colours each piece itself, only more slowly.
+namespace {
+const char *const reformatSignal = SIGNAL(contentsChange(int, int, int));
+const char *const reformatSlot = SLOT(_q_reformatBlocks(int, int, int));
+} // namespace
+
+bool Highlighter::pauseForAppending()
 {
-    disconnect(document(), SIGNAL(contentsChange(int, int, int)), this, SLOT(_q_reformatBlocks(int, int, int)));
+    paused = disconnect(document(), reformatSignal, this, reformatSlot);
+    static bool warned = false;
+    if (!paused && !std::exchange(warned, true))
+        qWarning("Highlighter: QSyntaxHighlighter's connection to its document was not found; "
+                 "appended text is coloured the slow way");
+    return paused;
 }
 
-void Highlighter::colourAppended(int firstBlock, const QString &piece)
+void Highlighter::colorAppended(int firstBlock, const QString &piece)
 {
-    connect(document(), SIGNAL(contentsChange(int, int, int)), this, SLOT(_q_reformatBlocks(int, int, int)));
+    // Not paused: QSyntaxHighlighter coloured the piece as it went in.
+    if (!paused)
+        return;
+    paused = false;
+    if (!connect(document(), reformatSignal, this, reformatSlot))
+        qWarning("Highlighter: could not connect QSyntaxHighlighter to its document again");
     QTextBlock block = document()->findBlockByNumber(firstBlock);
     int state = block.previous().isValid() ? block.previous().userState() : -1;
     for (int start = 0; block.isValid(); block = block.next()) {

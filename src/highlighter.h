@@ -20,12 +20,14 @@ public:
     // formats, the others only their states. All blocks until first set.
     void setShownBlocks(int first, int last);
     // Formats for every block (for printing).
-    void colourEverything();
+    void colorEverything();
 
     // Text appended to the document between these two calls is coloured by
-    // the second; `firstBlock` is the block the text began in.
-    void pauseForAppending();
-    void colourAppended(int firstBlock, const QString &piece);
+    // the second; `firstBlock` is the block the text began in. False when
+    // QSyntaxHighlighter could not be paused: it then colours the text as it
+    // goes in, and the second call does nothing.
+    bool pauseForAppending();
+    void colorAppended(int firstBlock, const QString &piece);
 
 protected:
     void highlightBlock(const QString &text) override;
@@ -56,6 +58,7 @@ private:
     int shownFirst = 0;
     int shownLast = INT_MAX;
     bool skippedAny = false; // some block has its state but not its formats
+    bool paused = false;     // between pauseForAppending() and colorAppended()
 
     QVector<HighlightingRule> highlightingRules;
     QRegularExpression commentStartExpression;

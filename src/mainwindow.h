@@ -102,7 +102,9 @@ private:
     void readSettings();
     void appendToLog(const QString &line);
     MdiChild *activeDocument() const;
-    QMdiSubWindow *addDocumentWindow(MdiChild *child);
+    MdiChild *activeDocumentLoaded() const;
+    MdiChild *createDocument();
+    static QMdiSubWindow *windowOf(MdiChild *child);
     void activateDocumentWindow(QMdiSubWindow *window);
     void setDocumentViewMode(QMdiArea::ViewMode mode);
     void keepTabMaximized(QMdiSubWindow *window);

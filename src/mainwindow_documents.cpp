@@ -6,6 +6,7 @@
 
 #include "commandtemplate.h"
 #include "mdichild.h"
+#include "questions.h"
 #include "textfile.h"
 
 #include <QDebug>
@@ -18,9 +19,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
-#include <QPushButton>
 #include <QTabBar>
 #include <QUrl>
 
@@ -34,10 +33,33 @@ MdiChild *MainWindow::activeDocument() const
     return window ? qobject_cast<MdiChild *>(window->widget()) : nullptr;
 }
 
-// Puts a document into the area with the "只读" entry in its window menu.
-// Closing the window goes through eventFilter(), which asks about changes.
-QMdiSubWindow *MainWindow::addDocumentWindow(MdiChild *child)
+// The active document with its whole text in: what needs all of it (saving,
+// searching, running, printing, an edit) takes it so. The rest of a
+// progressive load goes in at once.
+MdiChild *MainWindow::activeDocumentLoaded() const
 {
+    MdiChild *child = activeDocument();
+    if (child)
+        child->finishLoading();
+    return child;
+}
+
+// The one place a document window is made (new, open, the Markdown
+// preview): the document in a sub-window of the area with the "只读" entry
+// in its window menu, and its signals wired to the status bar. Closing the
+// window goes through eventFilter(), which asks about changes.
+MdiChild *MainWindow::createDocument()
+{
+    auto *child = new MdiChild(this);
+    connect(child, &QPlainTextEdit::cursorPositionChanged, this, &MainWindow::cursorPositionChange);
+    // A long file is complete only after the window shows: the character
+    // count and the run command's template are taken again.
+    connect(child, &MdiChild::loaded, this, [this, child] {
+        if (activeDocument() == child) {
+            cursorPositionChange();
+            updateCommand();
+        }
+    });
     QMdiSubWindow *window = ui->mdiArea->addSubWindow(child);
     window->installEventFilter(this);
     auto *action_readonly = new QAction(QStringLiteral("只读"), window->systemMenu());
@@ -61,21 +83,24 @@ QMdiSubWindow *MainWindow::addDocumentWindow(MdiChild *child)
         if (keys.removeAll(ui->action_close->shortcut()))
             action->setShortcuts(keys);
     }
-    return window;
+    return child;
+}
+
+QMdiSubWindow *MainWindow::windowOf(MdiChild *child)
+{
+    return qobject_cast<QMdiSubWindow *>(child->parentWidget());
 }
 
 void MainWindow::on_action_new_triggered()
 {
-    auto *child = new MdiChild(this);
-    addDocumentWindow(child);
+    MdiChild *child = createDocument();
     // New documents are white on black whatever colours are stored.
     QPalette p = palette();
     p.setColor(QPalette::Text, Qt::white);
     p.setBrush(QPalette::Base, QBrush(Qt::black, Qt::SolidPattern));
     child->setPalette(p);
     child->show();
-    child->setWindowTitle(QStringLiteral("未命名[*]"));
-    connect(child, &QPlainTextEdit::cursorPositionChanged, this, &MainWindow::cursorPositionChange);
+    child->newFile();
     LS2->setText(QStringLiteral("行,列：1,0"));
 }
 
@@ -100,17 +125,8 @@ void MainWindow::open(QString fileName)
         return;
     }
 
-    auto *child = new MdiChild(this);
-    connect(child, &QPlainTextEdit::cursorPositionChanged, this, &MainWindow::cursorPositionChange);
-    // A long file is complete only after the window shows: the character
-    // count and the run command's template are taken again.
-    connect(child, &MdiChild::loaded, this, [this, child] {
-        if (activeDocument() == child) {
-            cursorPositionChange();
-            updateCommand();
-        }
-    });
-    QMdiSubWindow *window = addDocumentWindow(child);
+    MdiChild *child = createDocument();
+    QMdiSubWindow *window = windowOf(child);
     auto *action_openpath = new QAction(QIcon::fromTheme(QStringLiteral("folder")),
                                         QStringLiteral("打开文件所在路径"), window->systemMenu());
     window->systemMenu()->addAction(action_openpath);
@@ -225,14 +241,14 @@ bool MainWindow::saveDocumentAs(MdiChild *child)
                                             path.isEmpty() ? QStringLiteral("./未命名.txt") : path);
     if (filename.isEmpty())
         return false;
-    child->path = filename;
     path = filename;
-    if (writeDocument(child))
-        return true;
     // The name that could not be written is not the document's.
-    child->path = before;
-    path = before;
-    return false;
+    if (!child->saveAs(filename)) {
+        path = before;
+        return false;
+    }
+    LS1->setText(QStringLiteral("保存 ") + child->path);
+    return true;
 }
 
 // "重新以编码打开": the encodings the editor reads, by script, for the
@@ -268,23 +284,21 @@ void MainWindow::showWithLineEndingNotice(MdiChild *child, const QString &messag
 // user saves it, discards the changes or keeps it open.
 bool MainWindow::confirmClose(MdiChild *child)
 {
-    if (!child || !child->isWindowModified())
+    if (!child || !child->hasUnsavedChanges())
         return true;
     QString name = child->windowTitle().remove(QLatin1String("[*]"));
     if (name.isEmpty())
         name = QStringLiteral("未命名");
-    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
-                    QStringLiteral("“%1”已修改，是否保存？").arg(name), QMessageBox::NoButton, this);
-    QPushButton *save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
-    QPushButton *discard = box.addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box.setDefaultButton(save);
-    box.setEscapeButton(cancel);
-    box.exec();
-    // A read-only document is kept by saving it as another file.
-    if (box.clickedButton() == save)
+    switch (askSaveChanges(this, name)) {
+    case SaveChangesAnswer::Save:
+        // A read-only document is kept by saving it as another file.
         return child->isReadOnly() ? saveDocumentAs(child) : saveDocument(child);
-    return box.clickedButton() == discard;
+    case SaveChangesAnswer::Discard:
+        return true;
+    case SaveChangesAnswer::Cancel:
+        break;
+    }
+    return false;
 }
 
 // Closes the documents one by one; stops at the first the user keeps open.

@@ -57,23 +57,20 @@ void MainWindow::findPrevious()
 // when the term is not in the document at all.
 void MainWindow::findInActiveDocument(QTextDocument::FindFlags flags)
 {
-    MdiChild *child = activeDocument();
+    MdiChild *child = activeDocumentLoaded();
     if (!child)
         return;
-    child->finishLoading();
     const QString sfind = dialogFind->ui->lineEdit_find->text();
     QTextCursor match = TextSearch::find(child->document(), child->textCursor(), sfind, flags);
     if (match.isNull()) {
         const bool backward = flags & QTextDocument::FindBackward;
-        const QString question = backward ? QStringLiteral("找不到\"%1\",是否从末尾查起。")
-                                          : QStringLiteral("找不到\"%1\",是否从头查起。");
-        if (!askYesNo(nullptr, question.arg(sfind)))
+        if (!askSearchFromOtherEnd(nullptr, sfind, backward))
             return;
         QTextCursor restart(child->document());
         restart.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
         match = TextSearch::find(child->document(), restart, sfind, flags);
         if (match.isNull()) {
-            tellUser(nullptr, QStringLiteral("找不到“%1”").arg(sfind));
+            tellNotFound(nullptr, sfind);
             return;
         }
     }
@@ -82,10 +79,9 @@ void MainWindow::findInActiveDocument(QTextDocument::FindFlags flags)
 
 void MainWindow::replace()
 {
-    MdiChild *child = activeDocument();
+    MdiChild *child = activeDocumentLoaded();
     if (!child)
         return;
-    child->finishLoading();
     QTextCursor cursor = child->textCursor();
     if (TextSearch::replaceSelection(cursor, dialogFind->ui->lineEdit_find->text(),
                                      dialogFind->ui->lineEdit_replace->text()))
@@ -94,10 +90,9 @@ void MainWindow::replace()
 
 void MainWindow::replaceAll()
 {
-    MdiChild *child = activeDocument();
+    MdiChild *child = activeDocumentLoaded();
     if (!child)
         return;
-    child->finishLoading();
     child->setTextCursor(TextSearch::replaceAll(child->document(), dialogFind->ui->lineEdit_find->text(),
                                                 dialogFind->ui->lineEdit_replace->text()));
 }

@@ -41,10 +41,9 @@ struct RunFile
 
 void MainWindow::on_action_run_triggered()
 {
-    MdiChild *child = activeDocument();
+    MdiChild *child = activeDocumentLoaded();
     if (!child)
         return;
-    child->finishLoading();
     // The document's own file: the window's last path may be that of a file
     // whose opening was declined or failed.
     const RunFile file(child->path);
@@ -74,7 +73,7 @@ void MainWindow::on_action_run_triggered()
 
 void MainWindow::saveBeforeRun(MdiChild *child)
 {
-    if (child->document()->isModified())
+    if (child->hasUnsavedChanges())
         on_action_save_triggered();
 }
 
@@ -83,15 +82,9 @@ void MainWindow::openMarkdownPreview(const QString &text, const QString &fileNam
 {
     const QString converted = MarkdownPreview::convert(text);
     qDebug() << converted;
-    auto *child = new MdiChild(this);
-    addDocumentWindow(child);
+    MdiChild *child = createDocument();
     child->show();
-    child->setWindowTitle(QStringLiteral("预览 ") + fileName);
-    child->setPlainText(converted);
-    // Nothing of the user's is in it yet.
-    child->document()->setModified(false);
-    child->setWindowModified(false);
-    connect(child, &QPlainTextEdit::cursorPositionChanged, this, &MainWindow::cursorPositionChange);
+    child->newFile(QStringLiteral("预览 ") + fileName, converted);
     LS2->setText(QStringLiteral("行,列：1,0 "));
 }
 
@@ -224,7 +217,8 @@ void MainWindow::anchorClick(QUrl url)
     if (named.canonicalFilePath() != QFileInfo(child->path).canonicalFilePath())
         return;
 
-    child->finishLoading();
+    // Every line within reach.
+    child = activeDocumentLoaded();
     QTextDocument *document = child->document();
     const int line = qBound(1, location.line, document->blockCount());
     const QTextBlock block = document->findBlockByNumber(line - 1);

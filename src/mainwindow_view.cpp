@@ -107,10 +107,8 @@ void MainWindow::on_action_copy_triggered()
 
 void MainWindow::on_action_cut_triggered()
 {
-    if (MdiChild *child = activeDocument()) {
-        child->finishLoading();
+    if (MdiChild *child = activeDocumentLoaded())
         child->cut();
-    }
 }
 
 void MainWindow::on_action_paste_triggered()
@@ -223,9 +221,8 @@ void MainWindow::on_action_printPreview_triggered()
 // document's colours darkened where they would be too light.
 void MainWindow::printDocument(QPrinter *printer)
 {
-    if (MdiChild *child = activeDocument()) {
-        child->finishLoading();
-        child->colourEverything();
+    if (MdiChild *child = activeDocumentLoaded()) {
+        child->colorEverything();
         DocumentPrinter::Options options;
         options.title = child->path.isEmpty() ? child->windowTitle().remove(QLatin1String("[*]"))
                                               : QFileInfo(child->path).fileName();

@@ -7,16 +7,21 @@
 #include <QTextCursor>
 
 #include "documentfile.h"
+#include "editingkeys.h"
 
 class Highlighter;
 class LineNumberArea;
 class TextLoader;
-namespace TextFile {
-struct Decoded;
-}
 
 // The editor of one document: loads and saves its file, shows line numbers
 // in a gutter and adds the source-code editing keys.
+//
+// The class is in sections, each implemented in its own file: the file and
+// the document's state (mdichild_file.cpp, the state in mdichild.cpp), the
+// colouring, editing and HTML tools (mdichild.cpp), the gutter and the zoom
+// (mdichild_gutter.cpp). The heavy parts are classes of their own:
+// DocumentFile (reading, writing and watching the file), TextLoader (the
+// progressive load), Highlighter and EditingKeys.
 class MdiChild : public QPlainTextEdit
 {
     Q_OBJECT
@@ -24,21 +29,69 @@ class MdiChild : public QPlainTextEdit
 public:
     explicit MdiChild(QWidget *parent = nullptr);
 
+    // --- The file ------------------------------------------------------------
+
+    // The file this document belongs to; empty while it was never saved.
+    QString path;
+    // The encoding the file is read and written in, upper-cased, as the
+    // status bar shows it.
+    QString scodec;
+
     bool loadFile(QString filename);
+    // A document of no file: a new one (the title "未命名[*]"), or one the
+    // editor made, such as a Markdown preview, with its title and text.
+    // It starts unmodified.
+    void newFile(const QString &title = QStringLiteral("未命名[*]"), const QString &text = QString());
     bool save();
+    // Saves under another name, which becomes the document's; when the
+    // file cannot be written the document keeps its old name.
+    bool saveAs(const QString &fileName);
     // Reads the file again in another encoding, asking first when there are
     // unsaved changes; later saves write that encoding.
     void reopenWith(const QByteArray &codec);
+
+    // The encoding the document is read and saved in, with "BOM" when the
+    // file has a byte-order mark, and its line ending: "UTF-8 BOM · CRLF".
+    QString encodingLabel() const;
+    // Said in the status bar when the file as last read mixes kinds of line
+    // breaks, which a save makes all alike; empty otherwise.
+    QString lineEndingNotice() const;
+    // The file was deleted or renamed on disk since it was read or saved:
+    // a save creates it again.
+    bool isMissingOnDisk() const;
+
+    // A long file is still going in (see TextLoader); finishLoading() puts
+    // the rest in at once.
+    bool isLoading() const;
+    void finishLoading();
+    // A line over 100,000 characters: such a text is laid out uncoloured
+    // first and wraps anywhere.
+    static bool hasHugeLine(const QString &text);
+
+    // --- State ---------------------------------------------------------------
+
+    // The text differs from its file (or the file is gone): closing asks,
+    // running saves first.
+    bool hasUnsavedChanges() const;
+
+    // --- Colouring -----------------------------------------------------------
+
     // Colours the document as C/C++, unless it is coloured already; returns
     // its highlighter.
     Highlighter *attachHighlighter();
     // Whether a file name is that of a C or C++ source or header.
     static bool isCSource(const QString &fileName);
-    // A line over 100,000 characters: such a text is laid out uncoloured
-    // first and wraps anywhere.
-    static bool hasHugeLine(const QString &text);
+    // Colours the blocks that were never shown, as for printing.
+    void colorEverything();
+    // Text (QPalette::Text) or background (QPalette::Base) colour.
+    void setColor(QPalette::ColorRole role, const QColor &color);
     // Whether a line starting with "#include" names a GL/ header.
     bool includesOpenGL();
+
+    // --- Editing -------------------------------------------------------------
+
+    // 排版: the selected lines re-indented by brace depth, one undo step.
+    void reindent();
 
     // The HTML tag tools: each rewrites the selection in one undo step.
     void insertP();
@@ -56,37 +109,10 @@ public:
     // when the file cannot be written.
     bool saveHTML(QString filepath);
 
-    // 排版: the selected lines re-indented by brace depth, one undo step.
-    void reindent();
-    // Text (QPalette::Text) or background (QPalette::Base) colour.
-    void setColor(QPalette::ColorRole role, const QColor &color);
+    // --- Gutter --------------------------------------------------------------
 
     int lineNumberAreaWidth();
     void lineNumberAreaPaintEvent(QPaintEvent *event);
-
-    // The file this document belongs to; empty while it was never saved.
-    QString path;
-    // The encoding the file is read and written in, upper-cased, as the
-    // status bar shows it.
-    QString scodec;
-
-    // The encoding the document is read and saved in, with "BOM" when the
-    // file has a byte-order mark, and its line ending: "UTF-8 BOM · CRLF".
-    QString encodingLabel() const;
-
-    // Said in the status bar when the file as last read mixes kinds of line
-    // breaks, which a save makes all alike; empty otherwise.
-    QString lineEndingNotice() const;
-
-    // A long file is still going in (see TextLoader); finishLoading() puts
-    // the rest in at once.
-    bool isLoading() const;
-    void finishLoading();
-    // Colours the blocks that were never shown, as for printing.
-    void colourEverything();
-    // The file was deleted or renamed on disk since it was read or saved:
-    // a save creates it again.
-    bool isMissingOnDisk() const;
 
 signals:
     // A progressive load is complete.
@@ -115,41 +141,40 @@ private slots:
     void setReadOnlyA(bool b);
     void fileChangedOnDisk();
     void fileMissingChanged(bool missing);
-    void pieceInserted();
-    void loadingFinished();
+    void loadingFinished(bool editedMeanwhile);
 
 private:
-    static QColor intToColor(int value);
-    bool readFile(const QByteArray &codec, bool colourWhileLoading);
-    bool showRead(const DocumentFile::Read &read, bool colourWhileLoading);
+    // The file and the state.
+    void setCurrentFile(const QString &fileName, const QString &untitledTitle = QString());
+    void markModified();
+    void setUnmodified();
+    bool saveTo(const QString &fileName);
+    bool readFile(const QByteArray &codec, bool colorWhileLoading);
+    bool showRead(const DocumentFile::Read &read, bool colorWhileLoading);
     void appendFromDisk(const QString &tail);
     void cancelLoading();
-    static bool onlyMoves(QKeyEvent *e);
-    void warnLossyDecode(const TextFile::Decoded &decoded);
     void moveToLine(int line);
+    void showFileError(const QString &reason);
+    void showFileError(const QString &fileName, const QString &reason);
+    static QColor intToColor(int value);
+
+    // Colouring.
+    void colorShownBlocks();
+    Highlighter *highlighter() const;
+
+    // Editing.
+    static bool onlyMoves(QKeyEvent *e);
     void insertAtCursor(const QString &text);
     QString selectedText() const;
-    static QString plainSelection(const QTextCursor &cursor);
-    void insertBracketPair(const QString &pair);
-    bool isAutoCloser(const QTextCursor &closer) const;
-    int autoCloserAt(int position) const;
-    bool stepOverCloser(QChar closer);
-    bool deleteEmptyPair();
-    void toggleCurrentLineComment();
-    void rewriteSelection(const QString &text);
-    QTextCursor selectedLines(const QTextCursor &cursor) const;
-    void unindentSelection();
+
+    // Gutter and zoom.
     void zoomText(int delta);
     bool hasOwnFontSizes() const;
     void zoomTextFormats(int delta);
     void refreshLineNumberArea();
     int gutterWidthFor(int lines) const;
     void fitGutterTo(int lines);
-    void colourShownBlocks();
-    Highlighter *highlighter() const;
     void placeLineNumberArea();
-    void showFileError(const QString &reason);
-    void showFileError(const QString &fileName, const QString &reason);
 
     QSettings settings;
     DocumentFile *file;
@@ -160,15 +185,9 @@ private:
     int openGLIncluded = -1; // includesOpenGL(): -1 until scanned
     int openGLInFile = -1;   // the same for the text as read
     TextLoader *loader = nullptr;
-    bool editedWhileLoading = false;
-    // The user's anchor and position before a piece went in; a QTextCursor
-    // would move with the text.
-    QPair<int, int> cursorBeforePiece;
     LineNumberArea *lineNumberArea = nullptr;
     QFont font;
-    // The closing brackets that typing an opener put in, each marked by a
-    // cursor standing right before it.
-    QList<QTextCursor> autoClosers;
+    EditingKeys editingKeys{this};
 };
 
 // The line-number gutter over the editor's left margin. The editor sizes it

@@ -1,6 +1,21 @@
 #include "questions.h"
 
+#include "textfile.h"
+
 #include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+
+namespace {
+
+qint64 megabytes(qint64 bytes)
+{
+    return bytes / (1024 * 1024);
+}
+
+} // namespace
+
+// --- Generic boxes -------------------------------------------------------
 
 bool askYesNo(QWidget *parent, const QString &question, DefaultAnswer answer)
 {
@@ -12,20 +27,128 @@ bool askYesNo(QWidget *parent, const QString &question, DefaultAnswer answer)
     return box.exec() == QMessageBox::Yes;
 }
 
-bool askExportOverDocument(QWidget *parent, const QString &fileName)
-{
-    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
-                    QStringLiteral("“%1”就是正在导出的文档，导出会用网页覆盖它的内容，是否继续？").arg(fileName),
-                    QMessageBox::Yes | QMessageBox::No, parent);
-    box.setButtonText(QMessageBox::Yes, QStringLiteral("是"));
-    box.setButtonText(QMessageBox::No, QStringLiteral("否"));
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
-}
-
 void tellUser(QWidget *parent, const QString &message)
 {
     QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), message, QMessageBox::Ok, parent);
     box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
     box.exec();
+}
+
+// --- Opening and reading -------------------------------------------------
+
+bool askOpenLarge(QWidget *parent, qint64 bytes)
+{
+    return askYesNo(parent, QStringLiteral("文件很大（%1 MB），仍要打开吗？").arg(megabytes(bytes)));
+}
+
+void warnLossyRead(QWidget *parent, const QString &fileName, const QString &codecName,
+                   const TextFile::Decoded &decoded)
+{
+    QStringList what;
+    if (decoded.lost > 0)
+        what << QStringLiteral("有 %1 处字节不是有效的 %2 编码").arg(decoded.lost).arg(codecName);
+    if (decoded.rewritten > 0)
+        what << QStringLiteral("有 %1 处 %2 编码保存时会写成别的字节").arg(decoded.rewritten).arg(codecName);
+    if (decoded.unkept > 0)
+        what << QStringLiteral("有 %1 个字符（如 U+2029 段落分隔符）在编辑器中会变成换行").arg(decoded.unkept);
+    if (decoded.hasNul)
+        what << QStringLiteral("含有空字节（NUL）");
+    QMessageBox::warning(parent, QStringLiteral("警告"),
+                         QStringLiteral("“%1”%2。\n保存会改变这些字节，所以它以只读方式打开。\n"
+                                        "可以用“重新以编码打开”换一种编码，或在标签菜单中取消“只读”后再保存。")
+                             .arg(fileName, what.join(QStringLiteral("，"))));
+}
+
+bool askReopenDiscarding(QWidget *parent, const QString &fileName)
+{
+    return askYesNo(parent, QStringLiteral("“%1”有未保存的修改，重新打开会丢失它们，是否继续？").arg(fileName),
+                    DefaultAnswer::No);
+}
+
+void warnFileError(QWidget *parent, const QString &fileName, const QString &reason)
+{
+    QMessageBox::warning(parent, QStringLiteral("错误"), QStringLiteral(" %1:\n%2").arg(fileName, reason),
+                         QMessageBox::Ok);
+}
+
+// --- Changes on disk -----------------------------------------------------
+
+bool askReloadChanged(QWidget *parent, const QString &fileName)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
+                    QStringLiteral("“%1”已在磁盘上被修改，是否重新载入？").arg(fileName), QMessageBox::NoButton,
+                    parent);
+    QPushButton *reload = box.addButton(QStringLiteral("重新载入"), QMessageBox::AcceptRole);
+    QPushButton *keep = box.addButton(QStringLiteral("保留我的修改"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.exec();
+    return box.clickedButton() == reload;
+}
+
+bool askReloadGrown(QWidget *parent, const QString &fileName, qint64 bytes)
+{
+    return askYesNo(parent,
+                    QStringLiteral("“%1”在磁盘上已增大到 %2 MB，仍要重新载入吗？").arg(fileName).arg(megabytes(bytes)));
+}
+
+void warnGrownTooLarge(QWidget *parent, const QString &fileName, qint64 bytes, qint64 maxBytes)
+{
+    QMessageBox::warning(parent, QStringLiteral("警告"),
+                         QStringLiteral("“%1”在磁盘上已被其他程序改为 %2 MB，超过了编辑器能打开的上限 %3 MB，"
+                                        "不再重新载入。\n编辑器中的文本保持不变。")
+                             .arg(fileName)
+                             .arg(megabytes(bytes))
+                             .arg(megabytes(maxBytes)));
+}
+
+// --- Saving and closing --------------------------------------------------
+
+bool askSaveLossy(QWidget *parent)
+{
+    return askYesNo(parent, QStringLiteral("保存将丢失无法编码的字符，仍要保存吗？"), DefaultAnswer::No);
+}
+
+bool askOverwriteChanged(QWidget *parent, const QString &fileName)
+{
+    return askYesNo(parent,
+                    QStringLiteral("“%1”在磁盘上已被其他程序修改，保存会覆盖那些修改，是否继续？").arg(fileName),
+                    DefaultAnswer::No);
+}
+
+SaveChangesAnswer askSaveChanges(QWidget *parent, const QString &documentName)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
+                    QStringLiteral("“%1”已修改，是否保存？").arg(documentName), QMessageBox::NoButton, parent);
+    QPushButton *save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return SaveChangesAnswer::Save;
+    if (box.clickedButton() == discard)
+        return SaveChangesAnswer::Discard;
+    return SaveChangesAnswer::Cancel;
+}
+
+bool askExportOverDocument(QWidget *parent, const QString &fileName)
+{
+    return askYesNo(parent,
+                    QStringLiteral("“%1”就是正在导出的文档，导出会用网页覆盖它的内容，是否继续？").arg(fileName),
+                    DefaultAnswer::No);
+}
+
+// --- Find ----------------------------------------------------------------
+
+bool askSearchFromOtherEnd(QWidget *parent, const QString &term, bool backward)
+{
+    const QString question = backward ? QStringLiteral("找不到\"%1\",是否从末尾查起。")
+                                      : QStringLiteral("找不到\"%1\",是否从头查起。");
+    return askYesNo(parent, question.arg(term));
+}
+
+void tellNotFound(QWidget *parent, const QString &term)
+{
+    tellUser(parent, QStringLiteral("找不到“%1”").arg(term));
 }

@@ -3,6 +3,7 @@
 #include "highlighter.h"
 
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -12,6 +13,13 @@ TextLoader::TextLoader(QTextDocument *document, const QString &text, int from, i
     , document(document)
     , highlighter(highlighter)
 {
+    document->setUndoRedoEnabled(false);
+    // Text changes only: a highlighter's colouring passes contentsChanged
+    // as well.
+    connect(document, &QTextDocument::contentsChange, this, [this] {
+        if (!inserting)
+            edited = true;
+    });
     for (int at = from; at < text.size();) {
         const int end = pieceEnd(text, at, pieceSize);
         pieces.append(text.mid(at, end - at));
@@ -30,6 +38,20 @@ TextLoader::TextLoader(QTextDocument *document, const QString &text, int from, i
     });
     if (!isDone())
         timer.start();
+}
+
+TextLoader::TextLoader(QPlainTextEdit *editor, const QString &text, int from, int pieceSize,
+                       Highlighter *highlighter, QObject *parent)
+    : TextLoader(editor->document(), text, from, pieceSize, highlighter, parent)
+{
+    this->editor = editor;
+}
+
+// A load cut short (the file read again) ends with the history on, too.
+TextLoader::~TextLoader()
+{
+    if (!isDone() && document)
+        document->setUndoRedoEnabled(true);
 }
 
 int TextLoader::pieceEnd(const QString &text, int from, int size)
@@ -54,7 +76,8 @@ void TextLoader::insertNext()
 {
     if (isDone())
         return;
-    emit aboutToInsert();
+    if (editor)
+        cursorBeforePiece = {editor->textCursor().anchor(), editor->textCursor().position()};
     const QString piece = pieces.takeFirst();
     const int firstBlock = document->blockCount() - 1;
     QTextCursor cursor(document);
@@ -64,11 +87,27 @@ void TextLoader::insertNext()
         highlighter->pauseForAppending();
     cursor.insertText(piece);
     if (highlighter)
-        highlighter->colourAppended(firstBlock, piece);
+        highlighter->colorAppended(firstBlock, piece);
     inserting = false;
+    keepCursor();
     emit pieceInserted();
     if (isDone()) {
         timer.stop();
-        emit finished();
+        document->setUndoRedoEnabled(true);
+        emit finished(edited);
+    }
+}
+
+// A cursor at the end of the text would move on with every piece appended
+// there (and a selection up to the end would grow with it): it stays.
+void TextLoader::keepCursor()
+{
+    if (!editor)
+        return;
+    QTextCursor kept = editor->textCursor();
+    if (kept.anchor() != cursorBeforePiece.first || kept.position() != cursorBeforePiece.second) {
+        kept.setPosition(cursorBeforePiece.first);
+        kept.setPosition(cursorBeforePiece.second, QTextCursor::KeepAnchor);
+        editor->setTextCursor(kept);
     }
 }

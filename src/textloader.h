@@ -8,6 +8,7 @@
 #include <QTimer>
 
 class Highlighter;
+class QPlainTextEdit;
 class QTextDocument;
 
 // Puts the rest of a long text into a document a piece at a time from the
@@ -16,6 +17,11 @@ class QTextDocument;
 // at a line break, so each one is appended as lines of its own, and a
 // highlighter colours each piece as it is inserted, with the state the
 // lines before it left: the colours come out as from one pass.
+//
+// Loading is no step to undo: the document's history is off from the start
+// of the load to its end (or until the loader is deleted). An edit made
+// while it goes on (not one of its pieces) is noticed, so that the document
+// counts as modified afterwards; without one, the loaded text is the file's.
 class TextLoader : public QObject
 {
     Q_OBJECT
@@ -27,6 +33,11 @@ public:
     // document's highlighter, if given, colours each piece as it goes in.
     TextLoader(QTextDocument *document, const QString &text, int from, int pieceSize,
                Highlighter *highlighter = nullptr, QObject *parent = nullptr);
+    // The same for the document of an editor, whose cursor and selection
+    // stay where the user has them while pieces go in at the end.
+    TextLoader(QPlainTextEdit *editor, const QString &text, int from, int pieceSize,
+               Highlighter *highlighter = nullptr, QObject *parent = nullptr);
+    ~TextLoader() override;
 
     // Where the first piece of `text` ends: after the last line break within
     // `size` characters, or after the first one beyond it; the text's length
@@ -39,19 +50,27 @@ public:
     // True only while a piece goes in: a change of the document at any other
     // time is somebody else's.
     bool isInserting() const { return inserting; }
+    // The document was edited while the load went on.
+    bool editedMeanwhile() const { return edited; }
 
 signals:
-    void aboutToInsert();
     void pieceInserted();
-    void finished();
+    // Everything is in and the history is on again.
+    void finished(bool editedMeanwhile);
 
 private:
     void insertNext();
+    void keepCursor();
 
-    QTextDocument *document;
+    QPointer<QTextDocument> document;
+    QPointer<QPlainTextEdit> editor;
     QPointer<Highlighter> highlighter;
     QStringList pieces;
     bool inserting = false;
+    bool edited = false;
+    // The user's anchor and position before a piece went in; a QTextCursor
+    // would move with the text.
+    QPair<int, int> cursorBeforePiece;
     QTimer timer;
 };
 

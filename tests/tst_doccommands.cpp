@@ -51,15 +51,6 @@ QStringList titles(MainWindow &w)
     return result;
 }
 
-QAction *menuEntry(QMdiSubWindow *window, const QString &text)
-{
-    for (QAction *action : window->systemMenu()->actions()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
-}
-
 void drop(MainWindow &w, const QList<QUrl> &urls)
 {
     TestSupport::dropUrls(&w, urls);
@@ -80,7 +71,7 @@ int runUntilQuit(QAction *quit)
 
 } // namespace
 
-class TestDocCommands : public QObject
+class TestDocCommands : public TestSupport::FolderTest
 {
     Q_OBJECT
 
@@ -89,16 +80,7 @@ public slots:
     void openedByDesktop(const QUrl &url) { desktopUrls.append(url); }
 
 private:
-    QTemporaryDir dir;
     QList<QUrl> desktopUrls;
-
-    QString file(const QString &name) const { return dir.filePath(name); }
-
-    QString makeFile(const QString &name, const QByteArray &bytes)
-    {
-        TestSupport::writeFile(file(name), bytes);
-        return file(name);
-    }
 
 private slots:
     void initTestCase()
@@ -208,7 +190,7 @@ private slots:
 
     // A new document saved under a C/C++ name is coloured from then on; a
     // loaded one keeps its one highlighter.
-    void savingAsCSourceColoursTheDocument()
+    void savingAsCSourceColorsTheDocument()
     {
         MainWindow w;
         w.show();
@@ -263,11 +245,11 @@ private slots:
                  child->lineNumberAreaWidth());
         // Read-only can be switched from the window menu; there is no folder to open.
         QMdiSubWindow *window = w.ui->mdiArea->subWindowList().at(0);
-        QAction *readOnly = menuEntry(window, QStringLiteral("只读"));
+        QAction *readOnly = TestSupport::menuEntry(window->systemMenu(), QStringLiteral("只读"));
         QVERIFY(readOnly && readOnly->isCheckable() && !readOnly->isChecked());
         readOnly->trigger();
         QVERIFY(child->isReadOnly());
-        QVERIFY(!menuEntry(window, QStringLiteral("打开文件所在路径")));
+        QVERIFY(!TestSupport::menuEntry(window->systemMenu(), QStringLiteral("打开文件所在路径")));
         child->insertPlainText(QStringLiteral("x"));
         QCOMPARE(statusTexts(w).at(1), QStringLiteral("行,列: 1,1  字符数: 1"));
     }
@@ -316,7 +298,7 @@ private slots:
         QCOMPARE(TestSupport::readFile(target), QByteArray("new keep\n"));
         QCOMPARE(TestSupport::readFile(original), QByteArray("keep\n"));
 
-        QAction *openFolder = menuEntry(w.ui->mdiArea->subWindowList().at(0),
+        QAction *openFolder = TestSupport::menuEntry(w.ui->mdiArea->subWindowList().at(0)->systemMenu(),
                                         QStringLiteral("打开文件所在路径"));
         QVERIFY(openFolder);
         openFolder->trigger();
@@ -405,7 +387,7 @@ private slots:
         drop(w, {QUrl::fromLocalFile(script)});
         MdiChild *py = TestSupport::activeDocument(w);
         py->insertPlainText(QStringLiteral("x = 2\n"));
-        menuEntry(w.ui->mdiArea->currentSubWindow(), QStringLiteral("只读"))->trigger();
+        TestSupport::menuEntry(w.ui->mdiArea->currentSubWindow()->systemMenu(), QStringLiteral("只读"))->trigger();
         QVERIFY(py->isReadOnly());
         w.ui->action_run->trigger();
         QCOMPARE(TestSupport::readFile(script), QByteArray("print(1)\n"));
@@ -423,7 +405,7 @@ private slots:
         drop(w, {QUrl::fromLocalFile(original)});
         MdiChild *child = TestSupport::activeDocument(w);
         child->insertPlainText(QStringLiteral("new "));
-        menuEntry(w.ui->mdiArea->currentSubWindow(), QStringLiteral("只读"))->trigger();
+        TestSupport::menuEntry(w.ui->mdiArea->currentSubWindow()->systemMenu(), QStringLiteral("只读"))->trigger();
         TestSupport::answerMessageBox(QStringLiteral("保存"));
         TestSupport::whenModal([&](QWidget *dialog) { TestSupport::chooseFile(dialog, target); });
         w.ui->action_close->trigger();

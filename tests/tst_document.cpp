@@ -13,15 +13,11 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
-class TestDocument : public QObject
+class TestDocument : public TestSupport::FolderTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir dir;
-
-    QString file(const QString &name) const { return dir.filePath(name); }
-
     // Over a million characters of C++, which loads progressively.
     QString longSourceFile(QByteArray *bytes) const
     {
@@ -104,7 +100,7 @@ private slots:
         QCOMPARE(child.palette().color(QPalette::Base), QColor(Qt::black));
     }
 
-    void loadUsesStoredColours()
+    void loadUsesStoredColors()
     {
         QSettings().setValue(QStringLiteral("ColorTextGeneral"), 33023);    // 255,128,0
         QSettings().setValue(QStringLiteral("ColorBaseGeneral"), 16711680); // blue
@@ -305,6 +301,30 @@ private slots:
         QVERIFY(child.isWindowModified());
         QCOMPARE(child.windowTitle(), QStringLiteral("keep.txt[*]"));
         QCOMPARE(TestSupport::readFile(original), QByteArray("precious\n"));
+    }
+
+    void saveAsKeepsTheOldNameWhenTheWriteFails()
+    {
+        const QString original = file("named.txt");
+        TestSupport::writeFile(original, "text\n");
+        MdiChild child;
+        QVERIFY(child.loadFile(original));
+        child.insertPlainText(QStringLiteral("edit "));
+
+        const QString unwritable = file("no/such/folder/named.txt");
+        QString shown;
+        TestSupport::answerMessageBox(QStringLiteral("OK"), &shown);
+        QVERIFY(!child.saveAs(unwritable));
+        QVERIFY2(shown.startsWith(QStringLiteral("错误| %1:\n").arg(unwritable)), qPrintable(shown));
+        QCOMPARE(child.path, original);
+        QCOMPARE(child.windowTitle(), QStringLiteral("named.txt[*]"));
+        QVERIFY(child.hasUnsavedChanges());
+
+        QVERIFY(child.saveAs(file("renamed.txt")));
+        QCOMPARE(child.path, file("renamed.txt"));
+        QCOMPARE(child.windowTitle(), QStringLiteral("renamed.txt[*]"));
+        QVERIFY(!child.hasUnsavedChanges());
+        QCOMPARE(TestSupport::readFile(original), QByteArray("text\n"));
     }
 
     void saveThroughALinkWritesItsTarget()

@@ -1,6 +1,7 @@
-// The file behind a document, without widgets: the size limit, what a save
-// keeps of the file (links, owner, attributes), a write in place that fails,
-// following changes on disk, names the file system has in other bytes.
+// The file behind a document, without widgets: the size limit and what is
+// not a regular file, what a save keeps of the file (links, owner,
+// permissions, attributes), a write in place that fails, changes made on
+// disk and following them, names the file system has in other bytes.
 #include "documentfile.h"
 #include "testsupport.h"
 
@@ -112,17 +113,9 @@ QString cacheFolder()
 
 } // namespace
 
-class TestDocumentFile : public QObject
+class TestDocumentFile : public TestSupport::FolderTest
 {
     Q_OBJECT
-
-    QTemporaryDir dir;
-
-    QString makeFile(const QString &name, const QByteArray &bytes)
-    {
-        TestSupport::writeFile(dir.filePath(name), bytes);
-        return dir.filePath(name);
-    }
 
     // A document's file as the editor holds it: read once.
     QString readIn(DocumentFile &file, const QString &name, const QByteArray &bytes)
@@ -163,6 +156,80 @@ private slots:
         QFile::remove(path);
     }
 
+    // Only regular files are read: nothing could block on a pipe or a
+    // device, and a folder says what it is.
+    void onlyRegularFilesAreRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("folder") << "folder" << QStringLiteral("这是一个文件夹，不是文件。");
+        QTest::newRow("pipe") << "pipe" << QStringLiteral("这不是普通文件（管道、设备或套接字）。");
+        QTest::newRow("device") << "device" << QStringLiteral("这不是普通文件（管道、设备或套接字）。");
+        QTest::newRow("missing") << "missing" << QString();
+    }
+
+    void onlyRegularFilesAreRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        QString path = file("not-regular-" + kind);
+        if (kind == "folder")
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == "pipe")
+            QVERIFY(::mkfifo(encoded(path).constData(), 0600) == 0);
+        else if (kind == "device")
+            path = QStringLiteral("/dev/zero");
+        DocumentFile documentFile;
+        const DocumentFile::Read read = documentFile.read(path);
+        QVERIFY(!read.ok);
+        if (error.isEmpty())
+            QVERIFY(!read.error.isEmpty());
+        else
+            QCOMPARE(read.error, error);
+        QVERIFY(!documentFile.changedOnDisk(path));
+    }
+
+    // Whether a save would overwrite what another program wrote.
+    void changedOnDisk_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("untouched") << "none" << false;
+        QTest::newRow("rewritten") << "rewrite" << true;
+        QTest::newRow("grown") << "append" << true;
+        QTest::newRow("removed") << "remove" << false;
+        QTest::newRow("another file") << "other" << false;
+        QTest::newRow("written by the document") << "own" << false;
+    }
+
+    void changedOnDisk()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, changed);
+        DocumentFile documentFile;
+        QString path = readIn(documentFile, "changed-" + change + ".txt", "before\n");
+        if (change == "rewrite") {
+            // Same size, another time stamp.
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("BEFORE\n");
+            f.flush();
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        } else if (change == "append") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write("after\n");
+        } else if (change == "remove") {
+            QVERIFY(QFile::remove(path));
+        } else if (change == "other") {
+            path = makeFile("changed-other-file.txt", "something else\n");
+        } else if (change == "own") {
+            QString error;
+            QVERIFY2(documentFile.write(path, QStringLiteral("mine\n"), &error), qPrintable(error));
+        }
+        QCOMPARE(documentFile.changedOnDisk(path), changed);
+    }
+
     void limitIsBelowWhatQtHolds()
     {
         QVERIFY(DocumentFile::maxFileBytes > DocumentFile::largeFileBytes);
@@ -177,6 +244,7 @@ private slots:
         QTest::newRow("extended attribute") << "xattr";
         QTest::newRow("owner and group") << "owner";
         QTest::newRow("ACL") << "acl";
+        QTest::newRow("permissions") << "mode";
     }
 
     void saveKeepsTheFile()
@@ -199,6 +267,8 @@ private slots:
             if (QStandardPaths::findExecutable("setfacl").isEmpty())
                 QSKIP("setfacl (package acl) is not installed");
             QCOMPARE(QProcess::execute("setfacl", {"-m", "u:nobody:rw", path}), 0);
+        } else if (kind == "mode") {
+            QVERIFY(::chmod(pathBytes.constData(), 0604) == 0);
         }
         const ino_t inode = statOf(path).st_ino;
 
@@ -220,6 +290,8 @@ private slots:
             getfacl.start("getfacl", {"-c", path});
             QVERIFY(getfacl.waitForFinished());
             QVERIFY2(getfacl.readAllStandardOutput().contains("user:nobody:rw-"), "the ACL entry is gone");
+        } else if (kind == "mode") {
+            QCOMPARE(int(statOf(path).st_mode & 07777), 0604);
         }
         // No backup or temporary file stays behind.
         QCOMPARE(filesIn(dir.path()).filter(QStringLiteral("varnedit")), QStringList());

@@ -19,17 +19,17 @@ namespace {
 // comment, Quotation, Function; '.' where no format is set.
 QChar category(const QTextCharFormat &f)
 {
-    const QString colour = f.foreground().color().name();
+    const QString color = f.foreground().color().name();
     const bool bold = f.fontWeight() == QFont::Bold;
-    if (colour == QLatin1String("#ffff00"))
+    if (color == QLatin1String("#ffff00"))
         return bold ? QLatin1Char('K') : QLatin1Char('Q');
-    if (colour == QLatin1String("#ffffff") && !bold && !f.fontItalic())
+    if (color == QLatin1String("#ffffff") && !bold && !f.fontItalic())
         return QLatin1Char('C');
-    if (colour == QLatin1String("#86897c"))
+    if (color == QLatin1String("#86897c"))
         return QLatin1Char('S');
-    if (colour == QLatin1String("#5c5d55"))
+    if (color == QLatin1String("#5c5d55"))
         return QLatin1Char('M');
-    if (colour == QLatin1String("#00ff00") && f.fontItalic() && !bold)
+    if (color == QLatin1String("#00ff00") && f.fontItalic() && !bold)
         return QLatin1Char('F');
     return QLatin1Char('?');
 }
@@ -88,13 +88,13 @@ public:
         keyword.setFontWeight(QFont::Bold);
         for (const char *w : words)
             rules.append({QRegularExpression(QStringLiteral("\\b%1\\b").arg(QLatin1String(w))), keyword});
-        rules.append({QRegularExpression(QStringLiteral("\\bQ[A-Za-z]+\\b")), colour("#FFFFFF")});
-        rules.append({QRegularExpression(QStringLiteral("//[^\n]*")), colour("#86897C")});
-        rules.append({QRegularExpression(QStringLiteral("\".*\"")), colour("#FFFF00")});
-        QTextCharFormat function = colour("#00FF00");
+        rules.append({QRegularExpression(QStringLiteral("\\bQ[A-Za-z]+\\b")), color("#FFFFFF")});
+        rules.append({QRegularExpression(QStringLiteral("//[^\n]*")), color("#86897C")});
+        rules.append({QRegularExpression(QStringLiteral("\".*\"")), color("#FFFF00")});
+        QTextCharFormat function = color("#00FF00");
         function.setFontItalic(true);
         rules.append({QRegularExpression(QStringLiteral("\\b[A-Za-z0-9_]+(?=\\()")), function});
-        comment = colour("#5C5D55");
+        comment = color("#5C5D55");
     }
 
 protected:
@@ -124,7 +124,7 @@ protected:
     }
 
 private:
-    static QTextCharFormat colour(const char *name)
+    static QTextCharFormat color(const char *name)
     {
         QTextCharFormat f;
         f.setForeground(QColor(name));
@@ -160,7 +160,7 @@ class TestHighlighter : public QObject
     Q_OBJECT
 
 private slots:
-    void colours_data()
+    void colors_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
@@ -193,7 +193,7 @@ private slots:
                                                 << QList<int>{0, 0};
     }
 
-    void colours()
+    void colors()
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(actual, states);
     }
 
-    void colouringMatchesThePlainRules()
+    void coloringMatchesThePlainRules()
     {
         const QString text = randomSource(20000);
         QTextDocument fast(text);
@@ -230,7 +230,7 @@ private slots:
 
     // A long text goes in a piece at a time; the colours and states are
     // those of one pass, whichever comments run across the pieces' ends.
-    void progressiveLoadColoursAsOnePass()
+    void progressiveLoadColorsAsOnePass()
     {
         const QString text = randomSource(20000);
         QTextDocument whole(text);
@@ -255,10 +255,36 @@ private slots:
         QCOMPARE(pieceStates, wholeStates);
     }
 
+    // The pause for appended text reaches QSyntaxHighlighter's own
+    // connection to the document: a Qt that names it otherwise fails here
+    // (and colours appended text the slow way).
+    void pauseTakesQtsConnectionApart()
+    {
+        QTextDocument doc(QStringLiteral("int a;\n"));
+        givePlainLayout(&doc);
+        auto *highlighter = new Highlighter(&doc);
+        QCoreApplication::processEvents();
+        QCOMPARE(doc.findBlockByNumber(1).userState(), 0);
+
+        QVERIFY(highlighter->pauseForAppending());
+        const int firstBlock = doc.blockCount() - 1;
+        QTextCursor end(&doc);
+        end.movePosition(QTextCursor::End);
+        end.insertText(QStringLiteral("int b;\n"));
+        // Paused: the new last line was not looked at.
+        QCOMPARE(doc.findBlockByNumber(2).userState(), -1);
+        highlighter->colorAppended(firstBlock, QStringLiteral("int b;\n"));
+        QCOMPARE(doc.findBlockByNumber(2).userState(), 0);
+
+        // Connected again: an edit colours the lines after it.
+        QTextCursor(&doc).insertText(QStringLiteral("/*"));
+        QCOMPARE(doc.findBlockByNumber(2).userState(), 1);
+    }
+
     // Only the shown blocks get formats, those of one pass; every block gets
     // its state, so blocks that come into view later, or below an edit far
     // above, are coloured as in one pass too.
-    void shownBlocksAreColouredAsInOnePass()
+    void shownBlocksAreColoredAsInOnePass()
     {
         const QString text = randomSource(5000);
         QTextDocument whole(text);
@@ -291,7 +317,7 @@ private slots:
         for (QTextDocument *doc : {&whole, &shown})
             QTextCursor(doc->findBlockByNumber(2000)).insertText(QStringLiteral("/*"));
         compare(3000, 3099);
-        highlighter->colourEverything();
+        highlighter->colorEverything();
         compare(0, 5000);
     }
 
@@ -318,7 +344,7 @@ private slots:
         QCOMPARE(TextLoader::pieceEnd(text, from, size), end);
     }
 
-    void removingTheOpenerUncolours()
+    void removingTheOpenerUncolors()
     {
         QTextDocument doc(QStringLiteral("/* a\nb\nc */ d"));
         attachHighlighter(&doc);

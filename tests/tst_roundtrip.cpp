@@ -79,18 +79,6 @@ const char eucJp[] =
     "\xa1\xa3\xa4\xb3\xa4\xce\xa5\xc1\xa5\xe5\xa1\xbc\xa5\xc8\xa5\xea\xa5\xa2\xa5\xeb\xa4\xcf\xa1\xa2"
     "\xa4\xa2\xa4\xca\xa4\xbf\xa4\xac Vim \xa4\xf2\xcb\xfc\xc7\xbd\xa5\xa8\xa5\xc7\xa5\xa3\n";
 
-QAction *menuEntry(QMenu *menu, const QString &text)
-{
-    for (QAction *action : menu->actions()) {
-        if (action->text() == text)
-            return action;
-        if (action->menu())
-            if (QAction *inner = menuEntry(action->menu(), text))
-                return inner;
-    }
-    return nullptr;
-}
-
 // Records every message box that comes up and presses `button` in it.
 struct Boxes
 {
@@ -107,17 +95,9 @@ struct Boxes
 
 } // namespace
 
-class TestRoundTrip : public QObject
+class TestRoundTrip : public TestSupport::FolderTest
 {
     Q_OBJECT
-
-    QTemporaryDir dir;
-
-    QString makeFile(const QString &name, const QByteArray &bytes)
-    {
-        TestSupport::writeFile(dir.filePath(name), bytes);
-        return dir.filePath(name);
-    }
 
 private slots:
     void init() { TestSupport::setArguments({QStringLiteral("varnedit")}); }
@@ -216,7 +196,7 @@ private slots:
             QVERIFY(boxes.seen.at(0).contains("只读"));
             QVERIFY2(boxes.seen.at(0).contains(mention), qPrintable(boxes.seen.at(0)));
             QVERIFY(child->isReadOnly());
-            QAction *readOnly = menuEntry(w.ui->mdiArea->currentSubWindow()->systemMenu(), "只读");
+            QAction *readOnly = TestSupport::menuEntry(w.ui->mdiArea->currentSubWindow()->systemMenu(), "只读");
             QVERIFY(readOnly && readOnly->isChecked());
             return;
         }
@@ -280,7 +260,7 @@ private slots:
         MdiChild *child = TestSupport::activeDocument(w);
         QCOMPARE(child->toPlainText(), QStringLiteral("é中\n"));
         QMenu *system = w.ui->mdiArea->currentSubWindow()->systemMenu();
-        QAction *latin1 = menuEntry(system, "ISO-8859-1");
+        QAction *latin1 = TestSupport::menuEntry(system, "ISO-8859-1");
         QVERIFY(latin1);
         latin1->trigger();
         QCOMPARE(child->scodec, QStringLiteral("ISO-8859-1"));
@@ -289,15 +269,15 @@ private slots:
         child->insertPlainText("x");
         Boxes boxes;
         boxes.answer("否");
-        menuEntry(w.ui->menu, "UTF-8")->trigger();
+        TestSupport::menuEntry(w.ui->menu, "UTF-8")->trigger();
         QCOMPARE(boxes.seen.size(), 1);
         QVERIFY(child->toPlainText().startsWith("x"));
         boxes.answer("是");
-        menuEntry(w.ui->menu, "UTF-16LE")->trigger();
+        TestSupport::menuEntry(w.ui->menu, "UTF-16LE")->trigger();
         QCOMPARE(child->scodec, QStringLiteral("UTF-16LE"));
         // Later saves use the chosen encoding.
         boxes.answer("OK"); // the odd byte count cannot be read losslessly as UTF-16
-        menuEntry(system, "GB18030")->trigger();
+        TestSupport::menuEntry(system, "GB18030")->trigger();
         child->selectAll();
         child->insertPlainText(QStringLiteral("中"));
         // The bytes did not read cleanly in GB18030 either: the document is
@@ -305,7 +285,7 @@ private slots:
         QVERIFY(child->isReadOnly());
         w.ui->action_save->trigger();
         QCOMPARE(TestSupport::readFile(path), QStringLiteral("é中\n").toUtf8());
-        menuEntry(system, "只读")->trigger();
+        TestSupport::menuEntry(system, "只读")->trigger();
         w.ui->action_save->trigger();
         QCOMPARE(TestSupport::readFile(path), QByteArray("\xd6\xd0"));
     }
@@ -548,7 +528,7 @@ private slots:
         });
         const QByteArray before = TestSupport::readFile(path);
         if (kind == "reopen")
-            menuEntry(w.ui->mdiArea->currentSubWindow()->systemMenu(), "UTF-8")->trigger();
+            TestSupport::menuEntry(w.ui->mdiArea->currentSubWindow()->systemMenu(), "UTF-8")->trigger();
         else
             w.ui->action_save->trigger();
         QCOMPARE(TestSupport::pendingAnswers(), 0);

@@ -59,7 +59,7 @@ QString cursorAt(MdiChild *child)
 
 } // namespace
 
-class TestRun : public QObject
+class TestRun : public TestSupport::FolderTest
 {
     Q_OBJECT
 
@@ -67,15 +67,7 @@ public slots:
     void openedByDesktop(const QUrl &url) { desktopUrls.append(url); }
 
 private:
-    QTemporaryDir dir;
     QList<QUrl> desktopUrls;
-
-    QString makeFile(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = dir.filePath(name);
-        TestSupport::writeFile(path, bytes);
-        return path;
-    }
 
 private slots:
     void initTestCase()

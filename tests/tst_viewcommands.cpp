@@ -59,17 +59,9 @@ QColor buttonColor(QPushButton *button)
 
 } // namespace
 
-class TestViewCommands : public QObject
+class TestViewCommands : public TestSupport::FolderTest
 {
     Q_OBJECT
-
-    QTemporaryDir dir;
-
-    QString makeFile(const QString &name, const QByteArray &bytes)
-    {
-        TestSupport::writeFile(dir.filePath(name), bytes);
-        return dir.filePath(name);
-    }
 
 private slots:
     void init()
@@ -115,7 +107,7 @@ private slots:
         QCOMPARE(EditorSettings::fontToString(QFont("Mono", 9, 50, false)), QStringLiteral("Mono,9,50,0"));
     }
 
-    void themeDialogShowsTheStoredColours()
+    void themeDialogShowsTheStoredColors()
     {
         MainWindow w;
         w.show();
@@ -133,7 +125,7 @@ private slots:
         QCOMPARE(TestSupport::activeDocument(w)->palette().color(QPalette::Base), QColor(Qt::black));
     }
 
-    void colourWithoutDocumentIsStored()
+    void colorWithoutDocumentIsStored()
     {
         MainWindow w;
         w.show();
@@ -153,7 +145,7 @@ private slots:
         QCOMPARE(buttonColor(openTheme(w)->ui->pushButton_color_text), QColor(255, 128, 0));
     }
 
-    void cancelledColourChangesNothing()
+    void cancelledColorChangesNothing()
     {
         MainWindow w;
         w.show();
@@ -166,7 +158,7 @@ private slots:
         QCOMPARE(TestSupport::activeDocument(w)->palette().color(QPalette::Text), QColor(Qt::white));
     }
 
-    void colourChangeColoursTheActiveDocument()
+    void colorChangeColorsTheActiveDocument()
     {
         MainWindow w;
         w.show();

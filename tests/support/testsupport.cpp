@@ -240,4 +240,22 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
+QAction *menuEntry(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+        if (action->menu())
+            if (QAction *inner = menuEntry(action->menu(), text))
+                return inner;
+    }
+    return nullptr;
+}
+
+QString FolderTest::makeFile(const QString &name, const QByteArray &bytes)
+{
+    writeFile(file(name), bytes);
+    return file(name);
+}
+
 } // namespace TestSupport

@@ -4,11 +4,14 @@
 #include <QApplication>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
 
 class MainWindow;
 class MdiChild;
+class QAction;
+class QMenu;
 class QUrl;
 class QWidget;
 
@@ -58,6 +61,23 @@ MdiChild *activeDocument(MainWindow &window);
 // Writes a file with these bytes, creating its folder; fails the test on error.
 void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+
+// The entry with this text in the menu or in one of its submenus.
+QAction *menuEntry(QMenu *menu, const QString &text);
+
+// A test whose files live in one temporary folder for the whole run.
+class FolderTest : public QObject
+{
+    Q_OBJECT
+
+protected:
+    // The path of `name` in the folder.
+    QString file(const QString &name) const { return dir.filePath(name); }
+    // Writes a file of these bytes in the folder; returns its path.
+    QString makeFile(const QString &name, const QByteArray &bytes);
+
+    QTemporaryDir dir;
+};
 
 // The argument vector the test's QApplication is built on, copied from the
 // real one; setArguments() rewrites it later.

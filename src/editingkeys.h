@@ -1,0 +1,51 @@
+#ifndef EDITINGKEYS_H
+#define EDITINGKEYS_H
+
+#include <QList>
+#include <QString>
+#include <QTextCursor>
+
+class QKeyEvent;
+class QPlainTextEdit;
+
+// The source-code editing keys of a plain-text editor: bracket pairs that
+// the closer steps over, line and block comments (Ctrl+/, Ctrl+*), Tab and
+// Shift+Tab on the selected lines, Enter that keeps the indentation, and
+// the re-indent command. The text rules are the pure functions of
+// EditText; this class applies them to the editor's cursor and selection.
+// It works on the cursor, so a read-only editor is changed as well.
+class EditingKeys
+{
+public:
+    explicit EditingKeys(QPlainTextEdit *editor);
+
+    // Handles `e` when it is one of the editing keys; false when the
+    // editor's own handling applies.
+    bool keyPress(QKeyEvent *e);
+    // 排版: the selected lines re-indented by brace depth, one undo step.
+    void reindent();
+
+    // The cursor's selected text with its line breaks as "\n".
+    static QString plainSelection(const QTextCursor &cursor);
+
+private:
+    QString selectedText() const;
+    void insertText(const QString &text);
+    void insertBracketPair(const QString &pair);
+    bool isAutoCloser(const QTextCursor &closer) const;
+    int autoCloserAt(int position) const;
+    bool stepOverCloser(QChar closer);
+    bool deleteEmptyPair();
+    void toggleCurrentLineComment();
+    void rewriteSelection(const QString &text);
+    void insertLineBreak();
+    QTextCursor selectedLines(const QTextCursor &cursor) const;
+    void unindentSelection();
+
+    QPlainTextEdit *editor;
+    // The closing brackets that typing an opener put in, each marked by a
+    // cursor standing right before it.
+    QList<QTextCursor> autoClosers;
+};
+
+#endif

@@ -1,0 +1,337 @@
+// A document's file: reading it (progressively when it is long), reading
+// it again in another encoding or after another program changed it, and
+// saving it.
+#include "mdichild.h"
+
+#include "commandtemplate.h"
+#include "documentfile.h"
+#include "editorsettings.h"
+#include "highlighter.h"
+#include "questions.h"
+#include "textloader.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QTextBlock>
+
+namespace {
+// A text longer than this goes in progressively: the first piece (a few
+// screens) at once, the rest in pieces of a few milliseconds each.
+const int progressiveChars = 1 << 20;
+const int firstPieceChars = 64 * 1024;
+const int pieceChars = 64 * 1024;
+}
+
+bool MdiChild::loadFile(QString filename)
+{
+    setCurrentFile(filename);
+
+    // Refused before the question: no answer makes such a file fit.
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > DocumentFile::maxFileBytes) {
+        showFileError(DocumentFile::tooLargeText(info.size()));
+        return false;
+    }
+    if (info.isFile() && info.size() > DocumentFile::largeFileBytes && !askOpenLarge(this, info.size()))
+        return false;
+    // Sized while still empty: done after, it would lay out the whole text
+    // once more.
+    QPalette p = palette();
+    p.setColor(QPalette::Text, EditorSettings::textColor(settings));
+    p.setBrush(QPalette::Base, QBrush(EditorSettings::baseColor(settings)));
+    setPalette(p);
+    showMaximized();
+    if (!readFile(QByteArray(), true))
+        return false;
+    attachHighlighter();
+    return true;
+}
+
+// Reads the document's file (in `codec`, or in the encoding the probe finds)
+// and puts its text in; a file that cannot be read losslessly is opened
+// read-only with a warning.
+bool MdiChild::readFile(const QByteArray &codec, bool colorWhileLoading)
+{
+    return showRead(file->read(path, codec), colorWhileLoading);
+}
+
+bool MdiChild::showRead(const DocumentFile::Read &read, bool colorWhileLoading)
+{
+    if (!read.ok) {
+        showFileError(read.error);
+        return false;
+    }
+    followDiskChanges = true;
+    scodec = read.encodingName;
+    // Attached before the text goes in, the highlighter colours each line as
+    // it is inserted, in that one pass; attached after, every line is laid
+    // out and coloured again (0.8 times the time at 20 MB). The full pass it
+    // schedules for itself is run at once, while the document is empty. A
+    // huge single line is the other way round: it is laid out much faster
+    // uncoloured first (7 s against 12 s for one 5 MB line).
+    const QString &text = read.decoded.text;
+    const bool hugeLine = hasHugeLine(text);
+    if (colorWhileLoading && !hugeLine) {
+        QCoreApplication::sendPostedEvents(attachHighlighter(), QEvent::MetaCall);
+        colorShownBlocks();
+    }
+    // Wrapping at word boundaries looks for the next blank from every screen
+    // line on, which in a huge line without blanks never ends; such a file
+    // wraps anywhere.
+    setWordWrapMode(hugeLine ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    cancelLoading();
+    if (colorWhileLoading && !hugeLine && text.size() > progressiveChars) {
+        // The loader turns the history off until it is done (loading is no
+        // step to undo) and keeps the user's cursor.
+        const int first = TextLoader::pieceEnd(text, 0, firstPieceChars);
+        setPlainText(text.left(first));
+        loader = new TextLoader(this, text, first, pieceChars, attachHighlighter(), this);
+        connect(loader, &TextLoader::finished, this, &MdiChild::loadingFinished);
+    } else {
+        // The gutter gets its width for the new text first: changed after,
+        // it would lay out again what is shown, which for a huge line is all
+        // of it.
+        fitGutterTo(text.count(QLatin1Char('\n')) + 1);
+        setPlainText(text);
+    }
+    // Scanned here, where the text is at hand, and not again when the run
+    // command's template is chosen.
+    openGLInFile = CommandTemplate::includesOpenGL(text) ? 1 : 0;
+    if (!loader)
+        openGLIncluded = openGLInFile;
+    // Putting the text in passes through contentsChanged while the document
+    // still counts as modified; the file as loaded is not.
+    setUnmodified();
+
+    // Read-only because of what was lost, until a read loses nothing; a
+    // read-only state the user chose stays.
+    mixedLineEndings = read.decoded.mixedLineEndings;
+    if (read.decoded.lossy()) {
+        readOnlyForLoss = true;
+        setReadOnlyA(true);
+        warnLossyRead(this, QFileInfo(path).fileName(), scodec, read.decoded);
+    } else if (readOnlyForLoss) {
+        readOnlyForLoss = false;
+        setReadOnlyA(false);
+    }
+    emit fileFormatChanged();
+    return true;
+}
+
+QString MdiChild::encodingLabel() const
+{
+    const TextFile::Format &format = file->format;
+    QString label = scodec.isEmpty() ? QString::fromLatin1(format.codec).toUpper() : scodec;
+    if (format.byteOrderMark)
+        label += QStringLiteral(" BOM");
+    switch (format.lineEnding) {
+    case TextFile::LineEnding::LF:
+        return label + QStringLiteral(" · LF");
+    case TextFile::LineEnding::CRLF:
+        return label + QStringLiteral(" · CRLF");
+    case TextFile::LineEnding::CR:
+        return label + QStringLiteral(" · CR");
+    }
+    return label;
+}
+
+bool MdiChild::isLoading() const
+{
+    return loader != nullptr;
+}
+
+// Whatever needs the whole text (saving, searching, a key that edits) puts
+// in the rest of a progressive load first.
+void MdiChild::finishLoading()
+{
+    if (loader)
+        loader->finish();
+}
+
+void MdiChild::cancelLoading()
+{
+    delete loader;
+    loader = nullptr;
+}
+
+// While it went on, contentsChange kept the document unmodified; an edit
+// in the meantime (one that did not come through the keys or a paste, which
+// finish the load first) leaves it modified.
+void MdiChild::loadingFinished(bool editedMeanwhile)
+{
+    loader->deleteLater();
+    loader = nullptr;
+    if (!editedMeanwhile) {
+        setUnmodified();
+        openGLIncluded = openGLInFile;
+    }
+    emit loaded();
+}
+
+void MdiChild::reopenWith(const QByteArray &codec)
+{
+    if (path.isEmpty())
+        return;
+    if (hasUnsavedChanges() && !askReopenDiscarding(this, QFileInfo(path).fileName()))
+        return;
+    const int line = textCursor().blockNumber();
+    if (readFile(codec, false))
+        moveToLine(line);
+}
+
+bool MdiChild::hasHugeLine(const QString &text)
+{
+    const int huge = 100000;
+    int start = 0;
+    for (int at = text.indexOf(QLatin1Char('\n')); at >= 0; at = text.indexOf(QLatin1Char('\n'), start)) {
+        if (at - start > huge)
+            return true;
+        start = at + 1;
+    }
+    return text.size() - start > huge;
+}
+
+void MdiChild::moveToLine(int line)
+{
+    const QTextBlock block = document()->findBlockByNumber(qMin(line, blockCount() - 1));
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(block.position());
+    setTextCursor(cursor);
+}
+
+// Another program changed the file: without local changes it is read again
+// quietly; with them the user decides. The size rules of opening apply: a
+// file grown past what the editor holds is not read again, one grown past
+// the large-file size only after asking. Once the user declined (or the
+// file got too large), further changes go unheeded until the next read or
+// save; a save still asks before it overwrites them.
+void MdiChild::fileChangedOnDisk()
+{
+    if (!followDiskChanges)
+        return;
+    const QString name = QFileInfo(path).fileName();
+    const qint64 size = QFileInfo(path).size();
+    if (size > DocumentFile::maxFileBytes) {
+        followDiskChanges = false;
+        warnGrownTooLarge(this, name, size, DocumentFile::maxFileBytes);
+        return;
+    }
+    const bool modified = hasUnsavedChanges();
+    if (modified && !askReloadChanged(this, name))
+        return;
+    if (size > DocumentFile::largeFileBytes && file->knownFileSize() <= DocumentFile::largeFileBytes
+        && !askReloadGrown(this, name, size)) {
+        followDiskChanges = false;
+        return;
+    }
+    // Where the user is stays: the cursor's line and the scrolled place.
+    const int line = textCursor().blockNumber();
+    const int scrolled = verticalScrollBar()->value();
+    // Only an unchanged text can take the file's new end.
+    const DocumentFile::Read read = modified || loader ? file->read(path, file->format.codec) : file->readChange(path);
+    if (read.ok && read.appended) {
+        appendFromDisk(read.decoded.text);
+        return;
+    }
+    if (showRead(read, false)) {
+        moveToLine(line);
+        verticalScrollBar()->setValue(scrolled);
+    }
+}
+
+// What a program added at the end of the file goes in at the end; the
+// cursor, the selection and the scrolled place stay. Like a whole new read,
+// it is no step to undo.
+void MdiChild::appendFromDisk(const QString &tail)
+{
+    const QTextCursor user = textCursor();
+    const int anchor = user.anchor();
+    const int position = user.position();
+    const int scrolled = verticalScrollBar()->value();
+    document()->setUndoRedoEnabled(false);
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(tail);
+    document()->setUndoRedoEnabled(true);
+    QTextCursor kept(document());
+    kept.setPosition(anchor);
+    kept.setPosition(position, QTextCursor::KeepAnchor);
+    setTextCursor(kept);
+    verticalScrollBar()->setValue(scrolled);
+    setUnmodified();
+}
+
+// Removed or renamed on disk: the text is now only here, so closing asks,
+// and the window tells that a save creates the file again.
+void MdiChild::fileMissingChanged(bool missing)
+{
+    if (missing)
+        markModified();
+    emit missingOnDiskChanged(missing);
+}
+
+bool MdiChild::isMissingOnDisk() const
+{
+    return file->isMissing();
+}
+
+QString MdiChild::lineEndingNotice() const
+{
+    if (!mixedLineEndings)
+        return QString();
+    const TextFile::LineEnding ending = file->format.lineEnding;
+    const QString name = ending == TextFile::LineEnding::CRLF ? QStringLiteral("CRLF")
+                         : ending == TextFile::LineEnding::CR ? QStringLiteral("CR")
+                                                              : QStringLiteral("LF");
+    return QStringLiteral("此文件混用换行符，保存时将统一为 %1").arg(name);
+}
+
+bool MdiChild::save()
+{
+    return saveTo(path);
+}
+
+// The document keeps its old file when the new one cannot be written.
+bool MdiChild::saveAs(const QString &fileName)
+{
+    return saveTo(fileName);
+}
+
+bool MdiChild::saveTo(const QString &fileName)
+{
+    finishLoading();
+    // The raw text: the plain text would turn every U+00A0 into a blank
+    // and U+2028 into a line break.
+    const QString text = TextFile::fromRawText(document()->toRawText());
+    if (!TextFile::canEncode(text, file->format)
+        && !askSaveLossy(this))
+        return false;
+    if (file->changedOnDisk(fileName)
+        && !askOverwriteChanged(this, QFileInfo(fileName).fileName()))
+        return false;
+    QString error;
+    if (!file->write(fileName, text, &error)) {
+        showFileError(fileName, error);
+        return false;
+    }
+    followDiskChanges = true;
+    setCurrentFile(fileName);
+    emit fileFormatChanged();
+    setUnmodified();
+    // A new document saved as C or C++ is coloured from now on, as it would
+    // be had it been opened from that file.
+    if (isCSource(path))
+        attachHighlighter();
+    return true;
+}
+
+void MdiChild::showFileError(const QString &reason)
+{
+    showFileError(path, reason);
+}
+
+void MdiChild::showFileError(const QString &fileName, const QString &reason)
+{
+    warnFileError(this, fileName, reason);
+}
