@@ -220,8 +220,11 @@ bool MainWindow::saveDocumentAs(MdiChild *child)
         return false;
     child->path = filename;
     path = filename;
-    if (writeDocument(child))
+    if (writeDocument(child)) {
+        // The run command's line for the new name.
+        refillCommand(child);
         return true;
+    }
     // The name that could not be written is not the document's.
     child->path = before;
     path = before;
@@ -348,8 +351,5 @@ void MainWindow::updateCommand()
         return;
     if (ui->action_window_output->isChecked())
         ui->textBrowser->show();
-    const QString suffix = QFileInfo(child->path).suffix();
-    // Only C and C++ templates depend on the text; others need not scan it.
-    const bool openGL = CommandTemplate::readsText(suffix) && child->includesOpenGL();
-    lineEdit_command->setText(CommandTemplate::forDocument(suffix, openGL, lineEdit_command->text()));
+    lineEdit_command->setText(commandFor(child));
 }
