@@ -69,6 +69,7 @@ void MainWindow::setUpRun()
     ui->mainToolBar->addAction(ui->action_stop);
     connect(processRunner, &ProcessRunner::busyChanged, this, [this](bool busy) {
         ui->action_stop->setEnabled(busy);
+        outputWriter->setStreaming(busy);
         updateInputField();
     });
     connect(ui->action_window_output, &QAction::toggled, this, &MainWindow::updateInputField);
@@ -289,13 +290,13 @@ void MainWindow::closeInput()
 void MainWindow::printOutput()
 {
     if (auto *process = qobject_cast<RunProcess *>(sender()))
-        outputWriter->add(Channel::Output, process->readOutputText());
+        outputWriter->add(Channel::Output, process->readAllStandardOutput());
 }
 
 void MainWindow::printError()
 {
     if (auto *process = qobject_cast<RunProcess *>(sender()))
-        outputWriter->add(Channel::Error, process->readErrorText());
+        outputWriter->add(Channel::Error, process->readAllStandardError());
 }
 
 void MainWindow::printStartFailure(const QString &program, const QString &reason)

@@ -266,9 +266,27 @@ QVector<Run> Formatter::format(const QString &text)
     return runs;
 }
 
-void Formatter::skip(const QString &text)
+void Formatter::skip(const QByteArray &bytes)
 {
-    scan(text, [this](const QString &segment) { atLineStart = segment.endsWith(QLatin1Char('\n')); });
+    partialEscape.clear();
+    pendingReturn = false;
+    if (bytes.isEmpty())
+        return;
+    const char *data = bytes.constData();
+    const char *end = data + bytes.size();
+    for (const char *esc = static_cast<const char *>(std::memchr(data, 0x1b, size_t(end - data))); esc;
+         esc = static_cast<const char *>(std::memchr(esc + 1, 0x1b, size_t(end - esc - 1)))) {
+        if (end - esc < 3 || esc[1] != '[')
+            continue;
+        const char *p = esc + 2;
+        while (p < end && uchar(*p) >= 0x20 && uchar(*p) <= 0x3f)
+            ++p;
+        if (p < end && *p == 'm') {
+            const QString parameters = QString::fromLatin1(esc + 2, int(p - esc - 2));
+            applySgr(QStringRef(&parameters));
+        }
+    }
+    atLineStart = bytes.endsWith('\n');
 }
 
 Link findLink(const QString &line)
@@ -410,12 +428,24 @@ QString nothingToRunLine(const QString &fileName)
         .arg(fileName);
 }
 
-QString cutLine(qint64 characters, int limitMB)
+namespace {
+QString megabytes(qint64 characters)
 {
     const double mb = double(characters) / (1024.0 * 1024.0);
-    return QStringLiteral("…… 前面约 %1 MB 的输出没有保留（输出窗口只保留最后 %2 MB，可在“运行命令”中设置）")
-        .arg(QString::number(mb, 'f', mb < 10 ? 1 : 0))
+    return QString::number(mb, 'f', mb < 10 ? 1 : 0);
+}
+} // namespace
+
+QString cutLine(qint64 characters, int limitMB)
+{
+    return QStringLiteral("…… 共略去约 %1 MB 的输出（输出窗口只保留最后 %2 MB，可在“运行命令”中设置）")
+        .arg(megabytes(characters))
         .arg(limitMB);
+}
+
+QString gapLine(qint64 characters)
+{
+    return QStringLiteral("…… 程序输出太快，此处略去约 %1 MB ……").arg(megabytes(characters));
 }
 
 } // namespace OutputPane

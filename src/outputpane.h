@@ -49,9 +49,10 @@ public:
     explicit Formatter(Channel channel = Channel::Output);
 
     QVector<Run> format(const QString &text);
-    // Takes in text that is not shown (cut for the pane's size), so that
-    // the colours of what follows stay right.
-    void skip(const QString &text);
+    // Takes in output that is not shown (cut for the pane's size), so that
+    // the colours of what follows stay right: only its escape sequences
+    // are read.
+    void skip(const QByteArray &bytes);
 
 private:
     struct Style
@@ -133,8 +134,10 @@ QString failedToStartLine(const QString &program, const QString &reason);
 QString notSavedLine(const QString &fileName);
 // The line for a file of a kind that has nothing to run.
 QString nothingToRunLine(const QString &fileName);
-// The first line of a pane that had to drop its oldest output.
+// The first line of a pane that had to leave output out.
 QString cutLine(qint64 characters, int limitMB);
+// The line where output was left out to catch up with a fast program.
+QString gapLine(qint64 characters);
 
 } // namespace OutputPane
 

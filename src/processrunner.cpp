@@ -2,29 +2,12 @@
 
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
-#include <QTextDecoder>
 #include <QTimer>
 
 #include <csignal>
 #include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
-
-RunProcess::RunProcess()
-    : outputDecoder(QTextCodec::codecForName("UTF-8")->makeDecoder())
-    , errorDecoder(QTextCodec::codecForName("UTF-8")->makeDecoder())
-{
-}
-
-QString RunProcess::readOutputText()
-{
-    return outputDecoder->toUnicode(readAllStandardOutput());
-}
-
-QString RunProcess::readErrorText()
-{
-    return errorDecoder->toUnicode(readAllStandardError());
-}
 
 // Runs in the child between fork and exec.
 void RunProcess::setupChildProcess()

@@ -5,23 +5,17 @@
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
-#include <QTextCodec>
 
 // One program started by the run command. It runs in a process group of its
 // own, so that ending it also ends what it started (a shell script's
-// children). Its output is decoded as UTF-8 with one decoder per channel: a
-// character split between two reads is still one character. Its output
-// pipes hold up to 1 MB, so that a program writing fast does not wait for
+// children). Its output pipes hold up to 1 MB, so that a program writing fast does not wait for
 // the editor between two reads; Python is started unbuffered.
 class RunProcess : public QProcess
 {
     Q_OBJECT
 
 public:
-    RunProcess();
-
-    QString readOutputText();
-    QString readErrorText();
+    RunProcess() = default;
 
     // Asks the process group to end, and kills it when it has not ended
     // within `graceMs`; waits for it.
@@ -32,10 +26,6 @@ public:
 
 protected:
     void setupChildProcess() override;
-
-private:
-    QScopedPointer<QTextDecoder> outputDecoder;
-    QScopedPointer<QTextDecoder> errorDecoder;
 };
 
 // Starts the run command's programs and keeps track of them: each process

@@ -308,7 +308,7 @@ private slots:
         writer.flush();
         QVERIFY(!writer.hasPending());
         const QString text = pane.toPlainText();
-        QVERIFY2(text.startsWith(QStringLiteral("…… 前面约 1.")), qPrintable(text.left(80)));
+        QVERIFY2(text.startsWith(QStringLiteral("…… 共略去约 1.")), qPrintable(text.left(80)));
         QVERIFY(text.endsWith(QStringLiteral("\n") + line + QStringLiteral("last\nend\n")));
         QVERIFY(pane.document()->characterCount() <= 1024 * 1024 * 9 / 8 + 200);
         QVERIFY(pane.document()->characterCount() >= 1024 * 1024);
@@ -318,6 +318,30 @@ private slots:
         QCOMPARE(last.text(), QStringLiteral("last"));
         QCOMPARE(last.begin().fragment().charFormat().foreground().color(), QColor(0x00, 0xcd, 0x00));
         QVERIFY(!pane.document()->isUndoAvailable());
+    }
+
+    // Far behind a program that still writes, the pane shows its latest
+    // output with a line where some was left out, and counts it in all.
+    void writerCatchesUpWithAFastProgram()
+    {
+        QTextBrowser pane;
+        OutputWriter writer(&pane);
+        writer.setStreaming(true);
+        QString lines;
+        for (int i = 0; i < 20000; ++i)
+            lines += QStringLiteral("line %1\n").arg(i, 6, 10, QLatin1Char('0'));
+        writer.add(Channel::Output, lines);
+        writer.flush();
+        const QString text = pane.toPlainText();
+        QVERIFY2(text.startsWith(QStringLiteral("…… 程序输出太快，此处略去约 0.")), qPrintable(text.left(80)));
+        QVERIFY(text.endsWith(QStringLiteral("line 019999\n")));
+        QVERIFY(!text.contains(QStringLiteral("line 000000")));
+        // Whole lines after the gap.
+        QVERIFY(pane.document()->findBlockByNumber(1).text().contains(QRegularExpression("^line \\d{6}$")));
+        writer.setStreaming(false);
+        QVERIFY(writer.hasPending());
+        writer.flush();
+        QVERIFY(pane.toPlainText().startsWith(QStringLiteral("…… 共略去约 0.")));
     }
 };
 
