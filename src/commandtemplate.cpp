@@ -18,10 +18,58 @@ bool includesOpenGL(const QString &text)
     return false;
 }
 
+Language languageOf(const QString &suffix)
+{
+    // gcc's own rule: ".C" is C++, ".c" is C.
+    if (suffix == QLatin1String("C"))
+        return Language::Cpp;
+    const QString ext = suffix.toLower();
+    if (ext == QLatin1String("c"))
+        return Language::C;
+    if (ext == QLatin1String("cpp") || ext == QLatin1String("cc") || ext == QLatin1String("cxx")
+        || ext == QLatin1String("c++"))
+        return Language::Cpp;
+    if (ext == QLatin1String("py"))
+        return Language::Python;
+    if (ext == QLatin1String("sh"))
+        return Language::Shell;
+    if (ext == QLatin1String("java"))
+        return Language::Java;
+    return Language::None;
+}
+
+bool buildsProgram(Language language)
+{
+    return language == Language::C || language == Language::Cpp;
+}
+
+QString defaultTemplate(Language language)
+{
+    switch (language) {
+    case Language::C:
+        return QStringLiteral("gcc %1 -o %2");
+    case Language::Cpp:
+        return QStringLiteral("g++ %1 -o %2");
+    case Language::Python:
+        return QStringLiteral("python ./%1");
+    case Language::Shell:
+        return QStringLiteral("./%1");
+    case Language::Java:
+        return QStringLiteral("javac %1");
+    case Language::None:
+        break;
+    }
+    return QString();
+}
+
+QString templateOf(const Templates &templates, Language language)
+{
+    return templates.value(language, defaultTemplate(language));
+}
+
 bool readsText(const QString &suffix)
 {
-    const QString ext = suffix.toLower();
-    return ext == QLatin1String("c") || ext == QLatin1String("cpp");
+    return buildsProgram(languageOf(suffix));
 }
 
 RunKind runKind(const QString &suffix)
@@ -31,12 +79,18 @@ RunKind runKind(const QString &suffix)
         return RunKind::MarkdownPreview;
     if (ext == QLatin1String("htm") || ext == QLatin1String("html"))
         return RunKind::OpenHtml;
-    if (ext == QLatin1String("py") || ext == QLatin1String("sh"))
+    switch (languageOf(suffix)) {
+    case Language::Python:
+    case Language::Shell:
         return RunKind::Script;
-    if (ext == QLatin1String("c") || ext == QLatin1String("cpp"))
+    case Language::C:
+    case Language::Cpp:
         return RunKind::CompileAndRun;
-    if (ext == QLatin1String("java"))
+    case Language::Java:
         return RunKind::Java;
+    case Language::None:
+        break;
+    }
     return RunKind::None;
 }
 
@@ -104,21 +158,15 @@ Command expand(const QString &line, const QString &fileName, const QString &base
     return command;
 }
 
-QString forDocument(const QString &suffix, bool openGL, const QString &current)
+QString forDocument(const QString &suffix, bool openGL, const QString &current, const Templates &templates)
 {
-    const QString ext = suffix.toLower();
-    if (readsText(ext)) {
-        if (openGL)
-            return QStringLiteral("g++ %1 -o %2 -l GL -l GLU -l glut");
-        return QStringLiteral("g++ %1 -o %2");
-    }
-    if (ext == QLatin1String("py"))
-        return QStringLiteral("python ./%1");
-    if (ext == QLatin1String("java"))
-        return QStringLiteral("javac %1");
-    if (ext == QLatin1String("sh"))
-        return QStringLiteral("./%1");
-    return current;
+    const Language language = languageOf(suffix);
+    if (language == Language::None)
+        return current;
+    const QString line = templateOf(templates, language);
+    if (openGL && buildsProgram(language))
+        return line + QLatin1String(" -l GL -l GLU -l glut");
+    return line;
 }
 
 } // namespace CommandTemplate

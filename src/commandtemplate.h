@@ -1,6 +1,7 @@
 #ifndef COMMANDTEMPLATE_H
 #define COMMANDTEMPLATE_H
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -8,18 +9,34 @@
 // "%1" stands for the file name, "%2" (C and C++ only) for its base name.
 namespace CommandTemplate {
 
-// The template for a file with the extension `suffix` (any case), whose
-// text includes OpenGL headers or not (includesOpenGL); `current` is kept
-// for an extension without a template.
-QString forDocument(const QString &suffix, bool openGL, const QString &current);
+// The kinds of file that have a command template.
+enum class Language { None, C, Cpp, Python, Shell, Java };
+// The kind of a file by its extension: "c" is C; "cc", "cpp", "cxx", "c++"
+// (any case) and the upper-case "C" are C++.
+Language languageOf(const QString &suffix);
+// Whether the language is compiled by the template and the program it
+// builds is run afterwards ("./" and the base name).
+bool buildsProgram(Language language);
+
+// The template of each language; a language missing from the map has its
+// default.
+using Templates = QMap<Language, QString>;
+QString defaultTemplate(Language language);
+QString templateOf(const Templates &templates, Language language);
+
+// The template for a file with the extension `suffix`, whose text includes
+// OpenGL headers or not (includesOpenGL): C and C++ then link the OpenGL
+// libraries. `current` is kept for an extension without a template.
+QString forDocument(const QString &suffix, bool openGL, const QString &current,
+                    const Templates &templates = Templates());
 
 // True when some line that starts with "#include" names a header under GL/.
 bool includesOpenGL(const QString &text);
 
-// Whether the template for this extension depends on the text.
+// Whether the template for this extension depends on the text (C and C++).
 bool readsText(const QString &suffix);
 
-// What the run command does with a file, by its extension (any case).
+// What the run command does with a file, by its extension.
 enum class RunKind { None, MarkdownPreview, OpenHtml, Script, CompileAndRun, Java };
 RunKind runKind(const QString &suffix);
 

@@ -12,10 +12,28 @@ const char *const fontKey = "Font";
 const char *const textColorKey = "ColorTextGeneral";
 const char *const baseColorKey = "ColorBaseGeneral";
 const char *const printLineNumbersKey = "PrintLineNumbers";
+const char *const commandCKey = "CommandC";
+const char *const commandCppKey = "CommandCpp";
+const char *const commandPythonKey = "CommandPython";
+const char *const commandShellKey = "CommandShell";
+const char *const commandJavaKey = "CommandJava";
+const char *const outputLimitKey = "OutputLimitMB";
 
 namespace {
 const int defaultTextColor = 0xFFFFFF; // white
 const int defaultBaseColor = 0;        // black
+const int defaultOutputLimit = 4;
+
+using CommandTemplate::Language;
+const QList<QPair<Language, const char *>> &commandKeys()
+{
+    static const QList<QPair<Language, const char *>> keys = {
+        {Language::C, commandCKey},           {Language::Cpp, commandCppKey},
+        {Language::Python, commandPythonKey}, {Language::Shell, commandShellKey},
+        {Language::Java, commandJavaKey},
+    };
+    return keys;
+}
 } // namespace
 
 QFont fontFromString(const QString &value)
@@ -108,6 +126,38 @@ void setWindowState(QSettings &settings, const QByteArray &state)
 void setPrintLineNumbers(QSettings &settings, bool on)
 {
     settings.setValue(printLineNumbersKey, on);
+}
+
+CommandTemplate::Templates commandTemplates(const QSettings &settings)
+{
+    CommandTemplate::Templates templates;
+    for (const auto &key : commandKeys())
+        templates.insert(key.first,
+                         settings.value(key.second, CommandTemplate::defaultTemplate(key.first)).toString());
+    return templates;
+}
+
+void setCommandTemplates(QSettings &settings, const CommandTemplate::Templates &templates)
+{
+    for (const auto &key : commandKeys()) {
+        const QString line = CommandTemplate::templateOf(templates, key.first);
+        if (line == CommandTemplate::defaultTemplate(key.first))
+            settings.remove(key.second);
+        else
+            settings.setValue(key.second, line);
+    }
+}
+
+int outputLimitMB(const QSettings &settings)
+{
+    bool ok = false;
+    const int value = settings.value(outputLimitKey, defaultOutputLimit).toInt(&ok);
+    return ok && value >= 1 ? qMin(value, 1024) : defaultOutputLimit;
+}
+
+void setOutputLimitMB(QSettings &settings, int megabytes)
+{
+    settings.setValue(outputLimitKey, qBound(1, megabytes, 1024));
 }
 
 } // namespace EditorSettings

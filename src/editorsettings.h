@@ -1,6 +1,8 @@
 #ifndef EDITORSETTINGS_H
 #define EDITORSETTINGS_H
 
+#include "commandtemplate.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
@@ -27,6 +29,15 @@ extern const char *const baseColorKey;    // "ColorBaseGeneral"
 // Whether printed pages have line numbers (the check box "打印行号" of the
 // print preview and the print dialog); true by default.
 extern const char *const printLineNumbersKey; // "PrintLineNumbers"
+// The run command's template of each kind of file, as typed in "运行命令";
+// absent: the kind's default (CommandTemplate::defaultTemplate).
+extern const char *const commandCKey;      // "CommandC"
+extern const char *const commandCppKey;    // "CommandCpp"
+extern const char *const commandPythonKey; // "CommandPython"
+extern const char *const commandShellKey;  // "CommandShell"
+extern const char *const commandJavaKey;   // "CommandJava"
+// How many megabytes of a run's output the pane keeps (1 to 1024; default 4).
+extern const char *const outputLimitKey;   // "OutputLimitMB"
 
 // "family,pointSize,weight,italic". An empty text means the application font;
 // missing fields keep QFont's defaults, fields that are no number read as 0.
@@ -52,6 +63,13 @@ void setBaseColor(QSettings &settings, const QColor &color);
 void setGeometry(QSettings &settings, const QByteArray &geometry);
 void setWindowState(QSettings &settings, const QByteArray &state);
 void setPrintLineNumbers(QSettings &settings, bool on);
+
+// Every language's template, defaults filled in; a template equal to its
+// default is not stored, so that it follows the program's default.
+CommandTemplate::Templates commandTemplates(const QSettings &settings);
+void setCommandTemplates(QSettings &settings, const CommandTemplate::Templates &templates);
+int outputLimitMB(const QSettings &settings);
+void setOutputLimitMB(QSettings &settings, int megabytes);
 
 } // namespace EditorSettings
 

@@ -65,6 +65,7 @@ MainWindow::MainWindow(QWidget *parent)
     processRunner = new ProcessRunner(this);
     connect(processRunner, &ProcessRunner::failedToStart, this, &MainWindow::printStartFailure);
     connect(ui->textBrowser, &QTextBrowser::anchorClicked, this, &MainWindow::anchorClick);
+    setUpRun();
 
     // The 文件 menu reopens the active document in another encoding.
     ui->menu->insertMenu(ui->action_exportHTML, encodingMenu(ui->menu, [this] { return activeDocument(); }));

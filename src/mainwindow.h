@@ -1,8 +1,12 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "commandtemplate.h"
+
+#include <QHash>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPointer>
 #include <functional>
 #include <QSettings>
 #include <QTextDocument>
@@ -11,8 +15,12 @@
 class DialogFind;
 class QPrinter;
 class MdiChild;
+class OutputWriter;
 class ProcessRunner;
 class RunProcess;
+namespace OutputPane {
+struct Ending;
+}
 class QLabel;
 class QMenu;
 class QLineEdit;
@@ -50,6 +58,8 @@ private slots:
     void subWindowActivate(QMdiSubWindow *window);
     void updateCommand();
     void on_action_run_triggered();
+    void on_action_stop_triggered();
+    void on_action_runCommands_triggered();
     void printOutput();
     void printError();
     void anchorClick(QUrl url);
@@ -119,14 +129,20 @@ private:
     bool closeAllDocuments();
     void quit();
 
-    void saveBeforeRun(MdiChild *child);
+    void setUpRun();
+    bool saveBeforeRun(MdiChild *child);
     void openMarkdownPreview(const QString &text, const QString &fileName);
-    void runScript(const QString &fileName, const QString &directory);
-    void compileAndRun(const QString &fileName, const QString &baseName, const QString &directory);
-    void compileAndRunJava(const QString &fileName, const QString &baseName, const QString &directory);
-    void connectOutput(RunProcess *process, bool withErrors);
-    void appendToPane(const QString &html);
+    void startRun(MdiChild *child, CommandTemplate::RunKind kind, const QString &fileName, const QString &baseName,
+                  const QString &directory);
+    void startStage(const QString &program, const QStringList &arguments, bool takesInput,
+                    const std::function<void(const OutputPane::Ending &)> &ended);
+    void showOutputPane();
+    void updateInputField();
+    void sendInput();
+    void closeInput();
     void printStartFailure(const QString &program, const QString &reason);
+    QString commandFor(MdiChild *child);
+    void refillCommand(MdiChild *child);
     void showFindDialog();
     void recolorActiveDocument(QPalette::ColorRole role, const QColor &color);
     static QColor intToColor(int intColor);
@@ -144,6 +160,18 @@ private:
     QSettings settings;
     // The programs the run command started.
     ProcessRunner *processRunner;
+    // Writes the runs' output into the pane.
+    OutputWriter *outputWriter;
+    // The command lines the user typed for a document, until it closes.
+    QHash<MdiChild *, QString> keptCommands;
+    // The folder of the last run: the pane's locations are relative to it.
+    QString runDirectory;
+    // The program of the current run that gets the input line's text.
+    QPointer<RunProcess> inputProcess;
+    // Counts runs: a finished handler of an earlier run does nothing.
+    int runSerial = 0;
+    // Whether 停止 ended the current run.
+    bool runStopped = false;
 };
 
 #endif

@@ -248,6 +248,8 @@ bool MainWindow::saveDocumentAs(MdiChild *child)
         return false;
     }
     LS1->setText(QStringLiteral("保存 ") + child->path);
+    // The run command's line for the new name.
+    refillCommand(child);
     return true;
 }
 
@@ -406,8 +408,5 @@ void MainWindow::updateCommand()
         return;
     if (ui->action_window_output->isChecked())
         ui->textBrowser->show();
-    const QString suffix = QFileInfo(child->path).suffix();
-    // Only C and C++ templates depend on the text; others need not scan it.
-    const bool openGL = CommandTemplate::readsText(suffix) && child->includesOpenGL();
-    lineEdit_command->setText(CommandTemplate::forDocument(suffix, openGL, lineEdit_command->text()));
+    lineEdit_command->setText(commandFor(child));
 }

@@ -1,23 +1,33 @@
 // The run command (F5) and the output pane: what each kind of file runs,
-// the process output in the pane and the compiler locations it links to.
+// the process output in the pane, its input line, 停止, the "运行命令"
+// templates and the locations the pane links to.
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "commanddialog.h"
 #include "commandtemplate.h"
+#include "editorsettings.h"
 #include "markdownpreview.h"
 #include "mdichild.h"
 #include "outputpane.h"
+#include "outputwriter.h"
 #include "processrunner.h"
 
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QUrl>
+
+using OutputPane::Channel;
 
 namespace {
 
@@ -37,44 +47,93 @@ struct RunFile
     QString directory;
 };
 
+// How long 停止 waits after SIGTERM before it kills.
+const int stopGraceMs = 2000;
+
 } // namespace
+
+// Called once by the constructor, after the tool bar's command line exists.
+void MainWindow::setUpRun()
+{
+    outputWriter = new OutputWriter(ui->textBrowser, this);
+    outputWriter->setObjectName(QStringLiteral("outputWriter"));
+    outputWriter->setLimitMB(EditorSettings::outputLimitMB(settings));
+    // Compiler caret lines line up only in a fixed-width font.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (!QFontInfo(fixed).fixedPitch()) {
+        fixed.setFamily(QStringLiteral("monospace"));
+        fixed.setStyleHint(QFont::TypeWriter);
+    }
+    ui->textBrowser->setFont(fixed);
+
+    ui->mainToolBar->addAction(ui->action_stop);
+    connect(processRunner, &ProcessRunner::busyChanged, this, [this](bool busy) {
+        ui->action_stop->setEnabled(busy);
+        outputWriter->setStreaming(busy);
+        updateInputField();
+    });
+    connect(ui->action_window_output, &QAction::toggled, this, &MainWindow::updateInputField);
+
+    ui->lineEdit_input->hide();
+    ui->lineEdit_input->setMaximumHeight(ui->lineEdit_input->sizeHint().height());
+    connect(ui->lineEdit_input, &QLineEdit::returnPressed, this, &MainWindow::sendInput);
+    auto *endInput = new QShortcut(QKeySequence(QStringLiteral("Ctrl+D")), ui->lineEdit_input, nullptr, nullptr,
+                                   Qt::WidgetShortcut);
+    connect(endInput, &QShortcut::activated, this, &MainWindow::closeInput);
+
+    // What the user types into the command line stays with the document.
+    connect(lineEdit_command, &QLineEdit::textEdited, this, [this](const QString &text) {
+        MdiChild *child = activeDocument();
+        if (!child)
+            return;
+        if (!keptCommands.contains(child))
+            connect(child, &QObject::destroyed, this, [this, child] { keptCommands.remove(child); });
+        keptCommands.insert(child, text);
+    });
+}
 
 void MainWindow::on_action_run_triggered()
 {
     MdiChild *child = activeDocumentLoaded();
     if (!child)
         return;
+    // A run starts from a file on disk: a document without one is given a
+    // name first.
+    if (child->path.isEmpty() && !saveDocumentAs(child))
+        return;
     // The document's own file: the window's last path may be that of a file
     // whose opening was declined or failed.
     const RunFile file(child->path);
-    switch (CommandTemplate::runKind(file.info.suffix())) {
+    const CommandTemplate::RunKind kind = CommandTemplate::runKind(file.info.suffix());
+    switch (kind) {
     case CommandTemplate::RunKind::MarkdownPreview:
         openMarkdownPreview(child->toPlainText(), file.fileName);
         break;
     case CommandTemplate::RunKind::OpenHtml:
-        QDesktopServices::openUrl(QUrl::fromLocalFile(child->path));
+        saveBeforeRun(child);
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file.info.absoluteFilePath()));
         break;
     case CommandTemplate::RunKind::Script:
-        saveBeforeRun(child);
-        runScript(file.fileName, file.directory);
-        break;
     case CommandTemplate::RunKind::CompileAndRun:
-        saveBeforeRun(child);
-        compileAndRun(file.fileName, file.baseName, file.directory);
-        break;
     case CommandTemplate::RunKind::Java:
-        saveBeforeRun(child);
-        compileAndRunJava(file.fileName, file.baseName, file.directory);
+        startRun(child, kind, file.fileName, file.baseName, file.directory);
         break;
     case CommandTemplate::RunKind::None:
+        showOutputPane();
+        outputWriter->addLine(OutputPane::nothingToRunLine(file.fileName));
         break;
     }
 }
 
-void MainWindow::saveBeforeRun(MdiChild *child)
+// Saves a modified document; true when it stays unsaved (read-only, or the
+// save failed): the status bar then says why, and the run takes the file as
+// it is on disk.
+bool MainWindow::saveBeforeRun(MdiChild *child)
 {
-    if (child->hasUnsavedChanges())
-        on_action_save_triggered();
+    if (!child->hasUnsavedChanges())
+        return false;
+    on_action_save_triggered();
+    return child->hasUnsavedChanges();
 }
 
 // The preview is a new, untitled document holding the HTML of the text.
@@ -88,133 +147,217 @@ void MainWindow::openMarkdownPreview(const QString &text, const QString &fileNam
     LS2->setText(QStringLiteral("行,列：1,0 "));
 }
 
-void MainWindow::runScript(const QString &fileName, const QString &directory)
+void MainWindow::startRun(MdiChild *child, CommandTemplate::RunKind kind, const QString &fileName,
+                          const QString &baseName, const QString &directory)
 {
-    const CommandTemplate::Command command = CommandTemplate::expand(lineEdit_command->text(), fileName);
-    qDebug() << command.text;
-    ui->textBrowser->setText(QString());
-    appendToPane(OutputPane::lineHtml(command.text));
-    RunProcess *process = processRunner->create(directory);
-    connectOutput(process, true);
-    processRunner->start(process, command.program, command.arguments);
-}
+    const bool unsaved = saveBeforeRun(child);
+    // One run at a time: the one still going ends first, and nothing of it
+    // reaches the pane any more.
+    if (processRunner->isBusy())
+        processRunner->endAll();
+    ++runSerial;
+    runStopped = false;
+    inputProcess = nullptr;
+    runDirectory = directory;
+    showOutputPane();
+    outputWriter->clear();
 
-// C and C++: the compiler first; the program it built runs only when the
-// compiler wrote nothing at all to standard error (a warning stops it too).
-void MainWindow::compileAndRun(const QString &fileName, const QString &baseName, const QString &directory)
-{
+    const CommandTemplate::Language language = CommandTemplate::languageOf(QFileInfo(fileName).suffix());
+    const bool builds = CommandTemplate::buildsProgram(language);
     const CommandTemplate::Command command =
-        CommandTemplate::expand(lineEdit_command->text(), fileName, baseName);
-    LS1->setText(command.text);
-    ui->textBrowser->setHtml(QString());
-    appendToPane(OutputPane::lineHtml(command.text));
-
-    RunProcess *compiler = processRunner->create(directory);
-    connectOutput(compiler, false);
-    // Held by the compiler process, which both handlers below belong to.
-    auto noError = QSharedPointer<bool>::create(true);
-    connect(compiler, &QProcess::readyReadStandardError, this, [this, compiler, noError] {
-        const QString text = compiler->readErrorText();
-        qDebug() << text;
-        const QString html = OutputPane::compilerErrorHtml(text);
-        qDebug() << html;
-        appendToPane(html);
-        *noError = false;
-    });
-    connect(compiler, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            [this, directory, baseName, noError](int exitCode, QProcess::ExitStatus status) {
-                qDebug() << exitCode << status << *noError;
-                if (!*noError)
-                    return;
-                const QString program = QLatin1String("./") + baseName;
-                appendToPane(OutputPane::lineHtml(program));
-                RunProcess *run = processRunner->create(directory);
-                connectOutput(run, true);
-                processRunner->start(run, program, {});
-            });
+        CommandTemplate::expand(lineEdit_command->text(), fileName, builds ? baseName : QString());
+    if (unsaved)
+        outputWriter->addLine(OutputPane::notSavedLine(fileName));
+    else if (kind != CommandTemplate::RunKind::Script)
+        LS1->setText(command.text);
+    outputWriter->addLine(command.text);
     qDebug() << command.text;
-    processRunner->start(compiler, command.program, command.arguments);
+
+    auto programEnded = [this](const OutputPane::Ending &ending) { outputWriter->addLine(OutputPane::endLine(ending)); };
+    if (kind == CommandTemplate::RunKind::Script) {
+        startStage(command.program, command.arguments, true, programEnded);
+        return;
+    }
+    // C, C++ and Java build first; the program runs when the build
+    // succeeded, its warnings shown above.
+    QString program;
+    QStringList arguments;
+    if (kind == CommandTemplate::RunKind::CompileAndRun) {
+        program = QLatin1String("./") + baseName;
+    } else {
+        // No class name begins with "-" or "@": java says it finds no such
+        // class rather than taking the name for an option or a file of
+        // arguments.
+        program = QStringLiteral("java");
+        arguments = QStringList{CommandTemplate::fileArgument(baseName)};
+    }
+    startStage(command.program, command.arguments, false,
+               [this, program, arguments, programEnded](OutputPane::Ending ending) {
+                   if (ending.crashed || ending.exitCode != 0) {
+                       ending.build = true;
+                       outputWriter->addLine(OutputPane::endLine(ending));
+                       return;
+                   }
+                   const QString text = (QStringList(program) + arguments).join(QLatin1Char(' '));
+                   outputWriter->addLine(text);
+                   qDebug() << text;
+                   startStage(program, arguments, true, programEnded);
+               });
 }
 
-// Java: javac, then "java" and the class name, whatever javac's exit code.
-void MainWindow::compileAndRunJava(const QString &fileName, const QString &baseName, const QString &directory)
+// Starts one program of the current run; `ended` hears how it ended, unless
+// a newer run has begun meanwhile. The program that `takesInput` gets what
+// the input line sends.
+void MainWindow::startStage(const QString &program, const QStringList &arguments, bool takesInput,
+                            const std::function<void(const OutputPane::Ending &)> &ended)
 {
-    const CommandTemplate::Command command = CommandTemplate::expand(lineEdit_command->text(), fileName);
-    LS1->setText(command.text);
-    ui->textBrowser->setText(QString());
-    appendToPane(OutputPane::lineHtml(command.text));
-
-    RunProcess *compiler = processRunner->create(directory);
-    connectOutput(compiler, true);
-    connect(compiler, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            [this, directory, baseName](int exitCode, QProcess::ExitStatus status) {
-                qDebug() << exitCode << status;
-                // No class name begins with "-" or "@": java says it finds
-                // no such class rather than taking the name for an option
-                // or a file of arguments.
-                const QString className = CommandTemplate::fileArgument(baseName);
-                appendToPane(OutputPane::lineHtml(QLatin1String("java ") + className));
-                RunProcess *run = processRunner->create(directory);
-                connectOutput(run, true);
-                processRunner->start(run, QStringLiteral("java"), {className});
-            });
-    qDebug() << command.text;
-    processRunner->start(compiler, command.program, command.arguments);
-}
-
-void MainWindow::connectOutput(RunProcess *process, bool withErrors)
-{
+    RunProcess *process = processRunner->create(runDirectory);
     connect(process, &QProcess::readyReadStandardOutput, this, &MainWindow::printOutput);
-    if (withErrors)
-        connect(process, &QProcess::readyReadStandardError, this, &MainWindow::printError);
+    connect(process, &QProcess::readyReadStandardError, this, &MainWindow::printError);
+    const int serial = runSerial;
+    auto clock = QSharedPointer<QElapsedTimer>::create();
+    clock->start();
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this, serial, clock, ended, program](int exitCode, QProcess::ExitStatus status) {
+                qDebug() << program << exitCode << status;
+                if (serial != runSerial)
+                    return;
+                OutputPane::Ending ending;
+                ending.crashed = status == QProcess::CrashExit;
+                ending.exitCode = exitCode;
+                ending.milliseconds = clock->elapsed();
+                ending.stopped = runStopped;
+                ended(ending);
+            });
+    if (takesInput)
+        inputProcess = process;
+    processRunner->start(process, program, arguments);
 }
 
-// Output goes at the end of the pane, wherever its cursor was clicked.
-void MainWindow::appendToPane(const QString &html)
+void MainWindow::on_action_stop_triggered()
 {
-    QTextCursor end(ui->textBrowser->document());
-    end.movePosition(QTextCursor::End);
-    end.insertHtml(html);
+    if (!processRunner->isBusy())
+        return;
+    runStopped = true;
+    processRunner->stopAll(stopGraceMs);
+}
+
+void MainWindow::showOutputPane()
+{
+    ui->action_window_output->setChecked(true);
+}
+
+// The input line is there with the pane while the run's program runs.
+void MainWindow::updateInputField()
+{
+    const bool running = inputProcess && inputProcess->state() != QProcess::NotRunning;
+    ui->lineEdit_input->setVisible(running && ui->action_window_output->isChecked());
+    if (!running) {
+        ui->lineEdit_input->clear();
+        ui->lineEdit_input->setEnabled(true);
+    }
+}
+
+// Enter: the line goes to the program's standard input, and into the pane
+// as a terminal would show it.
+void MainWindow::sendInput()
+{
+    if (!inputProcess || inputProcess->state() != QProcess::Running)
+        return;
+    const QString line = ui->lineEdit_input->text() + QLatin1Char('\n');
+    inputProcess->write(line.toUtf8());
+    outputWriter->add(Channel::Input, line);
+    ui->lineEdit_input->clear();
+}
+
+// Ctrl+D: the end of the program's input.
+void MainWindow::closeInput()
+{
+    if (!inputProcess || inputProcess->state() != QProcess::Running)
+        return;
+    inputProcess->closeWriteChannel();
+    ui->lineEdit_input->clear();
+    ui->lineEdit_input->setEnabled(false);
 }
 
 void MainWindow::printOutput()
 {
-    auto *process = qobject_cast<RunProcess *>(sender());
-    if (!process)
-        return;
-    const QString text = process->readOutputText();
-    qDebug() << text;
-    appendToPane(OutputPane::outputHtml(text));
+    if (auto *process = qobject_cast<RunProcess *>(sender()))
+        outputWriter->add(Channel::Output, process->readAllStandardOutput());
 }
 
 void MainWindow::printError()
 {
-    auto *process = qobject_cast<RunProcess *>(sender());
-    if (!process)
-        return;
-    const QString text = process->readErrorText();
-    qDebug() << text;
-    appendToPane(OutputPane::errorHtml(text));
+    if (auto *process = qobject_cast<RunProcess *>(sender()))
+        outputWriter->add(Channel::Error, process->readAllStandardError());
 }
 
 void MainWindow::printStartFailure(const QString &program, const QString &reason)
 {
-    appendToPane(OutputPane::failedToStartHtml(program, reason));
+    outputWriter->addLine(OutputPane::failedToStartLine(program, reason), Channel::Error);
+    updateInputField();
 }
 
-// A compiler location moves the cursor of the active document, when the
-// location names that document's file; line and column count from 1 and are
-// kept within the document.
+// The command line for a document: what the user typed there for it, else
+// the stored template of its kind.
+QString MainWindow::commandFor(MdiChild *child)
+{
+    const auto kept = keptCommands.constFind(child);
+    if (kept != keptCommands.constEnd())
+        return *kept;
+    const QString suffix = QFileInfo(child->path).suffix();
+    // Only C and C++ templates depend on the text; others need not scan it.
+    const bool openGL = CommandTemplate::readsText(suffix) && child->includesOpenGL();
+    return CommandTemplate::forDocument(suffix, openGL, lineEdit_command->text(),
+                                        EditorSettings::commandTemplates(settings));
+}
+
+// The document has a new name: its command line is made afresh for it.
+void MainWindow::refillCommand(MdiChild *child)
+{
+    keptCommands.remove(child);
+    if (activeDocument() == child)
+        updateCommand();
+}
+
+void MainWindow::on_action_runCommands_triggered()
+{
+    CommandDialog dialog(this);
+    dialog.setTemplates(EditorSettings::commandTemplates(settings));
+    dialog.setOutputLimitMB(outputWriter->limitMB());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    EditorSettings::setCommandTemplates(settings, dialog.templates());
+    EditorSettings::setOutputLimitMB(settings, dialog.outputLimitMB());
+    outputWriter->setLimitMB(dialog.outputLimitMB());
+    updateCommand();
+}
+
+// A location opens the file it names (relative to the run's folder), or
+// goes to its window, and puts the cursor on its line and column, kept
+// within the document.
 void MainWindow::anchorClick(QUrl url)
 {
     const QString target = OutputPane::targetText(url);
     const OutputPane::Location location = OutputPane::parseLocation(target);
-    MdiChild *child = activeDocument();
-    if (!location.valid || !child || child->path.isEmpty())
+    if (!location.valid)
         return;
     qDebug() << target << location.line << location.column;
-    const QFileInfo named(QDir(QFileInfo(child->path).absolutePath()), location.file);
-    if (named.canonicalFilePath() != QFileInfo(child->path).canonicalFilePath())
+    QString folder = runDirectory;
+    MdiChild *child = activeDocument();
+    if (folder.isEmpty() && child && !child->path.isEmpty())
+        folder = QFileInfo(child->path).absolutePath();
+    const QString file = QDir(folder).absoluteFilePath(location.file);
+    if (!QFileInfo(file).isFile()) {
+        LS1->setText(QStringLiteral("找不到文件 ") + QDir::toNativeSeparators(file));
+        return;
+    }
+    if (QMdiSubWindow *window = windowFor(file))
+        activateDocumentWindow(window);
+    else
+        open(file);
+    child = activeDocument();
+    if (!child || QFileInfo(child->path).canonicalFilePath() != QFileInfo(file).canonicalFilePath())
         return;
 
     // Every line within reach.
@@ -222,9 +365,9 @@ void MainWindow::anchorClick(QUrl url)
     QTextDocument *document = child->document();
     const int line = qBound(1, location.line, document->blockCount());
     const QTextBlock block = document->findBlockByNumber(line - 1);
-    const int column = qBound(1, location.column, block.length());
+    const int index = location.hasColumn ? OutputPane::indexOfColumn(block.text(), location.column) : 0;
     child->setFocus();
     QTextCursor cursor = child->textCursor();
-    cursor.setPosition(block.position() + column - 1);
+    cursor.setPosition(block.position() + index);
     child->setTextCursor(cursor);
 }

@@ -1,32 +1,22 @@
 #include "processrunner.h"
 
 #include <QElapsedTimer>
-#include <QTextDecoder>
+#include <QProcessEnvironment>
+#include <QTimer>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
-
-RunProcess::RunProcess()
-    : outputDecoder(QTextCodec::codecForName("UTF-8")->makeDecoder())
-    , errorDecoder(QTextCodec::codecForName("UTF-8")->makeDecoder())
-{
-}
-
-QString RunProcess::readOutputText()
-{
-    return outputDecoder->toUnicode(readAllStandardOutput());
-}
-
-QString RunProcess::readErrorText()
-{
-    return errorDecoder->toUnicode(readAllStandardError());
-}
 
 // Runs in the child between fork and exec.
 void RunProcess::setupChildProcess()
 {
     ::setpgid(0, 0);
+    // Standard output and error are the pipes to the editor by now; the
+    // size is the pipe's, for both ends. Where it cannot grow, it stays.
+    ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
+    ::fcntl(STDERR_FILENO, F_SETPIPE_SZ, 1 << 20);
 }
 
 void RunProcess::end(int graceMs)
@@ -39,6 +29,17 @@ void RunProcess::end(int graceMs)
         ::kill(-pid_t(pid), SIGKILL);
         waitForFinished(1000);
     }
+}
+
+void RunProcess::stop(int graceMs)
+{
+    const qint64 pid = processId();
+    if (state() == QProcess::NotRunning || pid <= 0)
+        return;
+    ::kill(-pid_t(pid), SIGTERM);
+    // The group's leader may have ended and been released by then, while
+    // what it started is still there: the group is killed all the same.
+    QTimer::singleShot(graceMs, [pid] { ::kill(-pid_t(pid), SIGKILL); });
 }
 
 ProcessRunner::ProcessRunner(QObject *parent)
@@ -55,6 +56,13 @@ RunProcess *ProcessRunner::create(const QString &directory)
 {
     auto *process = new RunProcess;
     process->setWorkingDirectory(directory);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Python's output arrives as it is printed, not when its buffer is full.
+    environment.insert(QStringLiteral("PYTHONUNBUFFERED"), QStringLiteral("1"));
+    process->setProcessEnvironment(environment);
+    connect(process, &QProcess::started, this, &ProcessRunner::checkBusy);
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            &ProcessRunner::checkBusy);
     // deleteLater() only posts the deletion: the caller's own handlers of
     // finished() still run.
     connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
@@ -64,6 +72,7 @@ RunProcess *ProcessRunner::create(const QString &directory)
             return;
         emit failedToStart(process->program(), process->errorString());
         process->deleteLater();
+        checkBusy();
     });
     processes.removeAll(nullptr);
     processes.append(process);
@@ -86,6 +95,24 @@ void ProcessRunner::endAll()
         }
     }
     processes.clear();
+    checkBusy();
+}
+
+void ProcessRunner::stopAll(int graceMs)
+{
+    for (const QPointer<RunProcess> &process : qAsConst(processes)) {
+        if (process)
+            process->stop(graceMs);
+    }
+}
+
+void ProcessRunner::checkBusy()
+{
+    const bool now = isBusy();
+    if (now == busy)
+        return;
+    busy = now;
+    emit busyChanged(busy);
 }
 
 bool ProcessRunner::isBusy() const

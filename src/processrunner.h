@@ -5,32 +5,27 @@
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
-#include <QTextCodec>
 
 // One program started by the run command. It runs in a process group of its
 // own, so that ending it also ends what it started (a shell script's
-// children). Its output is decoded as UTF-8 with one decoder per channel: a
-// character split between two reads is still one character.
+// children). Its output pipes hold up to 1 MB, so that a program writing fast does not wait for
+// the editor between two reads; Python is started unbuffered.
 class RunProcess : public QProcess
 {
     Q_OBJECT
 
 public:
-    RunProcess();
-
-    QString readOutputText();
-    QString readErrorText();
+    RunProcess() = default;
 
     // Asks the process group to end, and kills it when it has not ended
-    // within `graceMs`.
+    // within `graceMs`; waits for it.
     void end(int graceMs);
+    // The same without waiting: SIGTERM to the group now, SIGKILL to what
+    // is left of it after `graceMs`.
+    void stop(int graceMs);
 
 protected:
     void setupChildProcess() override;
-
-private:
-    QScopedPointer<QTextDecoder> outputDecoder;
-    QScopedPointer<QTextDecoder> errorDecoder;
 };
 
 // Starts the run command's programs and keeps track of them: each process
@@ -52,17 +47,26 @@ public:
     // Starts it; a program that cannot start is reported by failedToStart().
     void start(RunProcess *process, const QString &program, const QStringList &arguments);
 
-    // Ends every program that is still running.
+    // Ends every program that is still running, and waits for them; their
+    // signals are cut first, so nothing more is heard of them.
     void endAll();
+    // Asks every running program to end (RunProcess::stop); they report
+    // their end as usual.
+    void stopAll(int graceMs);
 
     // Whether a started program has not finished yet.
     bool isBusy() const;
 
 signals:
     void failedToStart(const QString &program, const QString &reason);
+    // A first program started, or the last running one ended.
+    void busyChanged(bool busy);
 
 private:
+    void checkBusy();
+
     QList<QPointer<RunProcess>> processes;
+    bool busy = false;
 };
 
 #endif

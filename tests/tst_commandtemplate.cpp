@@ -14,14 +14,22 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString gl = QStringLiteral("g++ %1 -o %2 -l GL -l GLU -l glut");
         const QString gpp = QStringLiteral("g++ %1 -o %2");
-        QTest::newRow("c") << "c" << "#include <stdio.h>\n" << gpp;
+        const QString cgl = QStringLiteral("gcc %1 -o %2 -l GL -l GLU -l glut");
+        const QString gcc = QStringLiteral("gcc %1 -o %2");
+        // C is compiled as C: valid C is often not valid C++.
+        QTest::newRow("c") << "c" << "#include <stdio.h>\n" << gcc;
+        QTest::newRow("cc") << "cc" << "" << gpp;
+        QTest::newRow("cxx") << "cxx" << "" << gpp;
+        QTest::newRow("c++") << "c++" << "" << gpp;
+        QTest::newRow("upper-case C is C++") << "C" << "" << gpp;
+        QTest::newRow("CC") << "CC" << "#include <GL/gl.h>" << gl;
         QTest::newRow("cpp") << "cpp" << "#include <QString>\nint main() {}" << gpp;
         QTest::newRow("upper-case extension") << "CPP" << "#include <x.h>" << gpp;
         QTest::newRow("GL after another include") << "cpp" << "#include <stdio.h>\n#include <GL/glut.h>\n" << gl;
-        QTest::newRow("GL before another include") << "c" << "#include <GL/gl.h>\n#include <math.h>" << gl;
-        QTest::newRow("GL later in an include line") << "c" << "#include \"a.h\" // #include <GL/gl.h>" << gl;
-        QTest::newRow("indented GL include ignored") << "c" << " #include <GL/gl.h>\n#include <a.h>" << gpp;
-        QTest::newRow("GL outside include lines") << "c" << "// #include <GL/gl.h>\n#include <a.h>" << gpp;
+        QTest::newRow("GL before another include") << "c" << "#include <GL/gl.h>\n#include <math.h>" << cgl;
+        QTest::newRow("GL later in an include line") << "c" << "#include \"a.h\" // #include <GL/gl.h>" << cgl;
+        QTest::newRow("indented GL include ignored") << "c" << " #include <GL/gl.h>\n#include <a.h>" << gcc;
+        QTest::newRow("GL outside include lines") << "c" << "// #include <GL/gl.h>\n#include <a.h>" << gcc;
         QTest::newRow("no include") << "cpp" << "int main() { return 0; }" << gpp;
         QTest::newRow("python") << "py" << "print(1)" << "python ./%1";
         QTest::newRow("java") << "java" << "class A {}" << "javac %1";
@@ -39,6 +47,29 @@ private slots:
                  expected);
     }
 
+    // Templates the user keeps replace the defaults; OpenGL libraries are
+    // added to a kept C or C++ template too.
+    void keptTemplates_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("openGL");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("c") << "c" << false << "clang -std=c11 %1 -o %2";
+        QTest::newRow("c with GL") << "c" << true << "clang -std=c11 %1 -o %2 -l GL -l GLU -l glut";
+        QTest::newRow("python") << "py" << false << "python3 -X dev %1";
+        QTest::newRow("not kept: default") << "cpp" << false << "g++ %1 -o %2";
+        QTest::newRow("text keeps the line") << "txt" << false << "previous";
+    }
+
+    void keptTemplates()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(bool, openGL);
+        using L = CommandTemplate::Language;
+        const CommandTemplate::Templates kept{{L::C, "clang -std=c11 %1 -o %2"}, {L::Python, "python3 -X dev %1"}};
+        QTEST(CommandTemplate::forDocument(suffix, openGL, QStringLiteral("previous"), kept), "expected");
+    }
+
     void runKind_data()
     {
         QTest::addColumn<QString>("suffix");
@@ -52,7 +83,11 @@ private slots:
         QTest::newRow("c") << "c" << int(K::CompileAndRun);
         QTest::newRow("CPP") << "CPP" << int(K::CompileAndRun);
         QTest::newRow("java") << "java" << int(K::Java);
-        QTest::newRow("cc has no run") << "cc" << int(K::None);
+        QTest::newRow("cc") << "cc" << int(K::CompileAndRun);
+        QTest::newRow("cxx") << "cxx" << int(K::CompileAndRun);
+        QTest::newRow("c++") << "c++" << int(K::CompileAndRun);
+        QTest::newRow("C") << "C" << int(K::CompileAndRun);
+        QTest::newRow("h has no run") << "h" << int(K::None);
         QTest::newRow("txt") << "txt" << int(K::None);
         QTest::newRow("none") << "" << int(K::None);
     }

@@ -129,6 +129,8 @@ private slots:
             {"action_exportHTML", "导出HTML", "", "", "text-html"},
             {"action_b", "b", "", "", ""},
             {"action_help", "帮助", "", "", "help-faq"},
+            {"action_stop", "停止", "Shift+F5", "停止 Shift+F5", "process-stop"},
+            {"action_runCommands", "运行命令", "", "", ""},
         };
         for (const auto &row : table) {
             QTest::newRow(row[0]) << QString::fromUtf8(row[1]) << QString::fromUtf8(row[2])
@@ -162,13 +164,14 @@ private slots:
     {
         MainWindow w;
         QCOMPARE(texts(w.menuBar()->actions()),
-                 QStringList({"文件", "编辑", "查看", "视窗", "设置", "帮助"}));
+                 QStringList({"文件", "编辑", "查看", "视窗", "设置", "运行", "帮助"}));
         const QList<QPair<QMenu *, QStringList>> menus = {
             {w.ui->menu, {"新建", "打开", "关闭", "保存", "另存为", "重新以编码打开", "导出HTML", "打印", "打印预览", "退出"}},
             {w.ui->menu_edit, {"撤销", "重做", "复制", "剪切", "粘贴", "查找", "替换", "排版"}},
             {w.ui->menu_5, {"放大", "缩小"}},
             {w.ui->menu_window, {"窗口模式", "标签模式", "层叠窗口", "平铺窗口", "输出窗口"}},
             {w.ui->menu_set, {"主题"}},
+            {w.ui->menu_run, {"运行", "停止", "运行命令"}},
             {w.ui->menu_help, {"帮助", "更新历史", "关于Qt", "关于"}},
         };
         for (const auto &menu : menus)
@@ -177,7 +180,7 @@ private slots:
         const QList<QAction *> tools = w.ui->mainToolBar->actions();
         QCOMPARE(texts(tools.mid(0, 12)),
                  QStringList({"字体", "运行", "p", "br", "b", "tr", "td", "div", "a", "img", "-<>", "-BR"}));
-        QCOMPARE(tools.size(), 14);
+        QCOMPARE(tools.size(), 15);
         auto *combo = qobject_cast<QComboBox *>(w.ui->mainToolBar->widgetForAction(tools[12]));
         QVERIFY(combo);
         QStringList items;
@@ -190,6 +193,9 @@ private slots:
         QCOMPARE(command->minimumWidth(), 300);
         QCOMPARE(command->maximumWidth(), 300);
         QCOMPARE(command->placeholderText(), QStringLiteral("命令"));
+        // 停止 after the command line; only while something runs.
+        QCOMPARE(tools[14], w.ui->action_stop);
+        QVERIFY(!w.ui->action_stop->isEnabled());
     }
 
     void f12TogglesOutputPane()

@@ -1,0 +1,98 @@
+#ifndef OUTPUTWRITER_H
+#define OUTPUTWRITER_H
+
+#include "outputpane.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QScopedPointer>
+#include <QTextDecoder>
+#include <QTimer>
+#include <QVector>
+
+class QTextBrowser;
+class QTextCursor;
+class QTextDecoder;
+
+// Writes a run's output into the output pane. The bytes are collected as
+// they come (UTF-8, decoded only when they go in) and put in at most once
+// every 50 ms, as much at a time as the pane takes in about 20 ms, so that
+// the editor stays responsive and the program is not held up by the pane.
+// While a program writes faster than that, only the latest part goes in,
+// every 250 ms, with a line where output was left out. The pane keeps the
+// last `limit` megabytes: older output is dropped, and its first line says
+// how much was left out in all. The view follows new output unless the user
+// has scrolled up.
+class OutputWriter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OutputWriter(QTextBrowser *pane, QObject *parent = nullptr);
+
+    // How many megabytes of output the pane keeps.
+    void setLimitMB(int megabytes);
+    int limitMB() const { return limitMegabytes; }
+
+    // Empties the pane and forgets what was waiting: a new run.
+    void clear();
+    // Output of a channel as it came (any piece of a line, even of a
+    // character).
+    void add(OutputPane::Channel channel, const QByteArray &bytes);
+    void add(OutputPane::Channel channel, const QString &text) { add(channel, text.toUtf8()); }
+    // Whether a program is writing: only then may output be left out to
+    // catch up with it.
+    void setStreaming(bool streaming);
+    // A whole line of the run's own (Channel::Note) or of the user's input.
+    void addLine(const QString &text, OutputPane::Channel channel = OutputPane::Channel::Note);
+
+    // Whether text is still waiting to go into the pane.
+    bool hasPending() const;
+    // Puts everything that waits into the pane now.
+    void flush();
+
+private:
+    struct Piece
+    {
+        OutputPane::Channel channel;
+        QByteArray bytes;
+    };
+    void schedule();
+    void insertSome();
+    qint64 dropOldest(qint64 bytes);
+    void insertRuns(QTextCursor &cursor, const QVector<OutputPane::Run> &runs);
+    bool trimPane();
+    void showCut();
+    OutputPane::Formatter &formatterFor(OutputPane::Channel channel);
+    QTextDecoder *decoderFor(OutputPane::Channel channel);
+    void resetDecoders();
+    qint64 limit() const;
+
+    QTextBrowser *pane;
+    QTimer timer;
+    QElapsedTimer sinceInsert;
+    QVector<Piece> pending;
+    qint64 pendingBytes = 0;
+    // Bytes put in per turn: grows or shrinks so that a turn takes about
+    // 20 ms.
+    int chunk = 16 * 1024;
+    int interval = 50;
+    bool streaming = false;
+    int limitMegabytes = 4;
+    qint64 cutCharacters = 0;
+    bool cutChanged = false;
+    bool hasCutLine = false;
+    // Whether the text added last ended its line.
+    bool lineStart = true;
+    // Whether the view is at the end, following new output.
+    bool following = true;
+    OutputPane::Formatter output{OutputPane::Channel::Output};
+    OutputPane::Formatter error{OutputPane::Channel::Error};
+    OutputPane::Formatter input{OutputPane::Channel::Input};
+    OutputPane::Formatter note{OutputPane::Channel::Note};
+    // One decoder a channel: a character split between two reads is still
+    // one character.
+    QScopedPointer<QTextDecoder> decoders[4];
+};
+
+#endif
