@@ -3,10 +3,8 @@
 
 #include "commandtemplate.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QMdiArea>
-#include <QPointer>
 #include <functional>
 #include <QSettings>
 #include <QTextDocument>
@@ -18,6 +16,7 @@ class MdiChild;
 class OutputWriter;
 class ProcessRunner;
 class RunProcess;
+class RunSession;
 namespace OutputPane {
 struct Ending;
 }
@@ -162,16 +161,8 @@ private:
     ProcessRunner *processRunner;
     // Writes the runs' output into the pane.
     OutputWriter *outputWriter;
-    // The command lines the user typed for a document, until it closes.
-    QHash<MdiChild *, QString> keptCommands;
-    // The folder of the last run: the pane's locations are relative to it.
-    QString runDirectory;
-    // The program of the current run that gets the input line's text.
-    QPointer<RunProcess> inputProcess;
-    // Counts runs: a finished handler of an earlier run does nothing.
-    int runSerial = 0;
-    // Whether 停止 ended the current run.
-    bool runStopped = false;
+    // The run in progress.
+    RunSession *runSession;
 };
 
 #endif

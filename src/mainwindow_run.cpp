@@ -12,6 +12,7 @@
 #include "outputpane.h"
 #include "outputwriter.h"
 #include "processrunner.h"
+#include "runsession.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -55,6 +56,7 @@ const int stopGraceMs = 2000;
 // Called once by the constructor, after the tool bar's command line exists.
 void MainWindow::setUpRun()
 {
+    runSession = new RunSession(processRunner, this);
     outputWriter = new OutputWriter(ui->textBrowser, this);
     outputWriter->setObjectName(QStringLiteral("outputWriter"));
     outputWriter->setLimitMB(EditorSettings::outputLimitMB(settings));
@@ -83,12 +85,8 @@ void MainWindow::setUpRun()
 
     // What the user types into the command line stays with the document.
     connect(lineEdit_command, &QLineEdit::textEdited, this, [this](const QString &text) {
-        MdiChild *child = activeDocument();
-        if (!child)
-            return;
-        if (!keptCommands.contains(child))
-            connect(child, &QObject::destroyed, this, [this, child] { keptCommands.remove(child); });
-        keptCommands.insert(child, text);
+        if (MdiChild *child = activeDocument())
+            child->keepCommandLine(text);
     });
 }
 
@@ -151,14 +149,7 @@ void MainWindow::startRun(MdiChild *child, CommandTemplate::RunKind kind, const 
                           const QString &baseName, const QString &directory)
 {
     const bool unsaved = saveBeforeRun(child);
-    // One run at a time: the one still going ends first, and nothing of it
-    // reaches the pane any more.
-    if (processRunner->isBusy())
-        processRunner->endAll();
-    ++runSerial;
-    runStopped = false;
-    inputProcess = nullptr;
-    runDirectory = directory;
+    runSession->begin(directory);
     showOutputPane();
     outputWriter->clear();
 
@@ -205,41 +196,19 @@ void MainWindow::startRun(MdiChild *child, CommandTemplate::RunKind kind, const 
                });
 }
 
-// Starts one program of the current run; `ended` hears how it ended, unless
-// a newer run has begun meanwhile. The program that `takesInput` gets what
-// the input line sends.
+// Starts one program of the current run, its output going to the pane.
 void MainWindow::startStage(const QString &program, const QStringList &arguments, bool takesInput,
                             const std::function<void(const OutputPane::Ending &)> &ended)
 {
-    RunProcess *process = processRunner->create(runDirectory);
+    RunProcess *process = runSession->createStage(program, takesInput, ended);
     connect(process, &QProcess::readyReadStandardOutput, this, &MainWindow::printOutput);
     connect(process, &QProcess::readyReadStandardError, this, &MainWindow::printError);
-    const int serial = runSerial;
-    auto clock = QSharedPointer<QElapsedTimer>::create();
-    clock->start();
-    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            [this, serial, clock, ended, program](int exitCode, QProcess::ExitStatus status) {
-                qDebug() << program << exitCode << status;
-                if (serial != runSerial)
-                    return;
-                OutputPane::Ending ending;
-                ending.crashed = status == QProcess::CrashExit;
-                ending.exitCode = exitCode;
-                ending.milliseconds = clock->elapsed();
-                ending.stopped = runStopped;
-                ended(ending);
-            });
-    if (takesInput)
-        inputProcess = process;
     processRunner->start(process, program, arguments);
 }
 
 void MainWindow::on_action_stop_triggered()
 {
-    if (!processRunner->isBusy())
-        return;
-    runStopped = true;
-    processRunner->stopAll(stopGraceMs);
+    runSession->stop(stopGraceMs);
 }
 
 void MainWindow::showOutputPane()
@@ -250,7 +219,7 @@ void MainWindow::showOutputPane()
 // The input line is there with the pane while the run's program runs.
 void MainWindow::updateInputField()
 {
-    const bool running = inputProcess && inputProcess->state() != QProcess::NotRunning;
+    const bool running = runSession->takesInput();
     ui->lineEdit_input->setVisible(running && ui->action_window_output->isChecked());
     if (!running) {
         ui->lineEdit_input->clear();
@@ -262,10 +231,9 @@ void MainWindow::updateInputField()
 // as a terminal would show it.
 void MainWindow::sendInput()
 {
-    if (!inputProcess || inputProcess->state() != QProcess::Running)
-        return;
     const QString line = ui->lineEdit_input->text() + QLatin1Char('\n');
-    inputProcess->write(line.toUtf8());
+    if (!runSession->sendInput(line))
+        return;
     outputWriter->add(Channel::Input, line);
     ui->lineEdit_input->clear();
 }
@@ -273,9 +241,8 @@ void MainWindow::sendInput()
 // Ctrl+D: the end of the program's input.
 void MainWindow::closeInput()
 {
-    if (!inputProcess || inputProcess->state() != QProcess::Running)
+    if (!runSession->closeInput())
         return;
-    inputProcess->closeWriteChannel();
     ui->lineEdit_input->clear();
     ui->lineEdit_input->setEnabled(false);
 }
@@ -302,9 +269,8 @@ void MainWindow::printStartFailure(const QString &program, const QString &reason
 // the stored template of its kind.
 QString MainWindow::commandFor(MdiChild *child)
 {
-    const auto kept = keptCommands.constFind(child);
-    if (kept != keptCommands.constEnd())
-        return *kept;
+    if (child->hasOwnCommandLine())
+        return child->ownCommandLine();
     const QString suffix = QFileInfo(child->path).suffix();
     // Only C and C++ templates depend on the text; others need not scan it.
     const bool openGL = CommandTemplate::readsText(suffix) && child->includesOpenGL();
@@ -315,7 +281,7 @@ QString MainWindow::commandFor(MdiChild *child)
 // The document has a new name: its command line is made afresh for it.
 void MainWindow::refillCommand(MdiChild *child)
 {
-    keptCommands.remove(child);
+    child->forgetCommandLine();
     if (activeDocument() == child)
         updateCommand();
 }
@@ -343,7 +309,7 @@ void MainWindow::anchorClick(QUrl url)
     if (!location.valid)
         return;
     qDebug() << target << location.line << location.column;
-    QString folder = runDirectory;
+    QString folder = runSession->directory();
     MdiChild *child = activeDocument();
     if (folder.isEmpty() && child && !child->path.isEmpty())
         folder = QFileInfo(child->path).absolutePath();

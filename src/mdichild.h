@@ -74,6 +74,21 @@ public:
     // running saves first.
     bool hasUnsavedChanges() const;
 
+    // The run command's line as the user typed it for this document, kept
+    // until the document closes or gets a new name.
+    void keepCommandLine(const QString &line)
+    {
+        commandLine = line;
+        commandLineKept = true;
+    }
+    bool hasOwnCommandLine() const { return commandLineKept; }
+    QString ownCommandLine() const { return commandLine; }
+    void forgetCommandLine()
+    {
+        commandLine.clear();
+        commandLineKept = false;
+    }
+
     // --- Colouring -----------------------------------------------------------
 
     // Colours the document as C/C++, unless it is coloured already; returns
@@ -185,6 +200,8 @@ private:
     int openGLIncluded = -1; // includesOpenGL(): -1 until scanned
     int openGLInFile = -1;   // the same for the text as read
     TextLoader *loader = nullptr;
+    QString commandLine;
+    bool commandLineKept = false;
     LineNumberArea *lineNumberArea = nullptr;
     QFont font;
     EditingKeys editingKeys{this};
