@@ -12,6 +12,9 @@ const char *const fontKey = "Font";
 const char *const textColorKey = "ColorTextGeneral";
 const char *const baseColorKey = "ColorBaseGeneral";
 const char *const printLineNumbersKey = "PrintLineNumbers";
+const char *const findCaseSensitiveKey = "FindCaseSensitive";
+const char *const findWholeWordsKey = "FindWholeWords";
+const char *const findRegularExpressionKey = "FindRegularExpression";
 
 namespace {
 const int defaultTextColor = 0xFFFFFF; // white
@@ -80,6 +83,15 @@ bool printLineNumbers(const QSettings &settings)
     return settings.value(printLineNumbersKey, true).toBool();
 }
 
+TextSearch::Options findOptions(const QSettings &settings)
+{
+    TextSearch::Options options;
+    options.caseSensitive = settings.value(findCaseSensitiveKey, false).toBool();
+    options.wholeWords = settings.value(findWholeWordsKey, false).toBool();
+    options.regularExpression = settings.value(findRegularExpressionKey, false).toBool();
+    return options;
+}
+
 void setFont(QSettings &settings, const QFont &font)
 {
     settings.setValue(fontKey, fontToString(font));
@@ -108,6 +120,13 @@ void setWindowState(QSettings &settings, const QByteArray &state)
 void setPrintLineNumbers(QSettings &settings, bool on)
 {
     settings.setValue(printLineNumbersKey, on);
+}
+
+void setFindOptions(QSettings &settings, const TextSearch::Options &options)
+{
+    settings.setValue(findCaseSensitiveKey, options.caseSensitive);
+    settings.setValue(findWholeWordsKey, options.wholeWords);
+    settings.setValue(findRegularExpressionKey, options.regularExpression);
 }
 
 } // namespace EditorSettings

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 class DialogFind;
+class FindMarks;
 class QPrinter;
 class MdiChild;
 class ProcessRunner;
@@ -60,6 +61,8 @@ private slots:
     void findPrevious();
     void replace();
     void replaceAll();
+    void on_action_findNext_triggered();
+    void on_action_findPrevious_triggered();
 
     void on_action_p_triggered();
     void on_action_br_triggered();
@@ -129,6 +132,7 @@ private:
     void recolorActiveDocument(QPalette::ColorRole role, const QColor &color);
     static QColor intToColor(int intColor);
     void findInActiveDocument(QTextDocument::FindFlags flags);
+    void setUpFind();
 
     QLineEdit *lineEdit_command;
     QLabel *LS1;
@@ -139,6 +143,8 @@ private:
     // The document last opened, saved or activated; where the dialogs start.
     QString path;
     DialogFind *dialogFind;
+    // The find term's matches marked in view and counted.
+    FindMarks *findMarks;
     QSettings settings;
     // The programs the run command started.
     ProcessRunner *processRunner;
