@@ -6,22 +6,18 @@ namespace TextSearch {
 
 namespace {
 
-bool insidePair(const QString &line, int at)
+bool insidePair(const QStringRef &line, int at)
 {
     return at > 0 && at < line.size() && line.at(at).isLowSurrogate() && line.at(at - 1).isHighSurrogate();
 }
 
 // `at`, or the place after it when it falls inside a surrogate pair, where
 // the expression engine refuses to start.
-int startAtOrAfter(const QString &line, int at)
+int startAtOrAfter(const QStringRef &line, int at)
 {
     return insidePair(line, at) ? at + 1 : at;
 }
 
-int startAtOrBefore(const QString &line, int at)
-{
-    return insidePair(line, at) ? at - 1 : at;
-}
 
 // Where the next match starts at or after `from` (forward), or ends at or
 // before it (backward); -1 when there is none. Matches lie within one line.
@@ -67,6 +63,9 @@ Query::Query(const QString &term, Options options)
         const QString edge = QStringLiteral("(?:(?<!\\w)|(?!\\w))");
         pattern = edge + QStringLiteral("(?:") + pattern + QStringLiteral(")") + edge;
     }
+    // A match is never empty: where the first way to match takes nothing,
+    // the engine goes on to one that takes something.
+    pattern.prepend(QStringLiteral("(*NOTEMPTY)"));
     m_exact = QRegularExpression(pattern, base);
     m_search = options.caseSensitive ? m_exact
                                      : QRegularExpression(pattern, base | QRegularExpression::CaseInsensitiveOption);
@@ -80,6 +79,11 @@ Query::Query(const QString &term, Options options)
 }
 
 int Query::indexIn(const QString &line, int from, int *length) const
+{
+    return indexIn(QStringRef(&line), from, length);
+}
+
+int Query::indexIn(const QStringRef &line, int from, int *length) const
 {
     if (m_term.isEmpty() || !m_valid)
         return -1;
@@ -104,6 +108,11 @@ int Query::indexIn(const QString &line, int from, int *length) const
 
 int Query::lastIndexIn(const QString &line, int end, int *length) const
 {
+    return lastIndexIn(QStringRef(&line), end, length);
+}
+
+int Query::lastIndexIn(const QStringRef &line, int end, int *length) const
+{
     if (m_term.isEmpty() || !m_valid)
         return -1;
     if (!usesExpression()) {
@@ -115,30 +124,16 @@ int Query::lastIndexIn(const QString &line, int end, int *length) const
             *length = m_term.size();
         return at;
     }
-    // Starts are tried in windows growing back from `end`, so that a match
-    // near it is found without going through the whole line.
-    int high = end;
-    for (int window = 256; high > 0; window *= 4) {
-        const int low = startAtOrBefore(line, qMax(0, high - window));
-        int found = -1;
-        int foundLength = 0;
-        for (int pos = low; pos < high;) {
-            const QRegularExpressionMatch match = m_search.match(line, pos);
-            if (!match.hasMatch() || match.capturedStart() >= high)
-                break;
-            if (match.capturedLength() > 0 && match.capturedEnd() <= end) {
-                found = match.capturedStart();
-                foundLength = match.capturedLength();
-            }
-            pos = startAtOrAfter(line, match.capturedStart() + 1);
-        }
-        if (found >= 0) {
-            *length = foundLength;
-            return found;
-        }
-        high = low;
+    // The last of the matches a search forward from the line's start meets,
+    // so that going back finds the same matches as going on.
+    int found = -1;
+    int matchLength = 0;
+    for (int at = indexIn(line, 0, &matchLength); at >= 0 && at + matchLength <= end;
+         at = indexIn(line, at + matchLength, &matchLength)) {
+        found = at;
+        *length = matchLength;
     }
-    return -1;
+    return found;
 }
 
 bool Query::replacementAt(const QString &line, int start, int length, const QString &replacement,
@@ -268,16 +263,25 @@ MatchPositions matchPositions(const QTextDocument *document, const Query &query,
     MatchPositions positions;
     if (query.isEmpty() || !query.isValid())
         return positions;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        const QString line = block.text();
+    // The whole text at once, its lines taken out of it in place: much
+    // quicker than the text of every block in turn. Lines end in U+2029 in
+    // it, and a position in it is the position in the document.
+    const QString text = document->toRawText();
+    const QChar separator(QChar::ParagraphSeparator);
+    for (int start = 0; start <= text.size();) {
+        int end = text.indexOf(separator, start);
+        if (end < 0)
+            end = text.size();
+        const QStringRef line(&text, start, end - start);
         int length = 0;
         for (int at = query.indexIn(line, 0, &length); at >= 0; at = query.indexIn(line, at + length, &length)) {
             if (positions.starts.size() >= limit) {
                 positions.complete = false;
                 return positions;
             }
-            positions.starts.append(block.position() + at);
+            positions.starts.append(start + at);
         }
+        start = end + 1;
     }
     return positions;
 }

@@ -41,8 +41,10 @@ public:
     // The first match in `line` that starts at or after `from`: its start,
     // and its length in `*length`; -1 when there is none.
     int indexIn(const QString &line, int from, int *length) const;
+    int indexIn(const QStringRef &line, int from, int *length) const;
     // The match that starts last among those ending at or before `end`.
     int lastIndexIn(const QString &line, int end, int *length) const;
+    int lastIndexIn(const QStringRef &line, int end, int *length) const;
     // Whether `line` from `start` for `length` characters is a match with
     // the term's own case; if so, `*result` is what replaces it (the groups
     // of a regular expression filled in).
