@@ -50,7 +50,9 @@ void DialogFind::showQueryState(const TextSearch::Query &query)
         return;
     }
     QString message = QStringLiteral("正则表达式有误：") + query.errorString();
-    if (query.errorOffset() >= 0)
+    if (query.errorOffset() >= query.term().size())
+        message += QStringLiteral("（在末尾）");
+    else if (query.errorOffset() >= 0)
         message += QStringLiteral("（第 %1 个字符处）").arg(query.errorOffset() + 1);
     ui->label_message->setText(message);
 }

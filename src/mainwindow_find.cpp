@@ -42,9 +42,11 @@ void MainWindow::setUpFind()
     dialogFind->addAction(ui->action_findPrevious);
 }
 
-// Shown, and brought to the front when it was open behind the main window.
+// Shown, and brought to the front when it was open behind the main window;
+// the active document's matches are marked while it is open.
 void MainWindow::showFindDialog()
 {
+    findMarks->setEditor(activeDocument());
     dialogFind->show();
     dialogFind->raise();
     dialogFind->activateWindow();
@@ -135,6 +137,7 @@ void MainWindow::findInActiveDocument(QTextDocument::FindFlags flags)
         }
     }
     child->setTextCursor(match);
+    findMarks->setEditor(child);
     findMarks->setQuery(query);
     LS1->setText(findMarks->positionText(match));
 }

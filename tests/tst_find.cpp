@@ -743,6 +743,24 @@ private slots:
         QCOMPARE(marksOf(second), QStringList({"2-8"}));
     }
 
+    // A file named on the command line is marked too, though its window
+    // was activated before the main window was shown.
+    void marksAFileOpenedAtStart()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("start.txt"));
+        TestSupport::writeFile(path, "one needle\n");
+        TestSupport::setArguments({QStringLiteral("varnedit"), path});
+        MainWindow started;
+        TestSupport::setArguments({QStringLiteral("varnedit")});
+        started.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&started));
+        started.ui->action_find->trigger();
+        started.findChild<DialogFind *>()->ui->lineEdit_find->setText("needle");
+        started.findChild<FindMarks *>()->updateNow();
+        QCOMPARE(marksOf(TestSupport::activeDocument(started)), QStringList({"4-10"}));
+    }
+
     void findNextKeys()
     {
         withText("ab ab ab");
