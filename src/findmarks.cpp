@@ -64,6 +64,7 @@ void FindMarks::setEditor(QPlainTextEdit *editor)
         disconnect(connection);
     m_editorConnections.clear();
     m_editor = editor;
+    m_marksStale = true;
     if (!editor)
         return;
     editor->viewport()->installEventFilter(this);
@@ -73,9 +74,15 @@ void FindMarks::setEditor(QPlainTextEdit *editor)
                                    &FindMarks::scheduleUpdate)
                         << connect(editor->document(), &QTextDocument::contentsChange, this,
                                    [this](int, int removed, int added) {
-                                       if (removed || added)
+                                       if (removed || added) {
+                                           m_marksStale = true;
                                            scheduleUpdate();
-                                   });
+                                       }
+                                   })
+                        // The editor scrolls itself to the cursor with its
+                        // scroll bar's signals blocked; it asks for a repaint
+                        // then, as on every change of what is shown.
+                        << connect(editor, &QPlainTextEdit::updateRequest, this, &FindMarks::scheduleUpdate);
     scheduleUpdate();
 }
 
@@ -85,6 +92,7 @@ void FindMarks::setQuery(const TextSearch::Query &query)
         return;
     m_query = query;
     m_countValid = false;
+    m_marksStale = true;
     scheduleUpdate();
 }
 
@@ -102,6 +110,7 @@ QString FindMarks::positionText(const QTextCursor &match)
 
 void FindMarks::updateNow()
 {
+    m_marksStale = true;
     updateMarks();
 }
 
@@ -113,6 +122,7 @@ bool FindMarks::eventFilter(QObject *watched, QEvent *event)
         else if (event->type() == QEvent::Hide)
             setShown(false);
     } else if (m_editor && watched == m_editor->viewport() && event->type() == QEvent::Resize) {
+        m_marksStale = true;
         scheduleUpdate();
     }
     return QObject::eventFilter(watched, event);
@@ -123,6 +133,7 @@ void FindMarks::setShown(bool shown)
     if (shown == m_shown)
         return;
     m_shown = shown;
+    m_marksStale = true;
     updateMarks();
 }
 
@@ -148,13 +159,23 @@ void FindMarks::updateMarks()
             selections.append(selection);
     }
     const bool marking = m_shown && !m_query.isEmpty() && m_query.isValid();
-    if (!marking && !hadMarks)
-        return;
+    if (!marking) {
+        m_marksStale = true;
+        if (!hadMarks)
+            return;
+    }
     if (marking) {
         QTextDocument *document = m_editor->document();
         const QRect view = m_editor->viewport()->rect();
         const int first = m_editor->cursorForPosition(view.topLeft()).position();
         const int last = m_editor->cursorForPosition(view.bottomRight()).position();
+        // Most repaints (the cursor blinking, the marks themselves) show the
+        // same text as before.
+        if (!m_marksStale && first == m_markedFirst && last == m_markedLast)
+            return;
+        m_marksStale = false;
+        m_markedFirst = first;
+        m_markedLast = last;
         const QTextBlock end = document->findBlock(last).next();
         const QTextCharFormat format = markFormat();
         int marks = 0;

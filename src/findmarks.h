@@ -59,6 +59,11 @@ private:
     TextSearch::Query m_query;
     bool m_shown = false;
     QTimer m_pending;
+    // What the marks were made for: the first and last visible positions,
+    // and whether the text, the term or the editor changed since.
+    int m_markedFirst = -1;
+    int m_markedLast = -1;
+    bool m_marksStale = true;
 
     // The count, for m_countedDocument while it is unchanged.
     QPointer<QTextDocument> m_countedDocument;

@@ -37,7 +37,6 @@ void MainWindow::setUpFind()
     }
     termChanged();
     findMarks->followVisibility(dialogFind);
-    connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, [this] { findMarks->setEditor(activeDocument()); });
     dialogFind->addAction(ui->action_findNext);
     dialogFind->addAction(ui->action_findPrevious);
 }

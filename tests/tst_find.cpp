@@ -708,10 +708,16 @@ private slots:
         for (const QTextEdit::ExtraSelection &mark : child->extraSelections())
             QCOMPARE(mark.cursor.selectedText(), QStringLiteral("needle"));
 
-        // At the end, the last lines are marked and the first are not.
-        child->verticalScrollBar()->setValue(child->verticalScrollBar()->maximum());
+        // At the end, the last lines are marked and the first are not. The
+        // editor scrolls to its cursor with the scroll bar's signals blocked.
+        child->moveCursor(QTextCursor::End);
         QTRY_VERIFY(!marksOf(child).contains(top.first()));
         QVERIFY(marksOf(child).contains(QStringLiteral("%1-%2").arg(1999 * lineLength + 10).arg(1999 * lineLength + 16)));
+        // Back at the top by the scroll bar.
+        child->verticalScrollBar()->setValue(0);
+        QTRY_COMPARE(marksOf(child), top);
+        child->verticalScrollBar()->setValue(child->verticalScrollBar()->maximum());
+        QTRY_VERIFY(!marksOf(child).contains(top.first()));
 
         // A new match in view is marked.
         const int before = marksOf(child).size();
@@ -735,6 +741,17 @@ private slots:
         second->setPlainText("a needle");
         QTRY_COMPARE(marksOf(second), QStringList({"2-8"}));
         QVERIFY(marksOf(child).isEmpty());
+
+        // So does a file opened meanwhile.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("dropped.txt"));
+        TestSupport::writeFile(path, "needle\n");
+        TestSupport::dropFile(*w, path);
+        MdiChild *dropped = TestSupport::activeDocument(*w);
+        QTRY_COMPARE(marksOf(dropped), QStringList({"0-6"}));
+        QVERIFY(marksOf(second).isEmpty());
+        w->ui->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(second->parentWidget()));
+        QTRY_COMPARE(marksOf(second), QStringList({"2-8"}));
 
         // Closing the dialog takes them off.
         dialog->close();
