@@ -18,6 +18,9 @@ const char *const commandPythonKey = "CommandPython";
 const char *const commandShellKey = "CommandShell";
 const char *const commandJavaKey = "CommandJava";
 const char *const outputLimitKey = "OutputLimitMB";
+const char *const findCaseSensitiveKey = "FindCaseSensitive";
+const char *const findWholeWordsKey = "FindWholeWords";
+const char *const findRegularExpressionKey = "FindRegularExpression";
 
 namespace {
 const int defaultTextColor = 0xFFFFFF; // white
@@ -98,6 +101,15 @@ bool printLineNumbers(const QSettings &settings)
     return settings.value(printLineNumbersKey, true).toBool();
 }
 
+TextSearch::Options findOptions(const QSettings &settings)
+{
+    TextSearch::Options options;
+    options.caseSensitive = settings.value(findCaseSensitiveKey, false).toBool();
+    options.wholeWords = settings.value(findWholeWordsKey, false).toBool();
+    options.regularExpression = settings.value(findRegularExpressionKey, false).toBool();
+    return options;
+}
+
 void setFont(QSettings &settings, const QFont &font)
 {
     settings.setValue(fontKey, fontToString(font));
@@ -158,6 +170,13 @@ int outputLimitMB(const QSettings &settings)
 void setOutputLimitMB(QSettings &settings, int megabytes)
 {
     settings.setValue(outputLimitKey, qBound(1, megabytes, 1024));
+}
+
+void setFindOptions(QSettings &settings, const TextSearch::Options &options)
+{
+    settings.setValue(findCaseSensitiveKey, options.caseSensitive);
+    settings.setValue(findWholeWordsKey, options.wholeWords);
+    settings.setValue(findRegularExpressionKey, options.regularExpression);
 }
 
 } // namespace EditorSettings

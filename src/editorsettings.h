@@ -8,6 +8,8 @@
 #include <QFont>
 #include <QString>
 
+#include "textsearch.h"
+
 class QSettings;
 
 // Every key of the settings store, its default and how its value is
@@ -38,6 +40,11 @@ extern const char *const commandShellKey;  // "CommandShell"
 extern const char *const commandJavaKey;   // "CommandJava"
 // How many megabytes of a run's output the pane keeps (1 to 1024; default 4).
 extern const char *const outputLimitKey;   // "OutputLimitMB"
+// The find dialog's options "区分大小写", "全词匹配" and "正则表达式", as
+// last ticked; all false by default.
+extern const char *const findCaseSensitiveKey;      // "FindCaseSensitive"
+extern const char *const findWholeWordsKey;         // "FindWholeWords"
+extern const char *const findRegularExpressionKey;  // "FindRegularExpression"
 
 // "family,pointSize,weight,italic". An empty text means the application font;
 // missing fields keep QFont's defaults, fields that are no number read as 0.
@@ -56,6 +63,7 @@ QColor baseColor(const QSettings &settings);
 QByteArray geometry(const QSettings &settings);
 QByteArray windowState(const QSettings &settings);
 bool printLineNumbers(const QSettings &settings);
+TextSearch::Options findOptions(const QSettings &settings);
 
 void setFont(QSettings &settings, const QFont &font);
 void setTextColor(QSettings &settings, const QColor &color);
@@ -63,6 +71,7 @@ void setBaseColor(QSettings &settings, const QColor &color);
 void setGeometry(QSettings &settings, const QByteArray &geometry);
 void setWindowState(QSettings &settings, const QByteArray &state);
 void setPrintLineNumbers(QSettings &settings, bool on);
+void setFindOptions(QSettings &settings, const TextSearch::Options &options);
 
 // Every language's template, defaults filled in; a template equal to its
 // default is not stored, so that it follows the program's default.

@@ -61,6 +61,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(dialogFind->ui->pushButton_find_last, &QPushButton::clicked, this, &MainWindow::findPrevious);
     connect(dialogFind->ui->pushButton_replace, &QPushButton::clicked, this, &MainWindow::replace);
     connect(dialogFind->ui->pushButton_replaceAll, &QPushButton::clicked, this, &MainWindow::replaceAll);
+    setUpFind();
 
     processRunner = new ProcessRunner(this);
     connect(processRunner, &ProcessRunner::failedToStart, this, &MainWindow::printStartFailure);

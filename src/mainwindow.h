@@ -11,6 +11,7 @@
 #include <QUrl>
 
 class DialogFind;
+class FindMarks;
 class QPrinter;
 class MdiChild;
 class OutputWriter;
@@ -69,6 +70,8 @@ private slots:
     void findPrevious();
     void replace();
     void replaceAll();
+    void on_action_findNext_triggered();
+    void on_action_findPrevious_triggered();
 
     void on_action_p_triggered();
     void on_action_br_triggered();
@@ -146,6 +149,7 @@ private:
     void recolorActiveDocument(QPalette::ColorRole role, const QColor &color);
     static QColor intToColor(int intColor);
     void findInActiveDocument(QTextDocument::FindFlags flags);
+    void setUpFind();
 
     QLineEdit *lineEdit_command;
     QLabel *LS1;
@@ -156,6 +160,8 @@ private:
     // The document last opened, saved or activated; where the dialogs start.
     QString path;
     DialogFind *dialogFind;
+    // The find term's matches marked in view and counted.
+    FindMarks *findMarks;
     QSettings settings;
     // The programs the run command started.
     ProcessRunner *processRunner;

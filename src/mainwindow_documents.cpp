@@ -5,6 +5,7 @@
 #include "ui_mainwindow.h"
 
 #include "commandtemplate.h"
+#include "findmarks.h"
 #include "mdichild.h"
 #include "questions.h"
 #include "textfile.h"
@@ -346,6 +347,8 @@ void MainWindow::dropEvent(QDropEvent *event)
 
 void MainWindow::subWindowActivate(QMdiSubWindow *window)
 {
+    // The find term's marks go with the active document.
+    findMarks->setEditor(activeDocument());
     if (!window) {
         LS1->clear();
         LS2->clear();

@@ -5,14 +5,47 @@
 #include "ui_mainwindow.h"
 
 #include "dialogfind.h"
+#include "editorsettings.h"
+#include "findmarks.h"
 #include "mdichild.h"
 #include "questions.h"
 #include "textsearch.h"
 #include "ui_dialogfind.h"
 
-// Shown, and brought to the front when it was open behind the main window.
+#include <QCheckBox>
+#include <QLabel>
+#include <QMdiSubWindow>
+
+// The option boxes as last ticked, the term's matches marked in the active
+// document while the dialog is open, and F3 and Shift+F3 from the dialog too.
+void MainWindow::setUpFind()
+{
+    findMarks = new FindMarks(this);
+    dialogFind->setOptions(EditorSettings::findOptions(settings));
+    const auto termChanged = [this] {
+        const TextSearch::Query query = dialogFind->query();
+        dialogFind->showQueryState(query);
+        findMarks->setQuery(query);
+    };
+    connect(dialogFind->ui->lineEdit_find, &QLineEdit::textChanged, this, termChanged);
+    for (QCheckBox *box : {dialogFind->ui->checkBox_caseSensitive, dialogFind->ui->checkBox_wholeWords,
+                           dialogFind->ui->checkBox_regularExpression}) {
+        connect(box, &QCheckBox::toggled, this, [this, termChanged] {
+            EditorSettings::setFindOptions(settings, dialogFind->options());
+            termChanged();
+        });
+    }
+    termChanged();
+    findMarks->followVisibility(dialogFind);
+    dialogFind->addAction(ui->action_findNext);
+    dialogFind->addAction(ui->action_findPrevious);
+}
+
+// Shown, and brought to the front when it was open behind the main window;
+// the active document's matches are marked while it is open.
 void MainWindow::showFindDialog()
 {
+    findMarks->setEditor(activeDocument());
     dialogFind->show();
     dialogFind->raise();
     dialogFind->activateWindow();
@@ -52,29 +85,57 @@ void MainWindow::findPrevious()
     findInActiveDocument(QTextDocument::FindBackward);
 }
 
+// F3 and Shift+F3: the dialog's term again, without the dialog; with no
+// term yet, the dialog comes up for one.
+void MainWindow::on_action_findNext_triggered()
+{
+    if (dialogFind->ui->lineEdit_find->text().isEmpty())
+        on_action_find_triggered();
+    else
+        find();
+}
+
+void MainWindow::on_action_findPrevious_triggered()
+{
+    if (dialogFind->ui->lineEdit_find->text().isEmpty())
+        on_action_find_triggered();
+    else
+        findPrevious();
+}
+
 // Searches from the selection on; when nothing is found, asks whether to go
 // on from the start (from the end, searching backward), and says so once
-// when the term is not in the document at all.
+// when the term is not in the document at all. A found match is counted in
+// the status bar. A regular expression that does not compile is never
+// searched for: the dialog comes up saying what is wrong with it.
 void MainWindow::findInActiveDocument(QTextDocument::FindFlags flags)
 {
     MdiChild *child = activeDocumentLoaded();
     if (!child)
         return;
-    const QString sfind = dialogFind->ui->lineEdit_find->text();
-    QTextCursor match = TextSearch::find(child->document(), child->textCursor(), sfind, flags);
+    const TextSearch::Query query = dialogFind->query();
+    if (!query.isValid()) {
+        showFindDialog();
+        return;
+    }
+    const QString sfind = query.term();
+    QTextCursor match = TextSearch::find(child->document(), child->textCursor(), query, flags);
     if (match.isNull()) {
         const bool backward = flags & QTextDocument::FindBackward;
         if (!askSearchFromOtherEnd(nullptr, sfind, backward))
             return;
         QTextCursor restart(child->document());
         restart.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
-        match = TextSearch::find(child->document(), restart, sfind, flags);
+        match = TextSearch::find(child->document(), restart, query, flags);
         if (match.isNull()) {
             tellNotFound(nullptr, sfind);
             return;
         }
     }
     child->setTextCursor(match);
+    findMarks->setEditor(child);
+    findMarks->setQuery(query);
+    LS1->setText(findMarks->positionText(match));
 }
 
 void MainWindow::replace()
@@ -82,9 +143,13 @@ void MainWindow::replace()
     MdiChild *child = activeDocumentLoaded();
     if (!child)
         return;
+    const TextSearch::Query query = dialogFind->query();
+    if (!query.isValid()) {
+        showFindDialog();
+        return;
+    }
     QTextCursor cursor = child->textCursor();
-    if (TextSearch::replaceSelection(cursor, dialogFind->ui->lineEdit_find->text(),
-                                     dialogFind->ui->lineEdit_replace->text()))
+    if (TextSearch::replaceSelection(cursor, query, dialogFind->ui->lineEdit_replace->text()))
         find();
 }
 
@@ -93,6 +158,10 @@ void MainWindow::replaceAll()
     MdiChild *child = activeDocumentLoaded();
     if (!child)
         return;
-    child->setTextCursor(TextSearch::replaceAll(child->document(), dialogFind->ui->lineEdit_find->text(),
-                                                dialogFind->ui->lineEdit_replace->text()));
+    const TextSearch::Query query = dialogFind->query();
+    if (!query.isValid()) {
+        showFindDialog();
+        return;
+    }
+    child->setTextCursor(TextSearch::replaceAll(child->document(), query, dialogFind->ui->lineEdit_replace->text()));
 }

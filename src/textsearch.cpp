@@ -6,21 +6,29 @@ namespace TextSearch {
 
 namespace {
 
+bool insidePair(const QStringRef &line, int at)
+{
+    return at > 0 && at < line.size() && line.at(at).isLowSurrogate() && line.at(at - 1).isHighSurrogate();
+}
+
+// `at`, or the place after it when it falls inside a surrogate pair, where
+// the expression engine refuses to start.
+int startAtOrAfter(const QStringRef &line, int at)
+{
+    return insidePair(line, at) ? at + 1 : at;
+}
+
+
 // Where the next match starts at or after `from` (forward), or ends at or
 // before it (backward); -1 when there is none. Matches lie within one line.
-int matchAt(const QTextDocument *document, int from, const QString &text, bool backward)
+int matchAt(const QTextDocument *document, int from, const Query &query, bool backward, int *length)
 {
     QTextBlock block = document->findBlock(from);
     while (block.isValid()) {
         const QString line = block.text();
         const int offset = from - block.position();
-        int at;
-        if (backward) {
-            const int last = offset - text.size();
-            at = last < 0 ? -1 : line.lastIndexOf(text, last, Qt::CaseInsensitive);
-        } else {
-            at = line.indexOf(text, qMax(0, offset), Qt::CaseInsensitive);
-        }
+        const int at = backward ? query.lastIndexIn(line, offset, length)
+                                : query.indexIn(line, qMax(0, offset), length);
         if (at >= 0)
             return block.position() + at;
         block = backward ? block.previous() : block.next();
@@ -31,48 +39,251 @@ int matchAt(const QTextDocument *document, int from, const QString &text, bool b
 
 } // namespace
 
-QTextCursor find(const QTextDocument *document, const QTextCursor &from, const QString &text,
+Query::Query(const QString &term, Options options)
+    : m_term(term)
+    , m_options(options)
+{
+    if (term.isEmpty() || !usesExpression())
+        return;
+    // \w, \b and the classes take in letters and digits of every script.
+    const QRegularExpression::PatternOptions base = QRegularExpression::UseUnicodePropertiesOption;
+    QString pattern = options.regularExpression ? term : QRegularExpression::escape(term);
+    if (options.regularExpression) {
+        const QRegularExpression own(pattern, base);
+        if (!own.isValid()) {
+            m_valid = false;
+            m_error = own.errorString();
+            m_errorOffset = own.patternErrorOffset();
+            return;
+        }
+    }
+    // A whole word: at each end of the match, no word character on both
+    // sides of the edge, so "-x" is a whole word in "a-x" as "x" is.
+    if (options.wholeWords) {
+        const QString edge = QStringLiteral("(?:(?<!\\w)|(?!\\w))");
+        pattern = edge + QStringLiteral("(?:") + pattern + QStringLiteral(")") + edge;
+    }
+    // A match is never empty: where the first way to match takes nothing,
+    // the engine goes on to one that takes something.
+    pattern.prepend(QStringLiteral("(*NOTEMPTY)"));
+    m_exact = QRegularExpression(pattern, base);
+    m_search = options.caseSensitive ? m_exact
+                                     : QRegularExpression(pattern, base | QRegularExpression::CaseInsensitiveOption);
+    if (!m_search.isValid() || !m_exact.isValid()) {
+        m_valid = false;
+        m_error = m_search.isValid() ? m_exact.errorString() : m_search.errorString();
+        return;
+    }
+    m_search.optimize();
+    m_exact.optimize();
+}
+
+int Query::indexIn(const QString &line, int from, int *length) const
+{
+    return indexIn(QStringRef(&line), from, length);
+}
+
+int Query::indexIn(const QStringRef &line, int from, int *length) const
+{
+    if (m_term.isEmpty() || !m_valid)
+        return -1;
+    if (!usesExpression()) {
+        const int at = line.indexOf(m_term, from, m_options.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        if (at >= 0)
+            *length = m_term.size();
+        return at;
+    }
+    for (int pos = startAtOrAfter(line, from); pos <= line.size();) {
+        const QRegularExpressionMatch match = m_search.match(line, pos);
+        if (!match.hasMatch())
+            return -1;
+        if (match.capturedLength() > 0) {
+            *length = match.capturedLength();
+            return match.capturedStart();
+        }
+        pos = startAtOrAfter(line, match.capturedStart() + 1);
+    }
+    return -1;
+}
+
+int Query::lastIndexIn(const QString &line, int end, int *length) const
+{
+    return lastIndexIn(QStringRef(&line), end, length);
+}
+
+int Query::lastIndexIn(const QStringRef &line, int end, int *length) const
+{
+    if (m_term.isEmpty() || !m_valid)
+        return -1;
+    if (!usesExpression()) {
+        const int last = end - m_term.size();
+        const int at = last < 0 ? -1
+                                : line.lastIndexOf(m_term, last,
+                                                   m_options.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        if (at >= 0)
+            *length = m_term.size();
+        return at;
+    }
+    // The last of the matches a search forward from the line's start meets,
+    // so that going back finds the same matches as going on.
+    int found = -1;
+    int matchLength = 0;
+    for (int at = indexIn(line, 0, &matchLength); at >= 0 && at + matchLength <= end;
+         at = indexIn(line, at + matchLength, &matchLength)) {
+        found = at;
+        *length = matchLength;
+    }
+    return found;
+}
+
+bool Query::replacementAt(const QString &line, int start, int length, const QString &replacement,
+                          QString *result) const
+{
+    if (m_term.isEmpty() || !m_valid || length <= 0)
+        return false;
+    if (!usesExpression()) {
+        if (line.midRef(start, length) != m_term)
+            return false;
+        *result = replacement;
+        return true;
+    }
+    const QRegularExpressionMatch match =
+        m_exact.match(line, start, QRegularExpression::NormalMatch, QRegularExpression::AnchoredMatchOption);
+    if (!match.hasMatch() || match.capturedLength() != length)
+        return false;
+    *result = m_options.regularExpression ? expandReplacement(replacement, match) : replacement;
+    return true;
+}
+
+QString expandReplacement(const QString &replacement, const QRegularExpressionMatch &match)
+{
+    QString expanded;
+    expanded.reserve(replacement.size());
+    for (int i = 0; i < replacement.size(); ++i) {
+        const QChar c = replacement.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < replacement.size()) {
+            const QChar next = replacement.at(i + 1);
+            if (next >= QLatin1Char('0') && next <= QLatin1Char('9')) {
+                expanded += match.captured(next.unicode() - '0');
+                ++i;
+                continue;
+            }
+            if (next == QLatin1Char('\\')) {
+                expanded += next;
+                ++i;
+                continue;
+            }
+        }
+        expanded += c;
+    }
+    return expanded;
+}
+
+QTextCursor find(const QTextDocument *document, const QTextCursor &from, const Query &query,
                  QTextDocument::FindFlags flags)
 {
-    if (text.isEmpty())
+    if (query.isEmpty() || !query.isValid())
         return QTextCursor();
     const bool backward = flags & QTextDocument::FindBackward;
-    const int at = matchAt(document, backward ? from.selectionStart() : from.selectionEnd(), text, backward);
+    int length = 0;
+    const int at = matchAt(document, backward ? from.selectionStart() : from.selectionEnd(), query, backward, &length);
     if (at < 0)
         return QTextCursor();
     QTextCursor match(const_cast<QTextDocument *>(document));
     match.setPosition(at);
-    match.setPosition(at + text.size(), QTextCursor::KeepAnchor);
+    match.setPosition(at + length, QTextCursor::KeepAnchor);
     return match;
+}
+
+QTextCursor find(const QTextDocument *document, const QTextCursor &from, const QString &text,
+                 QTextDocument::FindFlags flags)
+{
+    return find(document, from, Query(text), flags);
+}
+
+bool replaceSelection(QTextCursor &cursor, const Query &query, const QString &replacement)
+{
+    const Options options = query.options();
+    if (!options.regularExpression && !options.wholeWords) {
+        // The plain term: the selection as it is, case included.
+        if (cursor.selectedText() != query.term())
+            return false;
+        cursor.insertText(replacement);
+        return true;
+    }
+    if (!cursor.hasSelection())
+        return false;
+    const QTextBlock block = cursor.document()->findBlock(cursor.selectionStart());
+    const int start = cursor.selectionStart() - block.position();
+    const int length = cursor.selectionEnd() - cursor.selectionStart();
+    QString result;
+    if (start + length > block.length() - 1 || !query.replacementAt(block.text(), start, length, replacement, &result))
+        return false;
+    cursor.insertText(result);
+    return true;
 }
 
 bool replaceSelection(QTextCursor &cursor, const QString &text, const QString &replacement)
 {
-    if (cursor.selectedText() != text)
-        return false;
-    cursor.insertText(replacement);
-    return true;
+    return replaceSelection(cursor, Query(text), replacement);
 }
 
-QTextCursor replaceAll(QTextDocument *document, const QString &text, const QString &replacement)
+QTextCursor replaceAll(QTextDocument *document, const Query &query, const QString &replacement)
 {
     QTextCursor at(document);
-    if (text.isEmpty())
+    if (query.isEmpty() || !query.isValid())
         return at;
     int from = 0;
-    for (int start = matchAt(document, from, text, false); start >= 0;
-         start = matchAt(document, from, text, false)) {
+    int length = 0;
+    for (int start = matchAt(document, from, query, false, &length); start >= 0;
+         start = matchAt(document, from, query, false, &length)) {
+        const QTextBlock block = document->findBlock(start);
+        QString result;
         // Inside an edit block the cursor does not lay out the line to work
         // out its place on screen after every move; each block is still one
         // undo step of its own.
         at.beginEditBlock();
         at.setPosition(start);
-        at.setPosition(start + text.size(), QTextCursor::KeepAnchor);
-        replaceSelection(at, text, replacement);
+        at.setPosition(start + length, QTextCursor::KeepAnchor);
+        if (query.replacementAt(block.text(), start - block.position(), length, replacement, &result))
+            at.insertText(result);
         at.endEditBlock();
         from = at.position();
     }
     return at;
+}
+
+QTextCursor replaceAll(QTextDocument *document, const QString &text, const QString &replacement)
+{
+    return replaceAll(document, Query(text), replacement);
+}
+
+MatchPositions matchPositions(const QTextDocument *document, const Query &query, int limit)
+{
+    MatchPositions positions;
+    if (query.isEmpty() || !query.isValid())
+        return positions;
+    // The whole text at once, its lines taken out of it in place: much
+    // quicker than the text of every block in turn. Lines end in U+2029 in
+    // it, and a position in it is the position in the document.
+    const QString text = document->toRawText();
+    const QChar separator(QChar::ParagraphSeparator);
+    for (int start = 0; start <= text.size();) {
+        int end = text.indexOf(separator, start);
+        if (end < 0)
+            end = text.size();
+        const QStringRef line(&text, start, end - start);
+        int length = 0;
+        for (int at = query.indexIn(line, 0, &length); at >= 0; at = query.indexIn(line, at + length, &length)) {
+            if (positions.starts.size() >= limit) {
+                positions.complete = false;
+                return positions;
+            }
+            positions.starts.append(start + at);
+        }
+        start = end + 1;
+    }
+    return positions;
 }
 
 } // namespace TextSearch

@@ -1,5 +1,7 @@
 // Find and replace through the dialog, on the active document.
 #include "dialogfind.h"
+#include "editorsettings.h"
+#include "findmarks.h"
 #include "highlighter.h"
 #include "mainwindow.h"
 #include "mdichild.h"
@@ -8,11 +10,15 @@
 #include "ui_dialogfind.h"
 #include "ui_mainwindow.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 namespace {
@@ -49,6 +55,31 @@ void acknowledgeNote(QString *shown)
     });
 }
 
+// The options as a row of a table says them: "c" case, "w" whole words,
+// "r" regular expression.
+TextSearch::Options optionsOf(const QString &flags)
+{
+    TextSearch::Options options;
+    options.caseSensitive = flags.contains(QLatin1Char('c'));
+    options.wholeWords = flags.contains(QLatin1Char('w'));
+    options.regularExpression = flags.contains(QLatin1Char('r'));
+    return options;
+}
+
+QString spanOf(const QTextCursor &c)
+{
+    return QStringLiteral("%1-%2").arg(c.selectionStart()).arg(c.selectionEnd());
+}
+
+// The marks the find term has in the editor's view, as "from-to".
+QStringList marksOf(MdiChild *child)
+{
+    QStringList marks;
+    for (const QTextEdit::ExtraSelection &selection : child->extraSelections())
+        marks << spanOf(selection.cursor);
+    return marks;
+}
+
 } // namespace
 
 class TestFind : public QObject
@@ -76,10 +107,23 @@ class TestFind : public QObject
         child->setTextCursor(c);
     }
     void click(QPushButton *button) { button->click(); }
+    void tick(const QString &flags)
+    {
+        const TextSearch::Options options = optionsOf(flags);
+        dialog->ui->checkBox_caseSensitive->setChecked(options.caseSensitive);
+        dialog->ui->checkBox_wholeWords->setChecked(options.wholeWords);
+        dialog->ui->checkBox_regularExpression->setChecked(options.regularExpression);
+    }
+    QString status() const
+    {
+        return w->ui->statusBar->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).value(0)->text();
+    }
+    FindMarks *marks() const { return w->findChild<FindMarks *>(); }
 
 private slots:
     void init()
     {
+        QSettings().clear();
         w = new MainWindow;
         w->show();
         w->ui->action_new->trigger();
@@ -96,7 +140,9 @@ private slots:
     void dialogForm()
     {
         QVERIFY(!dialog->isVisible());
-        QCOMPARE(dialog->size(), QSize(400, 150));
+        // Grown only where its new rows need it, and not resizable.
+        QCOMPARE(dialog->width(), 400);
+        QVERIFY(dialog->height() >= 150);
         QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("查找"));
         QCOMPARE(dialog->ui->label_find->text(), QStringLiteral("查找："));
@@ -106,6 +152,36 @@ private slots:
                                dialog->ui->pushButton_replace, dialog->ui->pushButton_replaceAll})
             buttons << b->text();
         QCOMPARE(buttons, QStringList({"上一个", "下一个", "替换", "全部替换"}));
+        // The rows of the form keep their order; the options come before the
+        // buttons, and the line for a faulty expression last.
+        QVBoxLayout *rows = dialog->ui->verticalLayout;
+        QCOMPARE(rows->indexOf(dialog->ui->horizontalLayout_2), 0);
+        QCOMPARE(rows->indexOf(dialog->ui->horizontalLayout_3), 1);
+        QCOMPARE(rows->indexOf(dialog->ui->horizontalLayout_options), 2);
+        QCOMPARE(rows->indexOf(dialog->ui->horizontalLayout), 3);
+        QCOMPARE(rows->indexOf(dialog->ui->label_message), 4);
+        QStringList boxes;
+        for (QCheckBox *box : {dialog->ui->checkBox_caseSensitive, dialog->ui->checkBox_wholeWords,
+                               dialog->ui->checkBox_regularExpression}) {
+            boxes << box->text();
+            QVERIFY(!box->isChecked());
+        }
+        QCOMPARE(boxes, QStringList({"区分大小写", "全词匹配", "正则表达式"}));
+        QCOMPARE(dialog->ui->label_message->text(), QString());
+    }
+
+    void optionsAreKeptInTheSettings()
+    {
+        tick("cr");
+        QSettings settings;
+        QCOMPARE(settings.value("FindCaseSensitive").toBool(), true);
+        QCOMPARE(settings.value("FindWholeWords").toBool(), false);
+        QCOMPARE(settings.value("FindRegularExpression").toBool(), true);
+        MainWindow again;
+        auto *other = again.findChild<DialogFind *>();
+        QVERIFY(other->ui->checkBox_caseSensitive->isChecked());
+        QVERIFY(!other->ui->checkBox_wholeWords->isChecked());
+        QVERIFY(other->ui->checkBox_regularExpression->isChecked());
     }
 
     void openingTakesTheSelection()
@@ -359,6 +435,372 @@ private slots:
         QCOMPARE(selectionOf(loading), QStringLiteral("%1-%2").arg(bytes.size() - 10).arg(bytes.size() - 6));
     }
 
+    // Every match of a document by the options: as counted, as "下一个"
+    // meets them from the start, and as "上一个" meets them from the end.
+    void matchesByOptions_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("matches");
+        QTest::newRow("plain ignores case") << "abc ABC" << "abc" << "" << "0-3 4-7";
+        QTest::newRow("case") << "abc ABC" << "ABC" << "c" << "4-7";
+        QTest::newRow("whole words") << "cat concat cat_x cat." << "cat" << "w" << "0-3 17-20";
+        QTest::newRow("whole words, case") << "Cat cat" << "cat" << "cw" << "4-7";
+        QTest::newRow("whole word edged with a sign") << "a-x -xy" << "-x" << "w" << "1-3";
+        QTest::newRow("whole words in Chinese") << "中文 中文字" << "中文" << "w" << "0-2";
+        QTest::newRow("whole words take the term as text") << "a.b axb" << "a.b" << "w" << "0-3";
+        QTest::newRow("expression") << "ab12 cd345" << "[a-z]+\\d+" << "r" << "0-4 5-10";
+        QTest::newRow("expression ignores case") << "AB ab" << "ab" << "r" << "0-2 3-5";
+        QTest::newRow("expression, case") << "AB ab" << "ab" << "rc" << "3-5";
+        QTest::newRow("line ends") << "ab\nab" << "b$" << "r" << "1-2 4-5";
+        QTest::newRow("line starts") << "aa\naa" << "^a" << "r" << "0-1 3-4";
+        QTest::newRow("dot stays in the line") << "a\nb" << "a.b" << "r" << "";
+        QTest::newRow("blanks stay in the line") << "a\n b" << "a\\s+b" << "r" << "";
+        QTest::newRow("looking behind") << "xa ya" << "(?<=y)a" << "r" << "4-5";
+        QTest::newRow("never empty") << "abc" << "x*" << "r" << "";
+        QTest::newRow("empty ones passed over") << "a1b22" << "\\d*" << "r" << "1-2 3-5";
+        QTest::newRow("whole words of an expression") << "ab abc" << "ab|abc" << "rw" << "0-2 3-6";
+        QTest::newRow("word characters of every script") << "名字 x" << "^\\w+" << "r" << "0-2";
+        QTest::newRow("beyond the basic plane") << "\U0001F600x\U0001F600" << "x*|\\p{So}" << "r" << "0-2 2-3 3-5";
+        QTest::newRow("faulty expression") << "a(b" << "(" << "r" << "";
+    }
+
+    void matchesByOptions()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, term);
+        QFETCH(QString, options);
+        QFETCH(QString, matches);
+        QTextDocument document(text);
+        const TextSearch::Query query(term, optionsOf(options));
+        QStringList counted;
+        for (int start : TextSearch::matchPositions(&document, query, 100).starts)
+            counted << QString::number(start);
+        QStringList forward, backward;
+        QTextCursor cursor(&document);
+        for (QTextCursor m = TextSearch::find(&document, cursor, query); !m.isNull(); m = TextSearch::find(&document, m, query))
+            forward << spanOf(m);
+        cursor.movePosition(QTextCursor::End);
+        for (QTextCursor m = TextSearch::find(&document, cursor, query, QTextDocument::FindBackward); !m.isNull();
+             m = TextSearch::find(&document, m, query, QTextDocument::FindBackward))
+            backward.prepend(spanOf(m));
+        QCOMPARE(forward.join(' '), matches);
+        QCOMPARE(backward.join(' '), matches);
+        QStringList starts;
+        for (const QString &match : forward)
+            starts << match.section('-', 0, 0);
+        QCOMPARE(counted, starts);
+    }
+
+    void faultyExpressionIsTold()
+    {
+        const TextSearch::Query query("a(b", optionsOf("r"));
+        QVERIFY(!query.isValid());
+        QVERIFY(!query.errorString().isEmpty());
+        QCOMPARE(query.errorOffset(), 3);
+        QVERIFY(TextSearch::Query("a(b").isValid());
+        QVERIFY(TextSearch::Query("a(b", optionsOf("w")).isValid());
+    }
+
+    void replacementGroups_data()
+    {
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("groups") << "\\2 at \\1" << "host at me";
+        QTest::newRow("whole match") << "<\\0>" << "<me@host>";
+        QTest::newRow("a group that is not there") << "[\\3]" << "[]";
+        QTest::newRow("backslash") << "\\\\1" << "\\1";
+        QTest::newRow("other escapes stay") << "a\\nb\\" << "a\\nb\\";
+    }
+
+    void replacementGroups()
+    {
+        QFETCH(QString, replacement);
+        const QRegularExpressionMatch match = QRegularExpression("(\\w+)@(\\w+)").match("me@host");
+        QTEST(TextSearch::expandReplacement(replacement, match), "result");
+    }
+
+    // "全部替换" by the options, each replacement one undo step. With
+    // 区分大小写 off a match must still have the term's case to be replaced.
+    void replaceAllByOptions_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("replaced");
+        QTest::newRow("case") << "ABC abc ABC" << "ABC" << "x" << "c" << "x abc x" << 2;
+        QTest::newRow("whole words") << "cat concat cat" << "cat" << "dog" << "w" << "dog concat dog" << 2;
+        QTest::newRow("whole words keep the case rule") << "Cat cat" << "cat" << "dog" << "w" << "Cat dog" << 1;
+        QTest::newRow("expression keeps the case rule") << "Colour colour" << "colou?r" << "color" << "r"
+                                                        << "Colour color" << 1;
+        QTest::newRow("expression, case") << "Colour colour" << "[Cc]olou?r" << "color" << "rc" << "color color" << 2;
+        QTest::newRow("groups") << "a=b c=d" << "(\\w)=(\\w)" << "\\2=\\1" << "r" << "b=a d=c" << 2;
+        QTest::newRow("line ends") << "ab\nab" << "b$" << "c" << "r" << "ac\nac" << 2;
+        QTest::newRow("empty matches") << "x\ny" << "^" << "-" << "r" << "x\ny" << 0;
+        QTest::newRow("faulty expression") << "a(b" << "(" << "x" << "r" << "a(b" << 0;
+    }
+
+    void replaceAllByOptions()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, term);
+        QFETCH(QString, replacement);
+        QFETCH(QString, options);
+        QFETCH(int, replaced);
+        withText(text);
+        tick(options);
+        setFields(term, replacement);
+        click(dialog->ui->pushButton_replaceAll);
+        QTEST(child->toPlainText(), "result");
+        QCOMPARE(TestSupport::pendingAnswers(), 0);
+        // One undo step for each replacement.
+        for (int i = 1; i < replaced; ++i)
+            child->undo();
+        QCOMPARE(child->toPlainText() == text, replaced == 0);
+        child->undo();
+        QCOMPARE(child->toPlainText(), text);
+    }
+
+    // "替换" replaces a selection only where a search with these options
+    // would have found it, the case of the term respected.
+    void replaceNeedsAMatch_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("case") << "ABC abc" << 0 << 3 << "abc" << "c" << "ABC abc";
+        QTest::newRow("case, exact") << "ABC abc" << 4 << 7 << "abc" << "c" << "ABC x";
+        QTest::newRow("inside a word") << "concat" << 3 << 6 << "cat" << "w" << "concat";
+        QTest::newRow("a whole word") << "a cat" << 2 << 5 << "cat" << "w" << "a x";
+        QTest::newRow("part of a match") << "abbb" << 0 << 2 << "ab+" << "r" << "abbb";
+        QTest::newRow("a match") << "abbb" << 0 << 4 << "ab+" << "r" << "x";
+        QTest::newRow("a match seen in its line") << "xa ya" << 1 << 2 << "(?<=y)a" << "r" << "xa ya";
+        QTest::newRow("over two lines") << "ab\nab" << 0 << 5 << "ab.ab" << "r" << "ab\nab";
+    }
+
+    void replaceNeedsAMatch()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, term);
+        QFETCH(QString, options);
+        withText(text);
+        tick(options);
+        setFields(term, "x");
+        select(from, to);
+        // A replacement searches on, and may find no more.
+        TestSupport::answerMessageBox("否");
+        click(dialog->ui->pushButton_replace);
+        QTEST(child->toPlainText(), "result");
+        TestSupport::clearAnswers();
+    }
+
+    void faultyExpressionIsNeverSearched()
+    {
+        withText("a(b a(b");
+        select(1, 2);
+        tick("r");
+        setFields("a(b", "x");
+        QVERIFY(dialog->ui->label_message->text().startsWith(QStringLiteral("正则表达式有误：")));
+        // Any box would take this answer.
+        TestSupport::answerMessageBox("是");
+        for (QPushButton *button : {dialog->ui->pushButton_find_next, dialog->ui->pushButton_find_last,
+                                    dialog->ui->pushButton_replace, dialog->ui->pushButton_replaceAll})
+            click(button);
+        QCOMPARE(TestSupport::pendingAnswers(), 1);
+        QCOMPARE(child->toPlainText(), QStringLiteral("a(b a(b"));
+        QCOMPARE(selectionOf(child), QStringLiteral("1-2"));
+        // The dialog comes up to say what is wrong, also for F3.
+        QVERIFY(dialog->isVisible());
+        dialog->hide();
+        w->ui->action_findNext->trigger();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(selectionOf(child), QStringLiteral("1-2"));
+        // Mended, or read as plain text, it is searched for.
+        dialog->ui->checkBox_regularExpression->setChecked(false);
+        QCOMPARE(dialog->ui->label_message->text(), QString());
+        click(dialog->ui->pushButton_find_next);
+        QCOMPARE(selectionOf(child), QStringLiteral("4-7"));
+    }
+
+    void statusBarCountsTheMatches()
+    {
+        withText("a x a x a");
+        setFields("a", "b");
+        child->moveCursor(QTextCursor::Start);
+        click(dialog->ui->pushButton_find_next);
+        QCOMPARE(status(), QStringLiteral("第 1 个，共 3 个"));
+        click(dialog->ui->pushButton_find_next);
+        QCOMPARE(status(), QStringLiteral("第 2 个，共 3 个"));
+        click(dialog->ui->pushButton_find_last);
+        QCOMPARE(status(), QStringLiteral("第 1 个，共 3 个"));
+        // Counted again after the text changed.
+        click(dialog->ui->pushButton_replace);
+        QCOMPARE(child->toPlainText(), QStringLiteral("b x a x a"));
+        QCOMPARE(status(), QStringLiteral("第 1 个，共 2 个"));
+        // And for another term.
+        setFields("x");
+        click(dialog->ui->pushButton_find_next);
+        QCOMPARE(status(), QStringLiteral("第 2 个，共 2 个"));
+    }
+
+    void countText_data()
+    {
+        QTest::addColumn<QVector<int>>("starts");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<int>("match");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("counted") << QVector<int>{2, 5, 9} << true << 5 << "第 2 个，共 3 个";
+        QTest::newRow("beyond the limit") << QVector<int>{2, 5, 9} << false << 5 << "第 2 个，共超过 3 个";
+        QTest::newRow("past the counted ones") << QVector<int>{2, 5, 9} << false << 12 << "共超过 3 个";
+        QTest::newRow("not among them") << QVector<int>{2, 5, 9} << true << 3 << "共 3 个";
+    }
+
+    void countText()
+    {
+        QFETCH(QVector<int>, starts);
+        QFETCH(bool, complete);
+        QFETCH(int, match);
+        TextSearch::MatchPositions positions;
+        positions.starts = starts;
+        positions.complete = complete;
+        QTEST(matchPositionText(positions, match), "text");
+    }
+
+    void countStopsAtTheLimit()
+    {
+        QTextDocument document(QStringLiteral("aaaa\naa"));
+        const TextSearch::MatchPositions some = TextSearch::matchPositions(&document, TextSearch::Query("a"), 5);
+        QCOMPARE(some.starts, QVector<int>({0, 1, 2, 3, 5}));
+        QVERIFY(!some.complete);
+        const TextSearch::MatchPositions all = TextSearch::matchPositions(&document, TextSearch::Query("a"), 6);
+        QCOMPARE(all.starts.size(), 6);
+        QVERIFY(all.complete);
+    }
+
+    // The matches on the visible lines are marked while the dialog is open,
+    // and follow scrolling, editing, the term and the active document.
+    void marksTheMatchesInView()
+    {
+        QString text;
+        for (int i = 0; i < 2000; ++i)
+            text += QStringLiteral("line %1 needle\n").arg(i, 4, 10, QLatin1Char('0'));
+        withText(text);
+        child->moveCursor(QTextCursor::Start);
+        setFields("needle");
+        QVERIFY(marksOf(child).isEmpty());
+        w->ui->action_find->trigger();
+        dialog->ui->lineEdit_find->setText("needle");
+        marks()->updateNow();
+        const QStringList top = marksOf(child);
+        QVERIFY(top.size() > 5);
+        QVERIFY(top.size() < 200);
+        QCOMPARE(top.first(), QStringLiteral("10-16"));
+        const int lineLength = 17;
+        QCOMPARE(top.at(1), QStringLiteral("%1-%2").arg(10 + lineLength).arg(16 + lineLength));
+        for (const QTextEdit::ExtraSelection &mark : child->extraSelections())
+            QCOMPARE(mark.cursor.selectedText(), QStringLiteral("needle"));
+
+        // At the end, the last lines are marked and the first are not. The
+        // editor scrolls to its cursor with the scroll bar's signals blocked.
+        child->moveCursor(QTextCursor::End);
+        QTRY_VERIFY(!marksOf(child).contains(top.first()));
+        QVERIFY(marksOf(child).contains(QStringLiteral("%1-%2").arg(1999 * lineLength + 10).arg(1999 * lineLength + 16)));
+        // Back at the top by the scroll bar.
+        child->verticalScrollBar()->setValue(0);
+        QTRY_COMPARE(marksOf(child), top);
+        child->verticalScrollBar()->setValue(child->verticalScrollBar()->maximum());
+        QTRY_VERIFY(!marksOf(child).contains(top.first()));
+
+        // A new match in view is marked.
+        const int before = marksOf(child).size();
+        QTextCursor c = child->textCursor();
+        c.movePosition(QTextCursor::End);
+        c.insertText("needle");
+        QTRY_COMPARE(marksOf(child).size(), before + 1);
+
+        // Another term, and a faulty one, which marks nothing.
+        tick("r");
+        dialog->ui->lineEdit_find->setText("ne+dle|line");
+        QTRY_COMPARE(marksOf(child).size(), 2 * before + 1);
+        dialog->ui->lineEdit_find->setText("(");
+        QTRY_VERIFY(marksOf(child).isEmpty());
+        dialog->ui->lineEdit_find->setText("needle");
+        QTRY_VERIFY(!marksOf(child).isEmpty());
+
+        // Another document takes the marks with it.
+        w->ui->action_new->trigger();
+        auto *second = qobject_cast<MdiChild *>(w->ui->mdiArea->currentSubWindow()->widget());
+        second->setPlainText("a needle");
+        QTRY_COMPARE(marksOf(second), QStringList({"2-8"}));
+        QVERIFY(marksOf(child).isEmpty());
+
+        // So does a file opened meanwhile.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("dropped.txt"));
+        TestSupport::writeFile(path, "needle\n");
+        TestSupport::dropFile(*w, path);
+        MdiChild *dropped = TestSupport::activeDocument(*w);
+        QTRY_COMPARE(marksOf(dropped), QStringList({"0-6"}));
+        QVERIFY(marksOf(second).isEmpty());
+        w->ui->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(second->parentWidget()));
+        QTRY_COMPARE(marksOf(second), QStringList({"2-8"}));
+
+        // Closing the dialog takes them off.
+        dialog->close();
+        QVERIFY(marksOf(second).isEmpty());
+        w->ui->action_find->trigger();
+        QCOMPARE(marksOf(second), QStringList({"2-8"}));
+    }
+
+    // A file named on the command line is marked too, though its window
+    // was activated before the main window was shown.
+    void marksAFileOpenedAtStart()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("start.txt"));
+        TestSupport::writeFile(path, "one needle\n");
+        TestSupport::setArguments({QStringLiteral("varnedit"), path});
+        MainWindow started;
+        TestSupport::setArguments({QStringLiteral("varnedit")});
+        started.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&started));
+        started.ui->action_find->trigger();
+        started.findChild<DialogFind *>()->ui->lineEdit_find->setText("needle");
+        started.findChild<FindMarks *>()->updateNow();
+        QCOMPARE(marksOf(TestSupport::activeDocument(started)), QStringList({"4-10"}));
+    }
+
+    void findNextKeys()
+    {
+        withText("ab ab ab");
+        setFields("ab");
+        child->moveCursor(QTextCursor::Start);
+        w->ui->action_findNext->trigger();
+        QCOMPARE(selectionOf(child), QStringLiteral("0-2"));
+        w->ui->action_findNext->trigger();
+        QCOMPARE(selectionOf(child), QStringLiteral("3-5"));
+        QCOMPARE(status(), QStringLiteral("第 2 个，共 3 个"));
+        w->ui->action_findPrevious->trigger();
+        QCOMPARE(selectionOf(child), QStringLiteral("0-2"));
+        QVERIFY(!dialog->isVisible());
+        // The same keys work while the dialog has the focus.
+        QVERIFY(dialog->actions().contains(w->ui->action_findNext));
+        QVERIFY(dialog->actions().contains(w->ui->action_findPrevious));
+        // With no term yet, they bring up the dialog for one.
+        setFields("");
+        w->ui->action_findNext->trigger();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(TestSupport::pendingAnswers(), 0);
+    }
+
     void noDocumentNothingHappens()
     {
         w->ui->mdiArea->closeAllSubWindows();
@@ -367,6 +809,9 @@ private slots:
         QVERIFY(!dialog->isVisible());
         click(dialog->ui->pushButton_find_next);
         click(dialog->ui->pushButton_replaceAll);
+        w->ui->action_findNext->trigger();
+        w->ui->action_findPrevious->trigger();
+        QVERIFY(!dialog->isVisible());
         QCOMPARE(TestSupport::pendingAnswers(), 0);
     }
 };

@@ -131,6 +131,8 @@ private slots:
             {"action_help", "帮助", "", "", "help-faq"},
             {"action_stop", "停止", "Shift+F5", "停止 Shift+F5", "process-stop"},
             {"action_runCommands", "运行命令", "", "", ""},
+            {"action_findNext", "查找下一个", "F3", "", ""},
+            {"action_findPrevious", "查找上一个", "Shift+F3", "", ""},
         };
         for (const auto &row : table) {
             QTest::newRow(row[0]) << QString::fromUtf8(row[1]) << QString::fromUtf8(row[2])
@@ -167,7 +169,7 @@ private slots:
                  QStringList({"文件", "编辑", "查看", "视窗", "设置", "运行", "帮助"}));
         const QList<QPair<QMenu *, QStringList>> menus = {
             {w.ui->menu, {"新建", "打开", "关闭", "保存", "另存为", "重新以编码打开", "导出HTML", "打印", "打印预览", "退出"}},
-            {w.ui->menu_edit, {"撤销", "重做", "复制", "剪切", "粘贴", "查找", "替换", "排版"}},
+            {w.ui->menu_edit, {"撤销", "重做", "复制", "剪切", "粘贴", "查找", "替换", "排版", "查找下一个", "查找上一个"}},
             {w.ui->menu_5, {"放大", "缩小"}},
             {w.ui->menu_window, {"窗口模式", "标签模式", "层叠窗口", "平铺窗口", "输出窗口"}},
             {w.ui->menu_set, {"主题"}},
