@@ -17,6 +17,10 @@ class QLabel;
 class QMenu;
 class QLineEdit;
 class QMdiSubWindow;
+class Recovery;
+namespace RecoveryJournal {
+struct Replay;
+}
 
 namespace Ui {
 class MainWindow;
@@ -116,6 +120,9 @@ private:
     bool confirmClose(MdiChild *child);
     bool closeAllDocuments();
     void quit();
+    // Unsaved changes an earlier run left behind, offered once at start.
+    void offerRecovery();
+    bool recoverDocument(const RecoveryJournal::Replay &replay, QStringList *notes);
 
     void saveBeforeRun(MdiChild *child);
     void openMarkdownPreview(const QString &text, const QString &fileName);
@@ -142,6 +149,8 @@ private:
     QSettings settings;
     // The programs the run command started.
     ProcessRunner *processRunner;
+    // The recovery journals of the open documents' unsaved changes.
+    Recovery *recovery;
 };
 
 #endif

@@ -6,6 +6,7 @@
 
 #include "commandtemplate.h"
 #include "mdichild.h"
+#include "recovery.h"
 #include "textfile.h"
 
 #include <QDebug>
@@ -77,6 +78,8 @@ void MainWindow::on_action_new_triggered()
     child->setWindowTitle(QStringLiteral("未命名[*]"));
     connect(child, &QPlainTextEdit::cursorPositionChanged, this, &MainWindow::cursorPositionChange);
     LS2->setText(QStringLiteral("行,列：1,0"));
+    // Unsaved changes are journalled for recovery after a crash.
+    recovery->watch(child);
 }
 
 void MainWindow::on_action_open_triggered()
@@ -137,6 +140,8 @@ void MainWindow::open(QString fileName)
     }
     if (!loaded)
         return;
+    // Unsaved changes are journalled for recovery after a crash.
+    recovery->watch(child);
     // Catch up on the activation held back above; it also fills in the
     // command line (updateCommand) for the active document.
     if (QMdiSubWindow *active = ui->mdiArea->currentSubWindow())
@@ -284,7 +289,11 @@ bool MainWindow::confirmClose(MdiChild *child)
     // A read-only document is kept by saving it as another file.
     if (box.clickedButton() == save)
         return child->isReadOnly() ? saveDocumentAs(child) : saveDocument(child);
-    return box.clickedButton() == discard;
+    if (box.clickedButton() != discard)
+        return false;
+    // The changes are thrown away: so is their recovery journal.
+    recovery->discard(child);
+    return true;
 }
 
 // Closes the documents one by one; stops at the first the user keeps open.

@@ -2,6 +2,7 @@
 #define QUESTIONS_H
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -19,5 +20,11 @@ bool askExportOverDocument(QWidget *parent, const QString &fileName);
 // A message for the user to take note of: a box titled "提示" with the
 // button "确定".
 void tellUser(QWidget *parent, const QString &message);
+
+// At start, for unsaved changes an earlier run left behind: one box listing
+// the documents, with "恢复" (the default), "丢弃" and "稍后" (also Escape:
+// they are offered again at the next start).
+enum class RecoveryAnswer { Recover, Discard, Later };
+RecoveryAnswer askRecovery(QWidget *parent, const QStringList &documents);
 
 #endif
