@@ -16,9 +16,10 @@ class QTextDocument;
 // An edit costs a few small copies: its place and inserted text are noted
 // from the document's contentsChange, and at most `flushMs` later what was
 // noted goes to the writer's thread. The first write after the document
-// became modified is a full copy; later ones append edits until there are
-// enough of them to compact. The journal goes once the document is
-// unmodified again (saved, read again, undone to its saved state).
+// became modified is a full copy, taken a few milliseconds at a time from
+// the event loop; later ones append edits until there are enough of them to
+// compact. The journal goes once the document is unmodified again (saved,
+// read again, undone to its saved state).
 class DocumentJournal : public QObject
 {
     Q_OBJECT
@@ -30,9 +31,9 @@ public:
     // Hands on the edits noted since the last write.
     ~DocumentJournal() override;
 
-    static const int flushMs = 500;
+    static const int flushMs = 300;
 
-    // Writes what is pending now.
+    // Writes what is pending now, a full copy too.
     void flush();
     // The document's changes were thrown away: its journal goes, and nothing
     // more is written.
@@ -43,7 +44,10 @@ public:
 private:
     void contentsChange(int position, int charsRemoved, int charsAdded);
     void modificationChanged(bool modified);
-    void writeCopy();
+    void write(bool now);
+    void startCopy();
+    void copyPieces(bool all);
+    void stopCopy();
     void removeJournal();
 
     QPointer<MdiChild> child;
@@ -53,6 +57,11 @@ private:
     QString file;
     int untitled;
     QTimer timer;
+    QTimer copyTimer;
+    // A full copy being taken: the text up to `copied`, kept in step with
+    // edits made meanwhile; -1 when none is.
+    QString copy;
+    int copied = -1;
     // The journal on disk holds a full copy; edits are appended to it.
     bool live = false;
     // What is on disk no longer leads to the text by edits: the next write

@@ -103,6 +103,12 @@ class TestRecovery : public QObject
     Q_OBJECT
 
 private slots:
+    // The test's own arguments are no files for the windows to open.
+    void initTestCase()
+    {
+        TestSupport::setArguments({QStringLiteral("varnedit")});
+    }
+
     void cleanup()
     {
         TestSupport::clearAnswers();
@@ -222,6 +228,42 @@ private slots:
         QCOMPARE(replayed.text, child->document()->toRawText());
         QVERIFY(writes > 2 * 256);
         QVERIFY2(replayed.editsApplied < 256, "the journal was never compacted");
+    }
+
+    // The first full copy of a long text is taken a piece at a time from
+    // the event loop; what is edited meanwhile, before, inside or after the
+    // part copied so far, is in the copy.
+    void fullCopyFollowsEditsMadeMeanwhile()
+    {
+        MainWindow window;
+        window.ui->action_new->trigger();
+        MdiChild *child = TestSupport::activeDocument(window);
+        Recovery *recovery = recoveryOf(window);
+        QString text;
+        while (text.size() < 8 * 1024 * 1024)
+            text += QStringLiteral("a line of text, %1\n").arg(text.size());
+        child->insertPlainText(text);
+        const QString journal = recovery->journalOf(child);
+        QRandomGenerator random(5);
+        int turns = 0;
+        while (!QFile::exists(journal)) {
+            QTextDocument *doc = child->document();
+            QTextCursor cursor(doc);
+            cursor.setPosition(int(random.bounded(doc->characterCount())));
+            if (random.bounded(2))
+                cursor.insertText(QStringLiteral("edit\n"));
+            else
+                cursor.deleteChar();
+            QApplication::processEvents();
+            recovery->waitForWrites();
+            ++turns;
+        }
+        QVERIFY(turns > 3);
+        recovery->flushAll();
+        const RecoveryJournal::Replay replayed = readJournal(journal);
+        QVERIFY(replayed.complete);
+        QVERIFY(replayed.text == child->document()->toRawText());
+        child->document()->setModified(false);
     }
 
     // The journal goes once the changes are saved or thrown away; it stays
