@@ -45,7 +45,10 @@ Session &session()
         s.lock.reset(new QLockFile(folder + QLatin1Char('/') + s.name + lockSuffix));
         s.lock->setStaleLockTime(0);
         s.ok = s.lock->tryLock(0);
-        if (!s.ok)
+        if (s.ok)
+            QFile::setPermissions(folder + QLatin1Char('/') + s.name + lockSuffix,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        else
             qWarning() << "no recovery journals: cannot lock" << folder;
         return s;
     }();

@@ -177,6 +177,12 @@ private slots:
         const QFileDevice::Permissions notUser = QFileDevice::Permissions(0x7077);
         QCOMPARE(QFileInfo(recovery->journalOf(file)).permissions() & notUser,
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QStringList locks = QDir(Recovery::folder()).entryList({QStringLiteral("*.lock")}, QDir::Files);
+        QCOMPARE(locks.size(), 1);
+        QCOMPARE(QFileInfo(QDir(Recovery::folder()).filePath(locks.first())).permissions() & notUser,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(TestSupport::readFile(QDir(Recovery::folder()).filePath(locks.first()))
+                    .startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
         QCOMPARE(QFileInfo(Recovery::folder()).permissions() & notUser,
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(QFileInfo(Recovery::folder()).absoluteFilePath(),
