@@ -5,10 +5,17 @@
 // each against a bare QPlainTextEdit::setPlainText of the same text in the
 // same run. Also a cursor move and a keystroke in the middle, "/*" typed on line 1 of a
 // 100k-line document and removed (the re-colouring cascade), one Ctrl+wheel
-// zoom step and one zoom-in command, and the peak RSS.
+// zoom step and one zoom-in command, and the peak RSS. The recovery journal
+// is on throughout: the keystrokes anywhere are typed into a document whose
+// journal holds its full copy and notes each edit. Reported too: the longest
+// turn of the event loop while the journal's first full copy is taken, how
+// long after the edit that copy is on disk, and the main thread's part of a
+// later write (the edits).
 // Run: bench_open FILE [rounds]   (bench/run_peers.sh makes the inputs)
 #include "benchsupport.h"
+#include "documentjournal.h"
 #include "mainwindow.h"
+#include "recovery.h"
 #include "testsupport.h"
 #include "mdichild.h"
 #include "ui_mainwindow.h"
@@ -74,6 +81,7 @@ int main(int argc, char **argv)
     const bool hugeLine = MdiChild::hasHugeLine(text);
 
     QVector<double> bare, shown, colored, longestTurn, move, keyAnywhere, key, cascade, wheel, zoom, tabSwitch;
+    QVector<double> journalCopy, journalAppend, journalOnDisk;
     for (int round = 0; round < rounds; ++round) {
         {
             QPlainTextEdit editor;
@@ -129,6 +137,23 @@ int main(int argc, char **argv)
         QApplication::sendEvent(child, &press);
         QApplication::processEvents();
         key.append(ms(t));
+        // The journal's first write after the document became modified is
+        // a full copy, taken from the event loop a piece at a time: the
+        // longest turn meanwhile, and the time until it is on disk.
+        auto *journal = child->findChild<DocumentJournal *>();
+        Recovery *recovery = w.findChild<Recovery *>();
+        const QString journalFile = recovery->journalOf(child);
+        t.restart();
+        double longestCopyTurn = 0;
+        while (!QFile::exists(journalFile)) {
+            QElapsedTimer turn;
+            turn.start();
+            QApplication::processEvents();
+            longestCopyTurn = std::max(longestCopyTurn, ms(turn));
+            recovery->waitForWrites();
+        }
+        journalOnDisk.append(ms(t));
+        journalCopy.append(longestCopyTurn);
         // And at eleven places from the start to the end, for the worst.
         for (int i = 0; i <= 10; ++i) {
             QTextCursor at(child->document());
@@ -140,6 +165,11 @@ int main(int argc, char **argv)
             QApplication::processEvents();
             keyAnywhere.append(ms(t));
         }
+        // A later write: the edits noted since.
+        t.restart();
+        journal->flush();
+        journalAppend.append(ms(t));
+        recovery->waitForWrites();
 
         // "/*" on line 1 colours everything after it as comment, and back.
         child->moveCursor(QTextCursor::Start);
@@ -193,5 +223,8 @@ int main(int argc, char **argv)
                 "peak_rss_mb=%ld\n",
                 BenchSupport::median(key), BenchSupport::median(cascade), BenchSupport::median(wheel),
                 BenchSupport::median(zoom), BenchSupport::median(tabSwitch), peakRssMb());
+    std::printf("journal_full_copy_longest_turn_ms=%.1f on_disk_after_the_edit_ms=%.0f journal_edits_write_ms=%.2f\n",
+                BenchSupport::median(journalCopy), BenchSupport::median(journalOnDisk),
+                BenchSupport::median(journalAppend));
     return 0;
 }

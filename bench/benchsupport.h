@@ -11,13 +11,14 @@
 // repeated timings, and ordinary Qt/C++ code repeated to a wanted size.
 namespace BenchSupport {
 
-// Headless unless a display is asked for, and with settings of its own in
-// `home`, never the user's. Call before the application object is made.
+// Headless unless a display is asked for, and with settings (and recovery
+// journals) of its own in `home`, never the user's. Call before the application object is made.
 inline void isolate(const QTemporaryDir &home)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(home.path() + QStringLiteral("/state")));
 }
 
 inline double median(QVector<double> values)

@@ -32,7 +32,7 @@ for f in 4mb.cpp 20mb.cpp; do "$repo/build/bench/bench_open" "$work/$f" 3 2>/dev
 "$repo/build/bench/bench_open" "$work/line.txt" 1 2>/dev/null
 }
 
-export XDG_CONFIG_HOME="$work/config" HOME="$work/home"
+export XDG_CONFIG_HOME="$work/config" HOME="$work/home" XDG_STATE_HOME="$work/state"
 mkdir -p "$XDG_CONFIG_HOME" "$HOME"
 # One start of one program, settled; a script of its own, as xvfb-run goes
 # through sh, which passes no exported shell functions.

@@ -27,6 +27,7 @@ packages=(
   lintian                      # checks the Debian package in the tests
   librsvg2-bin                 # rsvg-convert renders the icon sizes
   libfontconfig-dev            # the Chinese face for printing
+  zlib1g-dev                   # CRC-32 of the recovery journals' records
 )
 . "$repo/scripts/packages.sh"
 install_missing "${packages[@]}"

@@ -4,6 +4,7 @@
 #include "dialogfind.h"
 #include "editorsettings.h"
 #include "processrunner.h"
+#include "recovery.h"
 #include "ui_dialogfind.h"
 
 #include <QCloseEvent>
@@ -16,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -77,6 +79,9 @@ MainWindow::MainWindow(QWidget *parent)
     connect(ui->action_window_output, &QAction::toggled, this,
             [this](bool checked) { ui->textBrowser->setVisible(checked); });
 
+    // Made after the document area, so that it outlives every document.
+    recovery = new Recovery(this);
+
     const QStringList args = QCoreApplication::arguments();
     qDebug() << args;
     QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
@@ -88,6 +93,8 @@ MainWindow::MainWindow(QWidget *parent)
     appendToLog(line + QLatin1Char('\n'));
 
     readSettings();
+    // Asked once the window shows.
+    QTimer::singleShot(0, this, &MainWindow::offerRecovery);
 }
 
 MainWindow::~MainWindow()
@@ -124,6 +131,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // Every document was saved or its changes discarded: no journal stays.
+    recovery->quit();
     EditorSettings::setGeometry(settings, saveGeometry());
     EditorSettings::setWindowState(settings, saveState(0));
     // No program the editor started outlives it.

@@ -25,6 +25,10 @@ class QLabel;
 class QMenu;
 class QLineEdit;
 class QMdiSubWindow;
+class Recovery;
+namespace RecoveryJournal {
+struct Replay;
+}
 
 namespace Ui {
 class MainWindow;
@@ -130,6 +134,9 @@ private:
     bool confirmClose(MdiChild *child);
     bool closeAllDocuments();
     void quit();
+    // Unsaved changes an earlier run left behind, offered once at start.
+    void offerRecovery();
+    bool recoverDocument(const RecoveryJournal::Replay &replay, QStringList *notes);
 
     void setUpRun();
     bool saveBeforeRun(MdiChild *child);
@@ -169,6 +176,8 @@ private:
     OutputWriter *outputWriter;
     // The run in progress.
     RunSession *runSession;
+    // The recovery journals of the open documents' unsaved changes.
+    Recovery *recovery;
 };
 
 #endif

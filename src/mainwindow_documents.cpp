@@ -8,6 +8,7 @@
 #include "findmarks.h"
 #include "mdichild.h"
 #include "questions.h"
+#include "recovery.h"
 #include "textfile.h"
 
 #include <QDebug>
@@ -103,6 +104,8 @@ void MainWindow::on_action_new_triggered()
     child->show();
     child->newFile();
     LS2->setText(QStringLiteral("行,列：1,0"));
+    // Unsaved changes are journalled for recovery after a crash.
+    recovery->watch(child);
 }
 
 void MainWindow::on_action_open_triggered()
@@ -154,6 +157,8 @@ void MainWindow::open(QString fileName)
     }
     if (!loaded)
         return;
+    // Unsaved changes are journalled for recovery after a crash.
+    recovery->watch(child);
     // Catch up on the activation held back above; it also fills in the
     // command line (updateCommand) for the active document.
     if (QMdiSubWindow *active = ui->mdiArea->currentSubWindow())
@@ -297,6 +302,8 @@ bool MainWindow::confirmClose(MdiChild *child)
         // A read-only document is kept by saving it as another file.
         return child->isReadOnly() ? saveDocumentAs(child) : saveDocument(child);
     case SaveChangesAnswer::Discard:
+        // The changes are thrown away: so is their recovery journal.
+        recovery->discard(child);
         return true;
     case SaveChangesAnswer::Cancel:
         break;

@@ -65,6 +65,20 @@ void MdiChild::newFile(const QString &title, const QString &text)
     setUnmodified();
 }
 
+void MdiChild::recoverText(const QString &text, const QString &missingFile)
+{
+    if (!missingFile.isEmpty())
+        setCurrentFile(missingFile);
+    finishLoading();
+    QTextCursor all(document());
+    all.beginEditBlock();
+    all.select(QTextCursor::Document);
+    all.insertText(text);
+    all.endEditBlock();
+    // The same text as the file's is still a document to be saved.
+    markModified();
+}
+
 // The document's flag and the window's mark are written together: the
 // document's own flag too, since colouring the lines that come into view
 // passes through contentsChange, which would show the mark again.

@@ -43,6 +43,11 @@ public:
     // It starts unmodified.
     void newFile(const QString &title = QStringLiteral("未命名[*]"), const QString &text = QString());
     bool save();
+    // Unsaved text recovered after a crash takes the place of the text, as
+    // one step to undo, and the document is modified. With `missingFile`
+    // an untitled document takes that name: its file is gone, and a save
+    // creates it again.
+    void recoverText(const QString &text, const QString &missingFile = QString());
     // Saves under another name, which becomes the document's; when the
     // file cannot be written the document keeps its old name.
     bool saveAs(const QString &fileName);

@@ -152,3 +152,28 @@ void tellNotFound(QWidget *parent, const QString &term)
 {
     tellUser(parent, QStringLiteral("找不到“%1”").arg(term));
 }
+
+// --- Recovery ------------------------------------------------------------
+
+RecoveryAnswer askRecovery(QWidget *parent, const QStringList &documents)
+{
+    QStringList lines;
+    for (const QString &document : documents)
+        lines << QStringLiteral("• ") + document;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
+                    QStringLiteral("上次运行时有未保存的修改，可以恢复：\n\n%1\n\n"
+                                   "恢复的文档标为已修改，保存后才写入文件。")
+                        .arg(lines.join(QLatin1Char('\n'))),
+                    QMessageBox::NoButton, parent);
+    QPushButton *recover = box.addButton(QStringLiteral("恢复"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(QStringLiteral("丢弃"), QMessageBox::DestructiveRole);
+    QPushButton *later = box.addButton(QStringLiteral("稍后"), QMessageBox::RejectRole);
+    box.setDefaultButton(recover);
+    box.setEscapeButton(later);
+    box.exec();
+    if (box.clickedButton() == recover)
+        return RecoveryAnswer::Recover;
+    if (box.clickedButton() == discard)
+        return RecoveryAnswer::Discard;
+    return RecoveryAnswer::Later;
+}

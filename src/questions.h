@@ -2,6 +2,7 @@
 #define QUESTIONS_H
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 namespace TextFile {
@@ -77,5 +78,13 @@ bool askExportOverDocument(QWidget *parent, const QString &fileName);
 bool askSearchFromOtherEnd(QWidget *parent, const QString &term, bool backward);
 // The term is not in the document at all.
 void tellNotFound(QWidget *parent, const QString &term);
+
+// --- Recovery ------------------------------------------------------------
+
+// At start, for unsaved changes an earlier run left behind: one box listing
+// the documents, with "恢复" (the default), "丢弃" and "稍后" (also Escape:
+// they are offered again at the next start).
+enum class RecoveryAnswer { Recover, Discard, Later };
+RecoveryAnswer askRecovery(QWidget *parent, const QStringList &documents);
 
 #endif

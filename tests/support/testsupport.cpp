@@ -95,6 +95,7 @@ QString isolateUserDirs()
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
     qputenv("HOME", QFile::encodeName(userDir()->path()));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(userDir()->path() + QLatin1String("/cache")));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(userDir()->path() + QLatin1String("/state")));
     // The temporary folder is private to this user, as a runtime folder must be.
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(userDir()->path()));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

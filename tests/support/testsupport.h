@@ -17,9 +17,9 @@ class QWidget;
 
 namespace TestSupport {
 
-// Points XDG_CONFIG_HOME, XDG_CACHE_HOME and HOME at a fresh temporary
-// folder for this test process, so that no test reads or writes the user's
-// settings, log or cache.
+// Points XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_STATE_HOME and HOME at a
+// fresh temporary folder for this test process, so that no test reads or
+// writes the user's settings, log, cache or recovery journals.
 // Returns that configuration folder.
 QString isolateUserDirs();
 

@@ -1,0 +1,244 @@
+#include "documentjournal.h"
+
+#include "journalwriter.h"
+#include "mdichild.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+// A full copy is taken this many characters at a time, for about this long
+// per turn of the event loop.
+const int copyPieceChars = 128 * 1024;
+const int copyTurnMs = 4;
+}
+
+DocumentJournal::DocumentJournal(MdiChild *child, JournalWriter *writer, const QString &file, int untitled)
+    : QObject(child)
+    , child(child)
+    , document(child->document())
+    , writer(writer)
+    , file(file)
+    , untitled(untitled)
+{
+    timer.setSingleShot(true);
+    timer.setInterval(flushMs);
+    connect(&timer, &QTimer::timeout, this, [this] { write(false); });
+    copyTimer.setInterval(0);
+    connect(&copyTimer, &QTimer::timeout, this, [this] { copyPieces(false); });
+    connect(document, &QTextDocument::contentsChange, this, &DocumentJournal::contentsChange);
+    connect(document, &QTextDocument::modificationChanged, this, &DocumentJournal::modificationChanged);
+    // A long file that is still going in is journalled once it is all in.
+    connect(child, &MdiChild::loaded, this, [this] {
+        if (document->isModified())
+            timer.start();
+    });
+    if (document->isModified())
+        timer.start();
+}
+
+// The document may be gone already: only what is noted is written.
+DocumentJournal::~DocumentJournal()
+{
+    if (writer && !discarded && live && !copyNeeded && !pending.isEmpty())
+        writer->append(file, RecoveryJournal::edits(pending));
+}
+
+void DocumentJournal::flush()
+{
+    write(true);
+}
+
+// The place Qt reports is right; the lengths may count the document's
+// final paragraph mark (a whole new text is reported one longer than it
+// is). The inserted text is what stands at the place now, within the text,
+// and the removed length what makes the old length and the new agree.
+void DocumentJournal::contentsChange(int position, int charsRemoved, int charsAdded)
+{
+    Q_UNUSED(charsRemoved)
+    const bool copying = copied >= 0;
+    if (discarded || (!copying && (!live || copyNeeded)))
+        return;
+    // A long file's pieces going in are no edits: the journal starts over
+    // with a full copy once the load is done.
+    if (child && child->isLoading()) {
+        stopCopy();
+        copyNeeded = true;
+        pending.clear();
+        return;
+    }
+    const int newLength = document->characterCount() - 1;
+    const int added = qBound(0, charsAdded, newLength - position);
+    const int removed = length - newLength + added;
+    if (position < 0 || position > length || removed < 0 || removed > length - position) {
+        // Taken again from the start.
+        if (copying) {
+            copy.clear();
+            copied = 0;
+        }
+        length = newLength;
+        copyNeeded = true;
+        pending.clear();
+        timer.start();
+        return;
+    }
+    length = newLength;
+    if (removed == 0 && added == 0)
+        return;
+    auto insertedText = [&] {
+        QTextCursor inserted(document);
+        inserted.setPosition(position);
+        inserted.setPosition(position + added, QTextCursor::KeepAnchor);
+        return inserted.selectedText();
+    };
+    if (copying) {
+        // The part copied already follows the edit; the rest is copied as
+        // it is when its turn comes.
+        if (position + removed <= copied) {
+            copy.replace(position, removed, added > 0 ? insertedText() : QString());
+            copied += added - removed;
+        } else if (position < copied) {
+            copy.truncate(position);
+            copied = position;
+        }
+        return;
+    }
+    RecoveryJournal::Edit edit;
+    edit.position = position;
+    edit.removed = removed;
+    if (added > 0)
+        edit.text = insertedText();
+    RecoveryJournal::addEdit(pending, edit);
+    if (!timer.isActive())
+        timer.start();
+}
+
+void DocumentJournal::modificationChanged(bool modified)
+{
+    if (discarded)
+        return;
+    if (modified) {
+        if (!timer.isActive() && copied < 0)
+            timer.start();
+        return;
+    }
+    timer.stop();
+    removeJournal();
+}
+
+// What is pending goes to the writer: edits at once; a full copy at once
+// when `now`, else a piece at a time from the event loop.
+void DocumentJournal::write(bool now)
+{
+    timer.stop();
+    if (discarded || !writer)
+        return;
+    if (!document->isModified()) {
+        removeJournal();
+        return;
+    }
+    if (child && child->isLoading()) {
+        stopCopy();
+        copyNeeded = true;
+        pending.clear();
+        return; // loaded() starts the timer again
+    }
+    if (copied >= 0 || !live || copyNeeded) {
+        startCopy();
+        copyPieces(now);
+        return;
+    }
+    if (pending.isEmpty())
+        return;
+    const QByteArray records = RecoveryJournal::edits(pending);
+    pending.clear();
+    writer->append(file, records);
+    ++editsSinceCopy;
+    editBytesSinceCopy += records.size();
+    if (RecoveryJournal::worthCompacting(editsSinceCopy, editBytesSinceCopy, copyBytes)) {
+        writer->compact(file);
+        editsSinceCopy = 0;
+        editBytesSinceCopy = 0;
+        copyBytes = 2 * qint64(length);
+    }
+}
+
+void DocumentJournal::discard()
+{
+    timer.stop();
+    removeJournal();
+    discarded = true;
+}
+
+// A full copy of the text as it is now, and what its file was like when
+// the journal began: a recovery can tell whether the file changed since.
+void DocumentJournal::startCopy()
+{
+    if (copied >= 0)
+        return;
+    if (!live) {
+        header = RecoveryJournal::Header();
+        header.untitled = child->path.isEmpty() ? untitled : 0;
+        header.path = child->path;
+        const QFileInfo info(child->path);
+        if (!child->path.isEmpty() && info.isFile()) {
+            header.fileSize = info.size();
+            header.fileModified = info.lastModified().toMSecsSinceEpoch();
+        }
+    }
+    length = document->characterCount() - 1;
+    pending.clear();
+    copy.clear();
+    copy.reserve(length);
+    copied = 0;
+}
+
+// Copies the text on from where it got to: all of it when `all`, else for
+// a few milliseconds and the rest in later turns. Once the copy is whole it
+// goes to the writer, and later edits are appended to it.
+void DocumentJournal::copyPieces(bool all)
+{
+    QElapsedTimer turn;
+    turn.start();
+    while (copied < length) {
+        if (!all && turn.elapsed() >= copyTurnMs) {
+            copyTimer.start();
+            return;
+        }
+        QTextCursor piece(document);
+        piece.setPosition(copied);
+        piece.setPosition(qMin(length, copied + copyPieceChars), QTextCursor::KeepAnchor);
+        const QString text = piece.selectedText();
+        copy += text;
+        copied += text.size();
+    }
+    copyTimer.stop();
+    writer->writeCopy(file, header, copy);
+    copy.clear();
+    copied = -1;
+    live = true;
+    copyNeeded = false;
+    editsSinceCopy = 0;
+    editBytesSinceCopy = 0;
+    copyBytes = 2 * qint64(length);
+}
+
+void DocumentJournal::stopCopy()
+{
+    copyTimer.stop();
+    copy.clear();
+    copied = -1;
+}
+
+void DocumentJournal::removeJournal()
+{
+    stopCopy();
+    pending.clear();
+    if ((live || copyNeeded) && writer)
+        writer->remove(file);
+    live = false;
+    copyNeeded = false;
+}

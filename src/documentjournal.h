@@ -1,0 +1,80 @@
+#ifndef DOCUMENTJOURNAL_H
+#define DOCUMENTJOURNAL_H
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVector>
+
+#include "recoveryjournal.h"
+
+class JournalWriter;
+class MdiChild;
+class QTextDocument;
+
+// Keeps the recovery journal of one document while it has unsaved changes.
+// An edit costs a few small copies: its place and inserted text are noted
+// from the document's contentsChange, and at most `flushMs` later what was
+// noted goes to the writer's thread. The first write after the document
+// became modified is a full copy, taken a few milliseconds at a time from
+// the event loop; later ones append edits until there are enough of them to
+// compact. The journal goes once the document is unmodified again (saved,
+// read again, undone to its saved state).
+class DocumentJournal : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Lives as long as `child`, journalling into `file`; `untitled` is the
+    // number an untitled document is listed with when it is offered back.
+    DocumentJournal(MdiChild *child, JournalWriter *writer, const QString &file, int untitled);
+    // Hands on the edits noted since the last write.
+    ~DocumentJournal() override;
+
+    static const int flushMs = 300;
+
+    // Writes what is pending now, a full copy too.
+    void flush();
+    // The document's changes were thrown away: its journal goes, and nothing
+    // more is written.
+    void discard();
+
+    QString fileName() const { return file; }
+
+private:
+    void contentsChange(int position, int charsRemoved, int charsAdded);
+    void modificationChanged(bool modified);
+    void write(bool now);
+    void startCopy();
+    void copyPieces(bool all);
+    void stopCopy();
+    void removeJournal();
+
+    QPointer<MdiChild> child;
+    QTextDocument *document;
+    // Gone with the editor's journals at the very end.
+    QPointer<JournalWriter> writer;
+    QString file;
+    int untitled;
+    QTimer timer;
+    QTimer copyTimer;
+    // A full copy being taken: the text up to `copied`, kept in step with
+    // edits made meanwhile; -1 when none is.
+    QString copy;
+    int copied = -1;
+    // The journal on disk holds a full copy; edits are appended to it.
+    bool live = false;
+    // What is on disk no longer leads to the text by edits: the next write
+    // is a full copy.
+    bool copyNeeded = false;
+    bool discarded = false;
+    RecoveryJournal::Header header;
+    // The length of the text the journal leads to, with the pending edits.
+    int length = 0;
+    QVector<RecoveryJournal::Edit> pending;
+    int editsSinceCopy = 0;
+    qint64 editBytesSinceCopy = 0;
+    qint64 copyBytes = 0;
+};
+
+#endif

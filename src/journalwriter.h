@@ -1,0 +1,40 @@
+#ifndef JOURNALWRITER_H
+#define JOURNALWRITER_H
+
+#include <QObject>
+#include <QString>
+
+#include "recoveryjournal.h"
+
+class QThread;
+
+// Writes recovery journals on a thread of its own, so that the disk (and
+// syncing it) never holds up typing. Requests run one after another in the
+// order they were made; every write is synced to disk before the next.
+// Journals are created readable and writable by their owner only.
+class JournalWriter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit JournalWriter(QObject *parent = nullptr);
+    // Finishes every request made, then ends the thread.
+    ~JournalWriter() override;
+
+    // Replaces `file` with a new journal holding a full copy of `text`; the
+    // old journal stays whole until the new one is.
+    void writeCopy(const QString &file, const RecoveryJournal::Header &header, const QString &text);
+    // Appends records to `file`, if it is there.
+    void append(const QString &file, const QByteArray &records);
+    // Replaces `file` by a full copy of what it replays to.
+    void compact(const QString &file);
+    void remove(const QString &file);
+    // Returns once every request made so far is done.
+    void waitForWrites();
+
+private:
+    QThread *thread;
+    QObject *worker;
+};
+
+#endif

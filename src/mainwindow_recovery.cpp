@@ -1,0 +1,84 @@
+// The main window's side of crash recovery: at start, the unsaved changes
+// an earlier run left behind (it crashed, was killed or lost power) are
+// offered back; a recovered document holds the recovered text, marked
+// modified, and nothing is written to its file until the user saves.
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "mdichild.h"
+#include "questions.h"
+#include "recovery.h"
+#include "recoveryjournal.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QTextCursor>
+
+void MainWindow::offerRecovery()
+{
+    const QVector<Recovery::Leftover> found = recovery->leftovers();
+    if (found.isEmpty()) {
+        recovery->releaseLeftovers();
+        return;
+    }
+    QStringList names;
+    for (const Recovery::Leftover &leftover : found)
+        names << QStringLiteral("%1（%2）")
+                     .arg(Recovery::documentName(leftover.replay.header),
+                          leftover.written.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    const RecoveryAnswer answer = askRecovery(this, names);
+    if (answer == RecoveryAnswer::Later) {
+        recovery->releaseLeftovers();
+        return;
+    }
+    QStringList notes;
+    QVector<Recovery::Leftover> done;
+    for (const Recovery::Leftover &leftover : found) {
+        if (answer == RecoveryAnswer::Discard || recoverDocument(leftover.replay, &notes))
+            done.append(leftover);
+    }
+    // The recovered documents' own journals are on disk before the old ones
+    // go.
+    recovery->flushAll();
+    for (const Recovery::Leftover &leftover : qAsConst(done))
+        recovery->forget(leftover);
+    recovery->releaseLeftovers();
+    if (answer == RecoveryAnswer::Recover)
+        LS1->setText(QStringLiteral("已恢复 %1 个文档的未保存修改").arg(done.size()));
+    if (!notes.isEmpty())
+        tellUser(this, notes.join(QLatin1Char('\n')));
+}
+
+// Opens the journal's document (its file as it is now, or a new untitled
+// one) and puts the recovered text in as one edit, which undo takes back to
+// the file's text. False when the file cannot be opened: the journal is
+// then kept for another start.
+bool MainWindow::recoverDocument(const RecoveryJournal::Replay &replay, QStringList *notes)
+{
+    const RecoveryJournal::Header &header = replay.header;
+    const QFileInfo info(header.path);
+    const QString name = header.path.isEmpty() ? Recovery::documentName(header) : info.fileName();
+    MdiChild *child = nullptr;
+    if (!header.path.isEmpty() && info.exists()) {
+        open(header.path);
+        if (QMdiSubWindow *window = windowFor(header.path))
+            child = qobject_cast<MdiChild *>(window->widget());
+        if (!child) {
+            *notes << QStringLiteral("“%1”无法打开，它的未保存修改留到下次启动时再恢复。").arg(header.path);
+            return false;
+        }
+        if (info.size() != header.fileSize || info.lastModified().toMSecsSinceEpoch() != header.fileModified)
+            *notes << QStringLiteral("“%1”在磁盘上已被修改：恢复的文本基于修改之前的文件，保存会覆盖磁盘上的修改。")
+                          .arg(name);
+    } else {
+        on_action_new_triggered();
+        child = qobject_cast<MdiChild *>(ui->mdiArea->subWindowList().constLast()->widget());
+        if (!header.path.isEmpty())
+            *notes << QStringLiteral("“%1”已不在磁盘上，保存时将重新创建。").arg(header.path);
+    }
+    if (!replay.complete)
+        *notes << QStringLiteral("“%1”的恢复记录末尾不完整（写入时被中断），已恢复其中完整的部分。").arg(name);
+    child->recoverText(replay.text, info.exists() ? QString() : header.path);
+    return true;
+}

@@ -1,0 +1,215 @@
+#include "recoveryjournal.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtEndian>
+
+#include <zlib.h>
+
+namespace RecoveryJournal {
+
+namespace {
+
+const QByteArray magic = QByteArrayLiteral("VarnEdit recovery journal 1\n");
+const int recordOverhead = 1 + 4 + 4;
+
+void appendU32(QByteArray &bytes, quint32 value)
+{
+    char le[4];
+    qToLittleEndian(value, le);
+    bytes.append(le, 4);
+}
+
+quint32 readU32(const char *at)
+{
+    return qFromLittleEndian<quint32>(at);
+}
+
+void appendUtf16(QByteArray &bytes, const QString &text)
+{
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+#else
+    for (const QChar c : text) {
+        char le[2];
+        qToLittleEndian(c.unicode(), le);
+        bytes.append(le, 2);
+    }
+#endif
+}
+
+QString readUtf16(const char *at, int bytes)
+{
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    return QString(reinterpret_cast<const QChar *>(at), bytes / 2);
+#else
+    QString text(bytes / 2, Qt::Uninitialized);
+    for (int i = 0; i < text.size(); ++i)
+        text[i] = QChar(qFromLittleEndian<quint16>(at + 2 * i));
+    return text;
+#endif
+}
+
+quint32 crc(const char *data, int size)
+{
+    return quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data), uInt(size)));
+}
+
+// Type, length, payload and its checksum.
+void appendRecord(QByteArray &bytes, char type, const QByteArray &payload)
+{
+    const int start = bytes.size();
+    bytes.reserve(start + recordOverhead + payload.size());
+    bytes.append(type);
+    appendU32(bytes, quint32(payload.size()));
+    bytes.append(payload);
+    appendU32(bytes, crc(bytes.constData() + start, bytes.size() - start));
+}
+
+QByteArray headerPayload(const Header &header)
+{
+    QJsonObject json;
+    json.insert(QStringLiteral("path"), header.path);
+    json.insert(QStringLiteral("untitled"), header.untitled);
+    json.insert(QStringLiteral("fileSize"), double(header.fileSize));
+    json.insert(QStringLiteral("fileModified"), double(header.fileModified));
+    return QJsonDocument(json).toJson(QJsonDocument::Compact);
+}
+
+bool readHeader(const QByteArray &payload, Header *header)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(payload);
+    if (!doc.isObject())
+        return false;
+    const QJsonObject json = doc.object();
+    header->path = json.value(QStringLiteral("path")).toString();
+    header->untitled = json.value(QStringLiteral("untitled")).toInt();
+    header->fileSize = qint64(json.value(QStringLiteral("fileSize")).toDouble(-1));
+    header->fileModified = qint64(json.value(QStringLiteral("fileModified")).toDouble());
+    return true;
+}
+
+} // namespace
+
+bool operator==(const Edit &a, const Edit &b)
+{
+    return a.position == b.position && a.removed == b.removed && a.text == b.text;
+}
+
+// The last edit put `last.text` at [p, e) of the text as it is now; `next`
+// removes [a, b) of that text. Where the ranges meet, the two are one edit
+// of the text before `last`: what `next` removes outside [p, e) was there
+// before `last` too, at the same place before p and shifted by what `last`
+// changed after e.
+void addEdit(QVector<Edit> &edits, const Edit &next)
+{
+    if (!edits.isEmpty()) {
+        Edit &last = edits.last();
+        const int p = last.position;
+        const int e = p + last.text.size();
+        const int a = next.position;
+        const int b = next.position + next.removed;
+        if (a <= e && b >= p) {
+            const int keepLeft = qBound(0, a - p, last.text.size());
+            const int keepRight = qBound(0, b - p, last.text.size());
+            last.removed += qMax(0, p - a) + qMax(0, b - e);
+            last.text = last.text.left(keepLeft) + next.text + last.text.mid(keepRight);
+            last.position = qMin(a, p);
+            if (last.removed == 0 && last.text.isEmpty())
+                edits.removeLast();
+            return;
+        }
+    }
+    if (next.removed != 0 || !next.text.isEmpty())
+        edits.append(next);
+}
+
+bool apply(QString &text, const Edit &edit)
+{
+    if (edit.position < 0 || edit.removed < 0 || edit.position > text.size()
+        || edit.removed > text.size() - edit.position)
+        return false;
+    text.replace(edit.position, edit.removed, edit.text);
+    return true;
+}
+
+QByteArray fullCopy(const Header &header, const QString &text)
+{
+    QByteArray bytes = magic;
+    appendRecord(bytes, 'H', headerPayload(header));
+    QByteArray copy;
+    copy.reserve(text.size() * 2);
+    appendUtf16(copy, text);
+    appendRecord(bytes, 'T', copy);
+    return bytes;
+}
+
+QByteArray edits(const QVector<Edit> &edits)
+{
+    QByteArray bytes;
+    for (const Edit &edit : edits) {
+        QByteArray payload;
+        payload.reserve(8 + edit.text.size() * 2);
+        appendU32(payload, quint32(edit.position));
+        appendU32(payload, quint32(edit.removed));
+        appendUtf16(payload, edit.text);
+        appendRecord(bytes, 'E', payload);
+    }
+    return bytes;
+}
+
+Replay replay(const QByteArray &bytes)
+{
+    Replay result;
+    if (!bytes.startsWith(magic))
+        return result;
+    bool haveHeader = false;
+    int at = magic.size();
+    while (at < bytes.size()) {
+        if (bytes.size() - at < recordOverhead)
+            return result;
+        const char type = bytes.at(at);
+        const quint32 length = readU32(bytes.constData() + at + 1);
+        if (length > quint32(bytes.size() - at - recordOverhead))
+            return result;
+        const int payloadAt = at + 5;
+        const int end = payloadAt + int(length);
+        if (readU32(bytes.constData() + end) != crc(bytes.constData() + at, end - at))
+            return result;
+        const char *payload = bytes.constData() + payloadAt;
+        if (!haveHeader) {
+            if (type != 'H' || !readHeader(QByteArray(payload, int(length)), &result.header))
+                return result;
+            haveHeader = true;
+        } else if (!result.ok) {
+            if (type != 'T' || length % 2)
+                return result;
+            result.text = readUtf16(payload, int(length));
+            result.ok = true;
+        } else {
+            if (type != 'E' || length < 8 || length % 2)
+                return result;
+            Edit edit;
+            const quint32 position = readU32(payload);
+            const quint32 removed = readU32(payload + 4);
+            if (position > quint32(result.text.size()) || removed > quint32(result.text.size()))
+                return result;
+            edit.position = int(position);
+            edit.removed = int(removed);
+            edit.text = readUtf16(payload + 8, int(length) - 8);
+            if (!apply(result.text, edit))
+                return result;
+            ++result.editsApplied;
+        }
+        at = end + 4;
+    }
+    result.complete = result.ok;
+    return result;
+}
+
+bool worthCompacting(int editCount, qint64 editBytes, qint64 copyBytes)
+{
+    return editCount >= 256 || editBytes > qMax<qint64>(1 << 20, copyBytes);
+}
+
+} // namespace RecoveryJournal

@@ -1,0 +1,539 @@
+// Recovery of unsaved work: the journals the editor keeps while documents
+// have unsaved changes (what they replay to, their permissions, when they
+// go) and the offer at start of what an editor that is gone left behind.
+#include "testsupport.h"
+
+#include "mainwindow.h"
+#include "mdichild.h"
+#include "recovery.h"
+#include "recoveryjournal.h"
+#include "ui_mainwindow.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QLockFile>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextCursor>
+
+namespace {
+
+Recovery *recoveryOf(MainWindow &window)
+{
+    return window.findChild<Recovery *>();
+}
+
+RecoveryJournal::Replay readJournal(const QString &file)
+{
+    return RecoveryJournal::replay(TestSupport::readFile(file));
+}
+
+QList<MdiChild *> documents(MainWindow &window)
+{
+    QList<MdiChild *> found;
+    for (QMdiSubWindow *sub : window.ui->mdiArea->subWindowList())
+        found << qobject_cast<MdiChild *>(sub->widget());
+    return found;
+}
+
+// A journal as an editor that is no longer running left it.
+QString writeLeftover(const QString &session, int serial, const RecoveryJournal::Header &header,
+                      const QString &text, const QVector<RecoveryJournal::Edit> &edits = {})
+{
+    QDir().mkpath(Recovery::folder());
+    const QString file = Recovery::folder() + QStringLiteral("/%1-%2.journal").arg(session).arg(serial);
+    TestSupport::writeFile(file, RecoveryJournal::fullCopy(header, text) + RecoveryJournal::edits(edits));
+    return file;
+}
+
+RecoveryJournal::Header headerFor(const QString &path)
+{
+    RecoveryJournal::Header header;
+    header.path = path;
+    const QFileInfo info(path);
+    header.fileSize = info.size();
+    header.fileModified = info.lastModified().toMSecsSinceEpoch();
+    return header;
+}
+
+RecoveryJournal::Header untitled(int number)
+{
+    RecoveryJournal::Header header;
+    header.untitled = number;
+    return header;
+}
+
+RecoveryJournal::Edit edit(int position, int removed, const QString &text)
+{
+    RecoveryJournal::Edit e;
+    e.position = position;
+    e.removed = removed;
+    e.text = text;
+    return e;
+}
+
+// Answers the start-up offer with `button`, keeping its text.
+void answerOffer(const QString &button, QString *shown)
+{
+    TestSupport::whenModal([button, shown](QWidget *box) {
+        *shown = TestSupport::messageText(box);
+        TestSupport::pressButton(box, button);
+    });
+}
+
+// Every journal, and the locks of the editors the tests made up; the lock
+// of this process stays.
+void removeAllJournals()
+{
+    QDir folder(Recovery::folder());
+    for (const QString &name : folder.entryList({QStringLiteral("*.journal"), QStringLiteral("12345-*"),
+                                                 QStringLiteral("99999999-*")},
+                                                QDir::Files))
+        folder.remove(name);
+}
+
+} // namespace
+
+class TestRecovery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The test's own arguments are no files for the windows to open.
+    void initTestCase()
+    {
+        TestSupport::setArguments({QStringLiteral("varnedit")});
+    }
+
+    void cleanup()
+    {
+        TestSupport::clearAnswers();
+        removeAllJournals();
+    }
+
+    // Typing, line breaks, a paste, undo and redo in a saved file and an
+    // untitled document: each journal replays to the document's text, is
+    // readable by its owner only, in a folder only its owner may enter.
+    void journalFollowsEdits()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("笔记 one.txt"));
+        TestSupport::writeFile(path, "first\nsecond\n");
+        MainWindow window;
+        window.show();
+        TestSupport::dropFile(window, path);
+        MdiChild *file = TestSupport::activeDocument(window);
+        window.ui->action_new->trigger();
+        MdiChild *untitled = TestSupport::activeDocument(window);
+        QVERIFY(file && untitled && file != untitled);
+        Recovery *recovery = recoveryOf(window);
+        recovery->flushAll();
+        // Nothing unsaved, nothing journalled.
+        QVERIFY(!QFile::exists(recovery->journalOf(file)));
+        QVERIFY(!QFile::exists(recovery->journalOf(untitled)));
+
+        auto check = [&](MdiChild *child) {
+            recovery->flushAll();
+            const RecoveryJournal::Replay replayed = readJournal(recovery->journalOf(child));
+            QVERIFY(replayed.ok);
+            QVERIFY(replayed.complete);
+            QCOMPARE(replayed.text, child->document()->toRawText());
+        };
+        for (MdiChild *child : {file, untitled}) {
+            child->moveCursor(QTextCursor::End);
+            QTest::keyClicks(child, QStringLiteral("typed "));
+            child->insertPlainText(QStringLiteral("中文"));
+            check(child);
+            QTest::keyClick(child, Qt::Key_Return);
+            QTest::keyClicks(child, QStringLiteral("if (x"));
+            QTest::keyClick(child, Qt::Key_Backspace);
+            QTest::keyClick(child, Qt::Key_Backspace);
+            check(child);
+            QApplication::clipboard()->setText(QStringLiteral("pasted\nlines\t\u00a0"));
+            child->moveCursor(QTextCursor::Start);
+            child->paste();
+            check(child);
+            child->undo();
+            child->undo();
+            check(child);
+            child->redo();
+            child->selectAll();
+            QTest::keyClicks(child, QStringLiteral("all new"));
+            check(child);
+        }
+
+        const RecoveryJournal::Replay fileJournal = readJournal(recovery->journalOf(file));
+        QCOMPARE(fileJournal.header.path, path);
+        QCOMPARE(fileJournal.header.untitled, 0);
+        QCOMPARE(fileJournal.header.fileSize, QFileInfo(path).size());
+        const RecoveryJournal::Replay untitledJournal = readJournal(recovery->journalOf(untitled));
+        QCOMPARE(untitledJournal.header.path, QString());
+        QVERIFY(untitledJournal.header.untitled > 0);
+
+        const QFileDevice::Permissions notUser = QFileDevice::Permissions(0x7077);
+        QCOMPARE(QFileInfo(recovery->journalOf(file)).permissions() & notUser,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QStringList locks = QDir(Recovery::folder()).entryList({QStringLiteral("*.lock")}, QDir::Files);
+        QCOMPARE(locks.size(), 1);
+        QCOMPARE(QFileInfo(QDir(Recovery::folder()).filePath(locks.first())).permissions() & notUser,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(TestSupport::readFile(QDir(Recovery::folder()).filePath(locks.first()))
+                    .startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+        QCOMPARE(QFileInfo(Recovery::folder()).permissions() & notUser,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(QFileInfo(Recovery::folder()).absoluteFilePath(),
+                 QDir(qEnvironmentVariable("XDG_STATE_HOME")).filePath(QStringLiteral("VarnEdit/recovery")));
+        // The user's own file is untouched.
+        QCOMPARE(TestSupport::readFile(path), QByteArray("first\nsecond\n"));
+    }
+
+    // Many edits in random places, with undo and redo, written after each:
+    // the journal is compacted on the way and still replays to the text.
+    void compactedJournalReplays()
+    {
+        MainWindow window;
+        window.ui->action_new->trigger();
+        MdiChild *child = TestSupport::activeDocument(window);
+        Recovery *recovery = recoveryOf(window);
+        QRandomGenerator random(23);
+        const QStringList pieces = {"a", "bc", "\n", "中", "😀", "\t{}", "\u00a0", "long piece of text\nover lines\n"};
+        int writes = 0;
+        for (int i = 0; i < 1200; ++i) {
+            QTextDocument *doc = child->document();
+            const int length = doc->characterCount() - 1;
+            QTextCursor cursor(doc);
+            cursor.setPosition(int(random.bounded(length + 1)));
+            const int kind = int(random.bounded(11));
+            if (kind == 10) {
+                cursor.select(QTextCursor::Document);
+                cursor.insertText(QStringLiteral("all\nreplaced\n"));
+            } else if (kind < 5) {
+                cursor.insertText(pieces.at(int(random.bounded(pieces.size()))));
+            } else if (kind < 8) {
+                cursor.setPosition(qMin(length, cursor.position() + int(random.bounded(6))), QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+            } else if (kind == 8) {
+                doc->undo();
+            } else {
+                doc->redo();
+            }
+            if (random.bounded(2) == 0) {
+                recovery->flushAll();
+                ++writes;
+            }
+        }
+        QVERIFY(child->document()->isModified());
+        recovery->flushAll();
+        const RecoveryJournal::Replay replayed = readJournal(recovery->journalOf(child));
+        QVERIFY(replayed.ok);
+        QVERIFY(replayed.complete);
+        QCOMPARE(replayed.text, child->document()->toRawText());
+        QVERIFY(writes > 2 * 256);
+        QVERIFY2(replayed.editsApplied < 256, "the journal was never compacted");
+    }
+
+    // The first full copy of a long text is taken a piece at a time from
+    // the event loop; what is edited meanwhile, before, inside or after the
+    // part copied so far, is in the copy.
+    void fullCopyFollowsEditsMadeMeanwhile()
+    {
+        MainWindow window;
+        window.ui->action_new->trigger();
+        MdiChild *child = TestSupport::activeDocument(window);
+        Recovery *recovery = recoveryOf(window);
+        QString text;
+        while (text.size() < 8 * 1024 * 1024)
+            text += QStringLiteral("a line of text, %1\n").arg(text.size());
+        child->insertPlainText(text);
+        const QString journal = recovery->journalOf(child);
+        QRandomGenerator random(5);
+        int turns = 0;
+        while (!QFile::exists(journal)) {
+            QTextDocument *doc = child->document();
+            QTextCursor cursor(doc);
+            cursor.setPosition(int(random.bounded(doc->characterCount())));
+            if (random.bounded(2))
+                cursor.insertText(QStringLiteral("edit\n"));
+            else
+                cursor.deleteChar();
+            QApplication::processEvents();
+            recovery->waitForWrites();
+            ++turns;
+        }
+        QVERIFY(turns > 3);
+        recovery->flushAll();
+        const RecoveryJournal::Replay replayed = readJournal(journal);
+        QVERIFY(replayed.complete);
+        QVERIFY(replayed.text == child->document()->toRawText());
+        child->document()->setModified(false);
+    }
+
+    // The journal goes once the changes are saved or thrown away; it stays
+    // when the editor ends any other way.
+    void journalGoes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("saved") << "save" << false;
+        QTest::newRow("discarded on close") << "close" << false;
+        QTest::newRow("undone to the saved text") << "undo" << false;
+        QTest::newRow("window closed, changes discarded") << "quit" << false;
+        QTest::newRow("window gone without closing") << "destroy" << true;
+    }
+
+    void journalGoes()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, stays);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        TestSupport::writeFile(path, "text\n");
+        auto *window = new MainWindow;
+        window->show();
+        TestSupport::dropFile(*window, path);
+        MdiChild *child = TestSupport::activeDocument(*window);
+        Recovery *recovery = recoveryOf(*window);
+        QTest::keyClicks(child, QStringLiteral("xy"));
+        recovery->flushAll();
+        const QString journal = recovery->journalOf(child);
+        QVERIFY(QFile::exists(journal));
+
+        if (how == QLatin1String("save")) {
+            window->ui->action_save->trigger();
+            QCOMPARE(TestSupport::readFile(path), QByteArray("xytext\n"));
+        } else if (how == QLatin1String("close")) {
+            TestSupport::whenModal([](QWidget *box) { TestSupport::pressButton(box, QStringLiteral("不保存")); });
+            window->ui->action_close->trigger();
+            QCOMPARE(TestSupport::pendingAnswers(), 0);
+        } else if (how == QLatin1String("undo")) {
+            child->undo();
+            QVERIFY(!child->document()->isModified());
+        } else if (how == QLatin1String("quit")) {
+            TestSupport::whenModal([](QWidget *box) { TestSupport::pressButton(box, QStringLiteral("不保存")); });
+            QVERIFY(window->close());
+        }
+        if (how == QLatin1String("destroy")) {
+            QTest::keyClicks(child, QStringLiteral("z"));
+            delete window;
+        } else {
+            recovery->flushAll();
+            QApplication::processEvents();
+            delete window;
+        }
+        QCOMPARE(QFile::exists(journal), stays);
+        if (stays) {
+            const RecoveryJournal::Replay replayed = readJournal(journal);
+            QCOMPARE(replayed.text, QStringLiteral("xyztext") + QChar(QChar::ParagraphSeparator));
+        }
+        QVERIFY(how == QLatin1String("save") || TestSupport::readFile(path) == "text\n");
+    }
+
+    // At start the journals of an editor that is gone are offered in one
+    // question; "恢复" opens them with their text, modified and unsaved,
+    // "丢弃" removes them, "稍后" leaves them for the next start.
+    void offer_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("recover") << "恢复";
+        QTest::newRow("discard") << "丢弃";
+        QTest::newRow("later") << "稍后";
+    }
+
+    void offer()
+    {
+        QFETCH(QString, button);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("saved file.txt"));
+        TestSupport::writeFile(path, "line one\nline two\n");
+        const QString sep(QChar::ParagraphSeparator);
+        const QString fileJournal =
+            writeLeftover(QStringLiteral("99999999-1"), 1, headerFor(path), "line one" + sep + "line two" + sep,
+                          {edit(8, 0, " and more"), edit(0, 4, "LINE")});
+        const QString untitledJournal = writeLeftover(QStringLiteral("99999999-1"), 2, untitled(2), "scratch");
+
+        QString shown;
+        answerOffer(button, &shown);
+        auto *window = new MainWindow;
+        window->show();
+        QTRY_COMPARE(TestSupport::pendingAnswers(), 0);
+        QApplication::processEvents();
+        QVERIFY2(shown.contains(path) && shown.contains(QStringLiteral("未命名 2")), qPrintable(shown));
+        Recovery *recovery = recoveryOf(*window);
+        recovery->waitForWrites();
+
+        const QList<MdiChild *> open = documents(*window);
+        if (button == QStringLiteral("恢复")) {
+            QCOMPARE(open.size(), 2);
+            QCOMPARE(open.at(0)->path, path);
+            QCOMPARE(open.at(0)->document()->toRawText(), "LINE one and more" + sep + "line two" + sep);
+            QCOMPARE(open.at(1)->path, QString());
+            QCOMPARE(open.at(1)->document()->toRawText(), QStringLiteral("scratch"));
+            for (MdiChild *child : open) {
+                QVERIFY(child->isWindowModified());
+                QVERIFY(child->document()->isModified());
+                // Journalled again by this editor before the old ones went.
+                QCOMPARE(readJournal(recovery->journalOf(child)).text, child->document()->toRawText());
+            }
+            // Undo gives back the file as it is on disk.
+            open.at(0)->undo();
+            QCOMPARE(open.at(0)->toPlainText(), QStringLiteral("line one\nline two\n"));
+        } else {
+            QVERIFY(open.isEmpty());
+        }
+        QCOMPARE(QFile::exists(fileJournal), button == QStringLiteral("稍后"));
+        QCOMPARE(QFile::exists(untitledJournal), button == QStringLiteral("稍后"));
+        // Nothing is written to the file without a save.
+        QCOMPARE(TestSupport::readFile(path), QByteArray("line one\nline two\n"));
+        TestSupport::clearAnswers();
+        for (MdiChild *child : open)
+            child->document()->setModified(false);
+        delete window;
+
+        // "稍后" asks again at the next start; after the others nothing is
+        // left to ask about.
+        QString again;
+        answerOffer(QStringLiteral("丢弃"), &again);
+        MainWindow next;
+        next.show();
+        QTest::qWait(100);
+        QCOMPARE(TestSupport::pendingAnswers(), button == QStringLiteral("稍后") ? 0 : 1);
+    }
+
+    // Only the journals of editors that are no longer running are offered.
+    void onlyLeftoversOfEditorsGone_data()
+    {
+        QTest::addColumn<QString>("lock");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("no lock file") << "none" << true;
+        QTest::newRow("lock of a process that ended") << "dead" << true;
+        QTest::newRow("another editor running") << "running" << false;
+    }
+
+    void onlyLeftoversOfEditorsGone()
+    {
+        QFETCH(QString, lock);
+        QFETCH(bool, offered);
+        const QString session = QStringLiteral("12345-678");
+        const QString journal = writeLeftover(session, 1, untitled(1), "someone's text");
+        const QString lockPath = Recovery::folder() + QLatin1Char('/') + session + QLatin1String(".lock");
+        QLockFile running(lockPath);
+        if (lock == QLatin1String("dead")) {
+            QProcess ended;
+            ended.start(QStringLiteral("true"), QStringList());
+            QVERIFY(ended.waitForStarted());
+            const qint64 pid = ended.processId();
+            QVERIFY(ended.waitForFinished());
+            TestSupport::writeFile(lockPath, QStringLiteral("%1\n%2\n%3\n")
+                                                 .arg(pid)
+                                                 .arg(QCoreApplication::applicationFilePath(), QSysInfo::machineHostName())
+                                                 .toUtf8());
+        } else if (lock == QLatin1String("running")) {
+            QVERIFY(running.tryLock(0));
+        }
+        QString shown;
+        answerOffer(QStringLiteral("丢弃"), &shown);
+        {
+            MainWindow window;
+            window.show();
+            QTest::qWait(200);
+            recoveryOf(window)->waitForWrites();
+        }
+        QCOMPARE(TestSupport::pendingAnswers(), offered ? 0 : 1);
+        QCOMPARE(QFile::exists(journal), !offered);
+        if (lock == QLatin1String("running"))
+            QVERIFY(QFile::exists(lockPath));
+        else
+            QVERIFY(!QFile::exists(lockPath));
+    }
+
+    // What a recovery has to tell: the file changed on disk since, the
+    // journal's end was torn, the file is gone.
+    void recoveryNotes_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("file changed since") << "changed" << "在磁盘上已被修改" << "edited";
+        QTest::newRow("torn last record") << "torn" << "末尾不完整" << "edited";
+        QTest::newRow("file gone") << "gone" << "已不在磁盘上" << "edited";
+    }
+
+    void recoveryNotes()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, note);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("f.txt"));
+        TestSupport::writeFile(path, "on disk\n");
+        RecoveryJournal::Header header = headerFor(path);
+        if (what == QLatin1String("changed"))
+            header.fileSize += 1;
+        QVector<RecoveryJournal::Edit> edits = {edit(0, 0, "ed"), edit(2, 0, "ited")};
+        const QString journal = writeLeftover(QStringLiteral("99999999-2"), 1, header, QString());
+        TestSupport::writeFile(journal, TestSupport::readFile(journal) + RecoveryJournal::edits(edits)
+                                            + RecoveryJournal::edits({edit(6, 0, "!")}).chopped(3));
+        if (what != QLatin1String("torn")) {
+            // Whole, this time.
+            TestSupport::writeFile(journal, RecoveryJournal::fullCopy(header, QString()) + RecoveryJournal::edits(edits));
+        }
+        if (what == QLatin1String("gone"))
+            QVERIFY(QFile::remove(path));
+        QString offer;
+        QString told;
+        answerOffer(QStringLiteral("恢复"), &offer);
+        answerOffer(QStringLiteral("确定"), &told);
+        MainWindow window;
+        window.show();
+        QTRY_COMPARE(TestSupport::pendingAnswers(), 0);
+        QVERIFY2(told.contains(note), qPrintable(told));
+        MdiChild *child = documents(window).value(0);
+        QVERIFY(child);
+        QCOMPARE(child->document()->toRawText(), text);
+        QCOMPARE(child->path, path);
+        QVERIFY(child->isWindowModified());
+        QCOMPARE(QFile::exists(path), what != QLatin1String("gone"));
+        child->document()->setModified(false);
+    }
+
+    // A long file goes in piece by piece; the pieces are no edits. The
+    // journal starts with a full copy once everything is in.
+    void progressiveLoadIsNotJournalled()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.txt"));
+        QByteArray bytes;
+        while (bytes.size() < 3 * 1024 * 1024)
+            bytes += "a line of a long file, long enough\n";
+        TestSupport::writeFile(path, bytes);
+        MainWindow window;
+        window.show();
+        TestSupport::dropFile(window, path);
+        MdiChild *child = TestSupport::activeDocument(window);
+        QVERIFY(child->isLoading());
+        Recovery *recovery = recoveryOf(window);
+        // An edit while the rest goes in.
+        QTextCursor(child->document()).insertText(QStringLiteral("first "));
+        QVERIFY(child->isLoading());
+        recovery->flushAll();
+        QVERIFY(!QFile::exists(recovery->journalOf(child)));
+        QTRY_VERIFY(!child->isLoading());
+        recovery->flushAll();
+        RecoveryJournal::Replay replayed = readJournal(recovery->journalOf(child));
+        QCOMPARE(replayed.text, child->document()->toRawText());
+        QCOMPARE(replayed.editsApplied, 0);
+        QTest::keyClicks(child, QStringLiteral("y"));
+        recovery->flushAll();
+        replayed = readJournal(recovery->journalOf(child));
+        QCOMPARE(replayed.text, child->document()->toRawText());
+        QCOMPARE(replayed.editsApplied, 1);
+        child->document()->setModified(false);
+    }
+};
+
+VARN_TEST_MAIN(TestRecovery)
+#include "tst_recovery.moc"

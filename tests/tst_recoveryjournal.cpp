@@ -1,0 +1,249 @@
+// The recovery journal's bytes without widgets or files: edits folded
+// together, journals replayed (with compactions between edits), and torn or
+// damaged tails, which give back what the sound records before them hold.
+#include "recoveryjournal.h"
+
+#include "testsupport.h"
+
+using RecoveryJournal::Edit;
+
+Q_DECLARE_METATYPE(RecoveryJournal::Edit)
+
+namespace {
+
+Edit edit(int position, int removed, const QString &text = QString())
+{
+    Edit e;
+    e.position = position;
+    e.removed = removed;
+    e.text = text;
+    return e;
+}
+
+// A flush writes the pending edits; "compact" replaces the journal by a
+// full copy of what it replays to, as the writer does.
+struct Step
+{
+    QVector<Edit> edits;
+    bool compact = false;
+};
+
+RecoveryJournal::Header fileHeader()
+{
+    RecoveryJournal::Header header;
+    header.path = QStringLiteral("/tmp/目录 with blanks/笔记.txt");
+    header.fileSize = 1234567890123;
+    header.fileModified = 1700000000123;
+    return header;
+}
+
+QByteArray journalOf(const QString &start, const QVector<Step> &steps)
+{
+    QByteArray bytes = RecoveryJournal::fullCopy(fileHeader(), start);
+    for (const Step &step : steps) {
+        if (step.compact) {
+            const RecoveryJournal::Replay replayed = RecoveryJournal::replay(bytes);
+            bytes = RecoveryJournal::fullCopy(replayed.header, replayed.text);
+            continue;
+        }
+        QVector<Edit> pending;
+        for (const Edit &e : step.edits)
+            RecoveryJournal::addEdit(pending, e);
+        bytes += RecoveryJournal::edits(pending);
+    }
+    return bytes;
+}
+
+Step flush(const QVector<Edit> &edits)
+{
+    Step step;
+    step.edits = edits;
+    return step;
+}
+
+Step compaction()
+{
+    Step step;
+    step.compact = true;
+    return step;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QVector<Step>)
+
+class TestRecoveryJournal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Folding an edit into the one before changes nothing in the text it
+    // leads to; a burst of typing or deleting is one record.
+    void addEdit_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVector<Edit>>("edits");
+        QTest::addColumn<int>("records");
+        QTest::newRow("typing on") << "ab" << QVector<Edit>{edit(1, 0, "x"), edit(2, 0, "y"), edit(3, 0, "z")} << 1;
+        QTest::newRow("typing then backspace") << "ab" << QVector<Edit>{edit(1, 0, "xy"), edit(2, 1)} << 1;
+        QTest::newRow("backspace past what was typed")
+            << "abcdef" << QVector<Edit>{edit(3, 0, "x"), edit(3, 1), edit(2, 1), edit(1, 1)} << 1;
+        QTest::newRow("backspaces") << "abcdef" << QVector<Edit>{edit(4, 1), edit(3, 1), edit(2, 1)} << 1;
+        QTest::newRow("deletes forward") << "abcdef" << QVector<Edit>{edit(2, 1), edit(2, 1), edit(2, 1)} << 1;
+        QTest::newRow("typed into the middle of what was typed")
+            << "ab" << QVector<Edit>{edit(1, 0, "xyz"), edit(2, 0, "Q")} << 1;
+        QTest::newRow("overwrite across the typed text")
+            << "abcdef" << QVector<Edit>{edit(2, 0, "XY"), edit(1, 4, "#")} << 1;
+        QTest::newRow("typed and wholly deleted again") << "ab" << QVector<Edit>{edit(1, 0, "x"), edit(1, 1)} << 0;
+        QTest::newRow("far apart") << "abcdef" << QVector<Edit>{edit(0, 0, "x"), edit(5, 0, "y")} << 2;
+        QTest::newRow("before, not touching") << "abcdef" << QVector<Edit>{edit(4, 0, "x"), edit(1, 1)} << 2;
+        QTest::newRow("a line break and indentation")
+            << "{}" << QVector<Edit>{edit(1, 0, QString(QChar::ParagraphSeparator)), edit(2, 0, "\t"), edit(3, 0, "x")} << 1;
+    }
+
+    void addEdit()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVector<Edit>, edits);
+        QFETCH(int, records);
+        QString stepByStep = text;
+        QVector<Edit> folded;
+        for (const Edit &e : edits) {
+            QVERIFY(RecoveryJournal::apply(stepByStep, e));
+            RecoveryJournal::addEdit(folded, e);
+        }
+        QString replayed = text;
+        for (const Edit &e : folded)
+            QVERIFY(RecoveryJournal::apply(replayed, e));
+        QCOMPARE(replayed, stepByStep);
+        QCOMPARE(folded.size(), records);
+    }
+
+    // Edits, flushes and compactions give back the text exactly.
+    void replay_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QVector<Step>>("steps");
+        QTest::addColumn<QString>("expected");
+        const QString sep(QChar::ParagraphSeparator);
+        QTest::newRow("a full copy alone") << "one" + sep + "two" << QVector<Step>{} << "one" + sep + "two";
+        QTest::newRow("empty text") << QString() << QVector<Step>{} << QString();
+        QTest::newRow("typing into an empty document")
+            << QString() << QVector<Step>{flush({edit(0, 0, "h"), edit(1, 0, "i")})} << "hi";
+        QTest::newRow("edits over several flushes")
+            << "hello world"
+            << QVector<Step>{flush({edit(5, 6)}), flush({edit(0, 1, "J")}), flush({edit(5, 0, "!" + sep)})}
+            << "Jello!" + sep;
+        QTest::newRow("a compaction in the middle")
+            << "abc"
+            << QVector<Step>{flush({edit(3, 0, "def")}), compaction(), flush({edit(0, 3)}), flush({edit(3, 0, "g")})}
+            << "defg";
+        QTest::newRow("compaction last") << "abc" << QVector<Step>{flush({edit(1, 1, "B")}), compaction()} << "aBc";
+        QTest::newRow("everything deleted, then typed")
+            << "abc" << QVector<Step>{flush({edit(0, 3)}), compaction(), flush({edit(0, 0, "z")})} << "z";
+        // Surrogate pairs, a no-break space, U+2028 and a lone surrogate are
+        // kept as the document holds them.
+        QTest::newRow("characters kept as they are")
+            << QString::fromUtf8("中文 😀")
+            << QVector<Step>{flush({edit(0, 0, QString(QChar(0x00A0)) + QChar(0x2028)),
+                                    edit(5, 0, QString(QChar(0xD800)))})}
+            << QString(QChar(0x00A0)) + QChar(0x2028) + QString::fromUtf8("中文 ") + QChar(0xD800)
+                   + QString::fromUtf8("😀");
+    }
+
+    void replay()
+    {
+        QFETCH(QString, start);
+        QFETCH(QVector<Step>, steps);
+        QFETCH(QString, expected);
+        const RecoveryJournal::Replay replayed = RecoveryJournal::replay(journalOf(start, steps));
+        QVERIFY(replayed.ok);
+        QVERIFY(replayed.complete);
+        QCOMPARE(replayed.text, expected);
+        QCOMPARE(replayed.header.path, fileHeader().path);
+        QCOMPARE(replayed.header.fileSize, fileHeader().fileSize);
+        QCOMPARE(replayed.header.fileModified, fileHeader().fileModified);
+    }
+
+    void untitledHeader()
+    {
+        RecoveryJournal::Header header;
+        header.untitled = 3;
+        const RecoveryJournal::Replay replayed = RecoveryJournal::replay(RecoveryJournal::fullCopy(header, "x"));
+        QVERIFY(replayed.ok);
+        QCOMPARE(replayed.header.path, QString());
+        QCOMPARE(replayed.header.untitled, 3);
+        QCOMPARE(replayed.header.fileSize, qint64(-1));
+    }
+
+    // A write cut short by a crash or power cut, or a damaged last record,
+    // gives what the records before it hold, and says it is incomplete.
+    void tornTail_data()
+    {
+        QTest::addColumn<int>("cut");      // bytes taken off the end
+        QTest::addColumn<int>("flipped");  // a byte this far from the end flipped
+        QTest::addColumn<QByteArray>("appended");
+        QTest::newRow("cut in the checksum") << 1 << 0 << QByteArray();
+        QTest::newRow("checksum gone") << 4 << 0 << QByteArray();
+        QTest::newRow("cut in the text") << 7 << 0 << QByteArray();
+        QTest::newRow("cut in the position") << 4 + 2 * 3 + 6 << 0 << QByteArray();
+        QTest::newRow("cut in the length") << 4 + 2 * 3 + 8 + 2 << 0 << QByteArray();
+        QTest::newRow("only the type byte left") << 4 + 2 * 3 + 8 + 4 << 0 << QByteArray();
+        QTest::newRow("a byte of the text flipped") << 0 << 6 << QByteArray();
+        QTest::newRow("a byte of the length flipped") << 0 << 4 + 2 * 3 + 8 + 2 << QByteArray();
+        QTest::newRow("zeros after the records") << 0 << 0 << QByteArray(4096, '\0');
+    }
+
+    void tornTail()
+    {
+        QFETCH(int, cut);
+        QFETCH(int, flipped);
+        QFETCH(QByteArray, appended);
+        QByteArray bytes = journalOf("base", {flush({edit(4, 0, "-one")}), flush({edit(0, 1, "B")})});
+        const QByteArray last = RecoveryJournal::edits({edit(8, 0, "end")});
+        bytes += last;
+        bytes.chop(cut);
+        if (flipped)
+            bytes[bytes.size() - flipped] = char(bytes.at(bytes.size() - flipped) ^ 0x20);
+        bytes += appended;
+        const RecoveryJournal::Replay replayed = RecoveryJournal::replay(bytes);
+        QVERIFY(replayed.ok);
+        QVERIFY(!replayed.complete);
+        QCOMPARE(replayed.text, appended.isEmpty() ? QStringLiteral("Base-one") : QStringLiteral("Base-oneend"));
+    }
+
+    // Without a whole header and full copy there is nothing to recover.
+    void nothingToRecover_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray whole = RecoveryJournal::fullCopy(fileHeader(), "text");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("not a journal") << QByteArray("hello\n");
+        QTest::newRow("copy cut off") << whole.left(whole.size() - 3);
+        QTest::newRow("header only") << whole.left(whole.indexOf("}") + 5);
+    }
+
+    void nothingToRecover()
+    {
+        QFETCH(QByteArray, bytes);
+        const RecoveryJournal::Replay replayed = RecoveryJournal::replay(bytes);
+        QVERIFY(!replayed.ok);
+        QVERIFY(!replayed.complete);
+    }
+
+    // An edit that does not fit the text ends the replay there.
+    void editOutsideTheText()
+    {
+        const QByteArray bytes = RecoveryJournal::fullCopy(fileHeader(), "abc")
+                                 + RecoveryJournal::edits({edit(3, 0, "d")})
+                                 + RecoveryJournal::edits({edit(2, 5)})
+                                 + RecoveryJournal::edits({edit(0, 0, "x")});
+        const RecoveryJournal::Replay replayed = RecoveryJournal::replay(bytes);
+        QVERIFY(replayed.ok);
+        QVERIFY(!replayed.complete);
+        QCOMPARE(replayed.text, QStringLiteral("abcd"));
+    }
+};
+
+VARN_TEST_MAIN(TestRecoveryJournal)
+#include "tst_recoveryjournal.moc"
