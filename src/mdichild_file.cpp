@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTextCodec>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -122,7 +123,12 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colorWhileLoading)
 QString MdiChild::encodingLabel() const
 {
     const TextFile::Format &format = file->format;
-    QString label = scodec.isEmpty() ? QString::fromLatin1(format.codec).toUpper() : scodec;
+    // The probe's name where it is the codec the file is saved in; a file
+    // `file` calls ASCII is read and saved as UTF-8, and says so.
+    QTextCodec *saved = QTextCodec::codecForName(format.codec);
+    QString label = !scodec.isEmpty() && QTextCodec::codecForName(scodec.toLatin1()) == saved
+                        ? scodec
+                        : QString::fromLatin1(saved ? saved->name() : format.codec).toUpper();
     if (format.byteOrderMark)
         label += QStringLiteral(" BOM");
     switch (format.lineEnding) {
