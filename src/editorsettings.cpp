@@ -12,6 +12,11 @@ const char *const fontKey = "Font";
 const char *const textColorKey = "ColorTextGeneral";
 const char *const baseColorKey = "ColorBaseGeneral";
 const char *const printLineNumbersKey = "PrintLineNumbers";
+const char *const recentFilesKey = "RecentFiles";
+const char *const sessionFilesKey = "SessionFiles";
+const char *const sessionCursorsKey = "SessionCursors";
+const char *const sessionActiveKey = "SessionActive";
+const char *const restoreSessionKey = "RestoreSession";
 
 namespace {
 const int defaultTextColor = 0xFFFFFF; // white

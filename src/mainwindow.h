@@ -97,8 +97,16 @@ private slots:
     void on_action_aboutQt_triggered();
     void on_action_about_triggered();
 
+    void on_action_gotoLine_triggered();
+    void on_action_restoreSession_triggered(bool checked);
+
 private:
     void open(QString fileName);
+    void openStartFiles(const QStringList &args);
+    void openNamedNewFile(const QString &fileName);
+    void restoreSession();
+    void storeSession();
+    void showDocumentTitle();
     void readSettings();
     void appendToLog(const QString &line);
     MdiChild *activeDocument() const;
@@ -144,6 +152,8 @@ private:
     QSettings settings;
     // The programs the run command started.
     ProcessRunner *processRunner;
+    // "最近打开" in the 文件 menu.
+    QMenu *menu_recent;
 };
 
 #endif

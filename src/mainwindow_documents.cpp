@@ -7,6 +7,7 @@
 #include "commandtemplate.h"
 #include "mdichild.h"
 #include "questions.h"
+#include "recentfiles.h"
 #include "textfile.h"
 
 #include <QDebug>
@@ -62,6 +63,8 @@ MdiChild *MainWindow::createDocument()
     });
     QMdiSubWindow *window = ui->mdiArea->addSubWindow(child);
     window->installEventFilter(this);
+    // Its title and modified mark are the main window's while it is active.
+    child->installEventFilter(this);
     auto *action_readonly = new QAction(QStringLiteral("只读"), window->systemMenu());
     action_readonly->setCheckable(true);
     window->systemMenu()->addAction(action_readonly);
@@ -153,6 +156,7 @@ void MainWindow::open(QString fileName)
     }
     if (!loaded)
         return;
+    RecentFiles::add(settings, path);
     // Catch up on the activation held back above; it also fills in the
     // command line (updateCommand) for the active document.
     if (QMdiSubWindow *active = ui->mdiArea->currentSubWindow())
@@ -247,6 +251,7 @@ bool MainWindow::saveDocumentAs(MdiChild *child)
         path = before;
         return false;
     }
+    RecentFiles::add(settings, child->path);
     LS1->setText(QStringLiteral("保存 ") + child->path);
     return true;
 }
@@ -315,6 +320,9 @@ bool MainWindow::closeAllDocuments()
 // window's own button, closing all) arrives here as its close event.
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((event->type() == QEvent::ModifiedChange || event->type() == QEvent::WindowTitleChange)
+        && watched == activeDocument())
+        showDocumentTitle();
     if (event->type() == QEvent::Close) {
         if (auto *window = qobject_cast<QMdiSubWindow *>(watched)) {
             if (!confirmClose(qobject_cast<MdiChild *>(window->widget()))) {
@@ -344,6 +352,7 @@ void MainWindow::dropEvent(QDropEvent *event)
 
 void MainWindow::subWindowActivate(QMdiSubWindow *window)
 {
+    showDocumentTitle();
     if (!window) {
         LS1->clear();
         LS2->clear();
