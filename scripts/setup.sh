@@ -27,6 +27,7 @@ packages=(
   lintian                      # checks the Debian package in the tests
   librsvg2-bin                 # rsvg-convert renders the icon sizes
   libfontconfig-dev            # the Chinese face for printing
+  qttranslations5-l10n         # Qt's own dialogs and buttons in Chinese
 )
 . "$repo/scripts/packages.sh"
 install_missing "${packages[@]}"
