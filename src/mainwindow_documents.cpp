@@ -233,6 +233,8 @@ bool MainWindow::writeDocument(MdiChild *child)
 {
     if (!child->save())
         return false;
+    // A file named on the command line is created by its first save.
+    RecentFiles::add(settings, child->path);
     LS1->setText(QStringLiteral("保存 ") + child->path);
     return true;
 }

@@ -353,6 +353,7 @@ private slots:
         w.ui->action_save->trigger();
         QCOMPARE(TestSupport::readFile(fresh), QByteArray("int x;"));
         QCOMPARE(titles(w), QStringList({"not yet.c[*]"}));
+        QCOMPARE(RecentFiles::list(QSettings()).value(0), fresh);
     }
 
     void startWithUnusableName_data()
