@@ -28,6 +28,7 @@ packages=(
   librsvg2-bin                 # rsvg-convert renders the icon sizes
   libfontconfig-dev            # the Chinese face for printing
   zlib1g-dev                   # CRC-32 of the recovery journals' records
+  qttranslations5-l10n         # Qt's own dialogs and buttons in Chinese
 )
 . "$repo/scripts/packages.sh"
 install_missing "${packages[@]}"

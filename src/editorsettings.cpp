@@ -21,6 +21,11 @@ const char *const outputLimitKey = "OutputLimitMB";
 const char *const findCaseSensitiveKey = "FindCaseSensitive";
 const char *const findWholeWordsKey = "FindWholeWords";
 const char *const findRegularExpressionKey = "FindRegularExpression";
+const char *const recentFilesKey = "RecentFiles";
+const char *const sessionFilesKey = "SessionFiles";
+const char *const sessionCursorsKey = "SessionCursors";
+const char *const sessionActiveKey = "SessionActive";
+const char *const restoreSessionKey = "RestoreSession";
 
 namespace {
 const int defaultTextColor = 0xFFFFFF; // white

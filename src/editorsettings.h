@@ -45,6 +45,18 @@ extern const char *const outputLimitKey;   // "OutputLimitMB"
 extern const char *const findCaseSensitiveKey;      // "FindCaseSensitive"
 extern const char *const findWholeWordsKey;         // "FindWholeWords"
 extern const char *const findRegularExpressionKey;  // "FindRegularExpression"
+// The files of "最近打开", newest first, as absolute paths (a list of at
+// most 10); empty by default.
+extern const char *const recentFilesKey;  // "RecentFiles"
+// The documents open when the editor was last quit: their paths, each
+// one's cursor as "line:column" (both from 1) and the index of the active
+// one (-1: none of them). Empty by default.
+extern const char *const sessionFilesKey;   // "SessionFiles"
+extern const char *const sessionCursorsKey; // "SessionCursors"
+extern const char *const sessionActiveKey;  // "SessionActive"
+// "启动时恢复上次打开的文件": a start without files reopens them; true by
+// default.
+extern const char *const restoreSessionKey; // "RestoreSession"
 
 // "family,pointSize,weight,italic". An empty text means the application font;
 // missing fields keep QFont's defaults, fields that are no number read as 0.

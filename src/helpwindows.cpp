@@ -1,5 +1,6 @@
 #include "helpwindows.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -16,14 +17,30 @@ namespace {
 const char *const iconPath = ":/VarnEdit.png";
 }
 
-QString helpHtml()
+QString helpHtml(const QList<QAction *> &actions)
 {
-    return QStringLiteral("<h3 align='center'>快捷键</h3>"
-                          "<table align='center'>"
-                          "<tr><td>Ctrl + /</td><td>行注释</td></tr>"
-                          "<tr><td>Ctrl + *</td><td>段注释</td></tr>"
-                          "<tr><td>Ctrl + 鼠标滚轮</td><td>改变线粗或字体大小</td></tr>"
-                          "</table>");
+    QString html = QStringLiteral("<h3 align='center'>快捷键</h3>"
+                                  "<table align='center'>"
+                                  "<tr><td>Ctrl + /</td><td>行注释</td></tr>"
+                                  "<tr><td>Ctrl + *</td><td>段注释</td></tr>"
+                                  "<tr><td>Ctrl + 鼠标滚轮</td><td>改变线粗或字体大小</td></tr>"
+                                  "<tr><td>Tab</td><td>缩进（有选中时缩进选中的行）</td></tr>"
+                                  "<tr><td>Shift + Tab</td><td>减少选中行的缩进</td></tr>"
+                                  "<tr><td>Enter</td><td>换行，保持本行的缩进</td></tr>");
+    const QString row = QStringLiteral("<tr><td>%1</td><td>%2</td></tr>");
+    for (const QAction *action : actions) {
+        if (action->shortcuts().isEmpty())
+            continue;
+        QStringList keys;
+        for (const QKeySequence &key : action->shortcuts())
+            keys.append(key.toString(QKeySequence::NativeText).toHtmlEscaped());
+        // The text as the menu shows it, without the key mark.
+        QString text = action->text();
+        text.replace(QLatin1String("&&"), QLatin1String("\x01")).remove(QLatin1Char('&'));
+        text.replace(QLatin1String("\x01"), QLatin1String("&"));
+        html += row.arg(keys.join(QStringLiteral("，")), text.toHtmlEscaped());
+    }
+    return html + QStringLiteral("</table>");
 }
 
 QString changelogText()
@@ -99,9 +116,9 @@ void run(QDialog *dialog)
 
 } // namespace
 
-void showHelp()
+void showHelp(const QList<QAction *> &actions)
 {
-    run(textDialog(QStringLiteral("帮助"), helpHtml(), true));
+    run(textDialog(QStringLiteral("帮助"), helpHtml(actions), true));
 }
 
 void showChangelog()

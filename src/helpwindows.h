@@ -1,8 +1,10 @@
 #ifndef HELPWINDOWS_H
 #define HELPWINDOWS_H
 
+#include <QList>
 #include <QString>
 
+class QAction;
 class QDialog;
 
 // The windows of the 帮助 menu: the shortcut table, the version history, the
@@ -10,7 +12,9 @@ class QDialog;
 // anew every time.
 namespace HelpWindows {
 
-QString helpHtml();
+// The shortcut table: the editing keys that have no action, then every
+// action with a shortcut, taken from the actions themselves.
+QString helpHtml(const QList<QAction *> &actions);
 QString changelogText();
 QString aboutText();
 
@@ -18,7 +22,7 @@ QString aboutText();
 // centred "确定" button, fixed at 400 x 300. The caller owns it.
 QDialog *textDialog(const QString &title, const QString &text, bool html);
 
-void showHelp();
+void showHelp(const QList<QAction *> &actions);
 void showChangelog();
 void showAbout();
 void showAboutQt();

@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "translations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -70,6 +71,7 @@ int main(int argc, char **argv)
     answerHelpOrVersion(argc, argv);
     QApplication app(argc, argv);
     setIdentity();
+    Translations::installQtTranslations(&app);
     chooseIconTheme();
 
     MainWindow window;

@@ -5,6 +5,8 @@
 #include "editorsettings.h"
 #include "processrunner.h"
 #include "recovery.h"
+#include "recentfiles.h"
+#include "session.h"
 #include "ui_dialogfind.h"
 
 #include <QCloseEvent>
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -73,6 +76,14 @@ MainWindow::MainWindow(QWidget *parent)
     // The 文件 menu reopens the active document in another encoding.
     ui->menu->insertMenu(ui->action_exportHTML, encodingMenu(ui->menu, [this] { return activeDocument(); }));
 
+    // "最近打开" after the 文件 menu's own entries, filled each time it opens.
+    menu_recent = new QMenu(QStringLiteral("最近打开"), ui->menu);
+    ui->menu->insertMenu(ui->action_gotoLine, menu_recent);
+    connect(menu_recent, &QMenu::aboutToShow, this, [this] {
+        RecentFiles::fillMenu(menu_recent, settings, [this](const QString &file) { open(file); });
+    });
+    ui->action_restoreSession->setChecked(Session::restoreOnStart(settings));
+
     connect(ui->action_quit, &QAction::triggered, this, &MainWindow::quit);
     connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, &MainWindow::subWindowActivate);
     setDocumentViewMode(ui->mdiArea->viewMode());
@@ -86,10 +97,9 @@ MainWindow::MainWindow(QWidget *parent)
     qDebug() << args;
     QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
                    + QLatin1Char(' ') + args.value(0);
-    for (int i = 1; i < args.size(); ++i) {
+    for (int i = 1; i < args.size(); ++i)
         line += QLatin1Char(' ') + args.at(i);
-        open(args.at(i));
-    }
+    openStartFiles(args.mid(1));
     appendToLog(line + QLatin1Char('\n'));
 
     readSettings();
@@ -127,7 +137,12 @@ void MainWindow::readSettings()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // The documents as they are now: closing them may ask, and is undone
+    // when the user keeps one open.
+    const Session::State before = Session::read(settings);
+    storeSession();
     if (!closeAllDocuments()) {
+        Session::write(settings, before);
         event->ignore();
         return;
     }

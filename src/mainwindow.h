@@ -113,8 +113,16 @@ private slots:
     void on_action_aboutQt_triggered();
     void on_action_about_triggered();
 
+    void on_action_gotoLine_triggered();
+    void on_action_restoreSession_triggered(bool checked);
+
 private:
     void open(QString fileName);
+    void openStartFiles(const QStringList &args);
+    void openNamedNewFile(const QString &fileName);
+    void restoreSession();
+    void storeSession();
+    void showDocumentTitle();
     void readSettings();
     void appendToLog(const QString &line);
     MdiChild *activeDocument() const;
@@ -178,6 +186,8 @@ private:
     RunSession *runSession;
     // The recovery journals of the open documents' unsaved changes.
     Recovery *recovery;
+    // "最近打开" in the 文件 menu.
+    QMenu *menu_recent;
 };
 
 #endif

@@ -9,6 +9,7 @@
 #include "mdichild.h"
 #include "questions.h"
 #include "recovery.h"
+#include "recentfiles.h"
 #include "textfile.h"
 
 #include <QDebug>
@@ -64,6 +65,8 @@ MdiChild *MainWindow::createDocument()
     });
     QMdiSubWindow *window = ui->mdiArea->addSubWindow(child);
     window->installEventFilter(this);
+    // Its title and modified mark are the main window's while it is active.
+    child->installEventFilter(this);
     auto *action_readonly = new QAction(QStringLiteral("只读"), window->systemMenu());
     action_readonly->setCheckable(true);
     window->systemMenu()->addAction(action_readonly);
@@ -159,6 +162,7 @@ void MainWindow::open(QString fileName)
         return;
     // Unsaved changes are journalled for recovery after a crash.
     recovery->watch(child);
+    RecentFiles::add(settings, path);
     // Catch up on the activation held back above; it also fills in the
     // command line (updateCommand) for the active document.
     if (QMdiSubWindow *active = ui->mdiArea->currentSubWindow())
@@ -235,6 +239,8 @@ bool MainWindow::writeDocument(MdiChild *child)
 {
     if (!child->save())
         return false;
+    // A file named on the command line is created by its first save.
+    RecentFiles::add(settings, child->path);
     LS1->setText(QStringLiteral("保存 ") + child->path);
     return true;
 }
@@ -253,6 +259,7 @@ bool MainWindow::saveDocumentAs(MdiChild *child)
         path = before;
         return false;
     }
+    RecentFiles::add(settings, child->path);
     LS1->setText(QStringLiteral("保存 ") + child->path);
     // The run command's line for the new name.
     refillCommand(child);
@@ -325,6 +332,9 @@ bool MainWindow::closeAllDocuments()
 // window's own button, closing all) arrives here as its close event.
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((event->type() == QEvent::ModifiedChange || event->type() == QEvent::WindowTitleChange)
+        && watched == activeDocument())
+        showDocumentTitle();
     if (event->type() == QEvent::Close) {
         if (auto *window = qobject_cast<QMdiSubWindow *>(watched)) {
             if (!confirmClose(qobject_cast<MdiChild *>(window->widget()))) {
@@ -356,6 +366,7 @@ void MainWindow::subWindowActivate(QMdiSubWindow *window)
 {
     // The find term's marks go with the active document.
     findMarks->setEditor(activeDocument());
+    showDocumentTitle();
     if (!window) {
         LS1->clear();
         LS2->clear();

@@ -3,9 +3,13 @@
 
 #include "helpwindows.h"
 
+#include <QAction>
+
 void MainWindow::on_action_help_triggered()
 {
-    HelpWindows::showHelp();
+    // The window's own actions, in the order of the form: whatever gains a
+    // shortcut is in the table.
+    HelpWindows::showHelp(findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void MainWindow::on_action_changelog_triggered()

@@ -42,6 +42,9 @@ public:
     // editor made, such as a Markdown preview, with its title and text.
     // It starts unmodified.
     void newFile(const QString &title = QStringLiteral("未命名[*]"), const QString &text = QString());
+    // A document for a file that is not there yet, named after it: the
+    // first save creates the file.
+    void newFileAt(const QString &fileName);
     bool save();
     // Unsaved text recovered after a crash takes the place of the text, as
     // one step to undo, and the document is modified. With `missingFile`

@@ -341,3 +341,16 @@ void MdiChild::showFileError(const QString &fileName, const QString &reason)
 {
     warnFileError(this, fileName, reason);
 }
+
+void MdiChild::newFileAt(const QString &fileName)
+{
+    setCurrentFile(fileName);
+    // A file of the user's, coloured as the files read from disk are.
+    QPalette p = palette();
+    p.setColor(QPalette::Text, EditorSettings::textColor(settings));
+    p.setBrush(QPalette::Base, QBrush(EditorSettings::baseColor(settings)));
+    setPalette(p);
+    if (isCSource(path))
+        attachHighlighter();
+    setUnmodified();
+}

@@ -133,6 +133,8 @@ private slots:
             {"action_runCommands", "运行命令", "", "", ""},
             {"action_findNext", "查找下一个", "F3", "", ""},
             {"action_findPrevious", "查找上一个", "Shift+F3", "", ""},
+            {"action_gotoLine", "转到行…", "Ctrl+G", "", ""},
+            {"action_restoreSession", "启动时恢复上次打开的文件", "", "", ""},
         };
         for (const auto &row : table) {
             QTest::newRow(row[0]) << QString::fromUtf8(row[1]) << QString::fromUtf8(row[2])
@@ -155,7 +157,8 @@ private slots:
         QCOMPARE(action->shortcut().toString(QKeySequence::PortableText), shortcut);
         // Without a tool tip of its own an action shows its text.
         QCOMPARE(action->toolTip(), toolTip.isEmpty() ? text : toolTip);
-        QCOMPARE(action->isCheckable(), name == QLatin1String("action_window_output"));
+        QCOMPARE(action->isCheckable(),
+                 name == QLatin1String("action_window_output") || name == QLatin1String("action_restoreSession"));
         if (icon.isEmpty() || !QIcon::hasThemeIcon(icon))
             QVERIFY(action->icon().isNull());
         else
@@ -168,11 +171,11 @@ private slots:
         QCOMPARE(texts(w.menuBar()->actions()),
                  QStringList({"文件", "编辑", "查看", "视窗", "设置", "运行", "帮助"}));
         const QList<QPair<QMenu *, QStringList>> menus = {
-            {w.ui->menu, {"新建", "打开", "关闭", "保存", "另存为", "重新以编码打开", "导出HTML", "打印", "打印预览", "退出"}},
+            {w.ui->menu, {"新建", "打开", "关闭", "保存", "另存为", "重新以编码打开", "导出HTML", "打印", "打印预览", "退出", "最近打开", "转到行…"}},
             {w.ui->menu_edit, {"撤销", "重做", "复制", "剪切", "粘贴", "查找", "替换", "排版", "查找下一个", "查找上一个"}},
             {w.ui->menu_5, {"放大", "缩小"}},
             {w.ui->menu_window, {"窗口模式", "标签模式", "层叠窗口", "平铺窗口", "输出窗口"}},
-            {w.ui->menu_set, {"主题"}},
+            {w.ui->menu_set, {"主题", "启动时恢复上次打开的文件"}},
             {w.ui->menu_run, {"运行", "停止", "运行命令"}},
             {w.ui->menu_help, {"帮助", "更新历史", "关于Qt", "关于"}},
         };

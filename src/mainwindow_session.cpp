@@ -1,0 +1,151 @@
+// The main window's side of starting and quitting: the files of the command
+// line (with the line each opens at), the session the last quit left, the
+// "最近打开" menu, "转到行…" and the window title that names the document.
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "gotoline.h"
+#include "mdichild.h"
+#include "questions.h"
+#include "recentfiles.h"
+#include "session.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStatusBar>
+#include <QUrl>
+
+namespace {
+
+const QString programTitle = QStringLiteral("青岚编辑器");
+
+// A command-line argument as a local path: "file://" forms decoded.
+QString localName(const QString &arg)
+{
+    return arg.startsWith(QLatin1String("file://")) ? QUrl(arg, QUrl::TolerantMode).toLocalFile() : arg;
+}
+
+} // namespace
+
+// The arguments after the program path: each a file, opened in order, with
+// its cursor where the argument says. Without any, the last session comes
+// back when the user wants it.
+void MainWindow::openStartFiles(const QStringList &args)
+{
+    const QList<GoToLine::FileRequest> requests
+        = GoToLine::fromArguments(args, [](const QString &arg) { return QFileInfo::exists(localName(arg)); });
+    for (const GoToLine::FileRequest &request : requests) {
+        const QString fileName = localName(request.path);
+        const QFileInfo info(fileName);
+        // A name that is not there yet in a folder that is: a new document,
+        // created on the first save. Anything else goes to open(), which
+        // says why it cannot be read.
+        if (!fileName.isEmpty() && !info.exists() && !info.isSymLink() && QFileInfo(info.absolutePath()).isDir())
+            openNamedNewFile(fileName);
+        else
+            open(request.path);
+        if (!request.position.isValid())
+            continue;
+        if (QMdiSubWindow *window = windowFor(fileName)) {
+            auto *child = qobject_cast<MdiChild *>(window->widget());
+            child->finishLoading();
+            GoToLine::moveCursor(child, request.position);
+        }
+    }
+    if (args.isEmpty() && Session::restoreOnStart(settings))
+        restoreSession();
+}
+
+void MainWindow::openNamedNewFile(const QString &fileName)
+{
+    MdiChild *child = createDocument();
+    child->newFileAt(QFileInfo(fileName).absoluteFilePath());
+    child->showMaximized();
+    activateDocumentWindow(windowOf(child));
+    path = child->path;
+    LS1->setText(QStringLiteral("新文件，保存时创建：") + child->path);
+    cursorPositionChange();
+}
+
+void MainWindow::restoreSession()
+{
+    const Session::State state = Session::read(settings);
+    QStringList vanished;
+    QMdiSubWindow *active = nullptr;
+    for (int i = 0; i < state.files.size(); ++i) {
+        const Session::Entry &entry = state.files.at(i);
+        if (!QFileInfo(entry.path).isFile()) {
+            vanished.append(entry.path);
+            continue;
+        }
+        open(entry.path);
+        QMdiSubWindow *window = windowFor(entry.path);
+        if (!window)
+            continue;
+        auto *child = qobject_cast<MdiChild *>(window->widget());
+        child->finishLoading();
+        GoToLine::moveCursor(child, {entry.line, entry.column});
+        if (i == state.active)
+            active = window;
+    }
+    if (active)
+        activateDocumentWindow(active);
+    if (!vanished.isEmpty())
+        ui->statusBar->showMessage(Session::vanishedMessage(vanished), 15000);
+}
+
+// The documents that have a file, in the order of their tabs, each with its
+// cursor; called before they are closed on quitting.
+void MainWindow::storeSession()
+{
+    Session::State state;
+    MdiChild *current = activeDocument();
+    for (QMdiSubWindow *window : ui->mdiArea->subWindowList()) {
+        auto *child = qobject_cast<MdiChild *>(window->widget());
+        if (!child || child->path.isEmpty() || !QFileInfo(child->path).isFile())
+            continue;
+        const QTextCursor cursor = child->textCursor();
+        if (child == current)
+            state.active = state.files.size();
+        state.files.append({QFileInfo(child->path).absoluteFilePath(), cursor.blockNumber() + 1,
+                            cursor.positionInBlock() + 1});
+    }
+    Session::write(settings, state);
+}
+
+void MainWindow::on_action_restoreSession_triggered(bool checked)
+{
+    Session::setRestoreOnStart(settings, checked);
+}
+
+void MainWindow::on_action_gotoLine_triggered()
+{
+    MdiChild *child = activeDocumentLoaded();
+    if (!child)
+        return;
+    const GoToLine::Position position
+        = GoToLine::ask(this, child->textCursor().blockNumber() + 1, child->document()->blockCount());
+    if (!position.isValid())
+        return;
+    GoToLine::moveCursor(child, position);
+    child->setFocus();
+}
+
+// "name[*] - 青岚编辑器" for the active document, with its modified mark;
+// the program's name alone without one.
+void MainWindow::showDocumentTitle()
+{
+    MdiChild *child = activeDocument();
+    if (!child) {
+        setWindowModified(false);
+        setWindowTitle(programTitle);
+        return;
+    }
+    QString name = child->windowTitle();
+    if (!name.contains(QLatin1String("[*]")))
+        name += QLatin1String("[*]");
+    setWindowTitle(name + QLatin1String(" - ") + programTitle);
+    setWindowModified(child->isWindowModified());
+}
