@@ -14,6 +14,7 @@ class MdiChild;
 class ProcessRunner;
 class RunProcess;
 class QLabel;
+class QToolButton;
 class QMenu;
 class QLineEdit;
 class QMdiSubWindow;
@@ -131,6 +132,9 @@ private:
     void recolorActiveDocument(QPalette::ColorRole role, const QColor &color);
     static QColor intToColor(int intColor);
     void findInActiveDocument(QTextDocument::FindFlags flags);
+    void setupLanguageMenu();
+    void fillLanguageMenu();
+    void showLanguage();
 
     QLineEdit *lineEdit_command;
     QLabel *LS1;
@@ -144,6 +148,10 @@ private:
     QSettings settings;
     // The programs the run command started.
     ProcessRunner *processRunner;
+    // 语言: what the active document is coloured as, in the 查看 menu and
+    // the status bar (a button that opens the same menu).
+    QMenu *menu_language = nullptr;
+    QToolButton *languageButton = nullptr;
 };
 
 #endif

@@ -166,7 +166,7 @@ private slots:
         const QList<QPair<QMenu *, QStringList>> menus = {
             {w.ui->menu, {"新建", "打开", "关闭", "保存", "另存为", "重新以编码打开", "导出HTML", "打印", "打印预览", "退出"}},
             {w.ui->menu_edit, {"撤销", "重做", "复制", "剪切", "粘贴", "查找", "替换", "排版"}},
-            {w.ui->menu_5, {"放大", "缩小"}},
+            {w.ui->menu_5, {"放大", "缩小", "语言"}},
             {w.ui->menu_window, {"窗口模式", "标签模式", "层叠窗口", "平铺窗口", "输出窗口"}},
             {w.ui->menu_set, {"主题"}},
             {w.ui->menu_help, {"帮助", "更新历史", "关于Qt", "关于"}},
