@@ -92,7 +92,8 @@ QVector<KSyntaxHighlighting::Definition> choosable()
 {
     QVector<KSyntaxHighlighting::Definition> result;
     for (const KSyntaxHighlighting::Definition &d : repository().definitions()) {
-        if (!d.isHidden() && !isCOrCpp(d))
+        // The definition "None" (of no section) is what 纯文本 is.
+        if (!d.isHidden() && !isCOrCpp(d) && !d.section().isEmpty())
             result.append(d);
     }
     std::sort(result.begin(), result.end(), [](const KSyntaxHighlighting::Definition &a,
