@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the benchmark inputs in a temporary folder (C++ text from the
-# system's libstdc++ headers: 4 MB and 20 MB; one 5 MB line; five copies of
+# system's libstdc++ headers: 4 MB and 20 MB; 20 MB of Python from the
+# system's Python library; one 5 MB line; five copies of
 # the 4 MB file at once), runs bench_open on them, and then the whole editor
 # against Geany and FeatherPad under Xvfb, each started with the files as
 # arguments and timed by settle.sh until its CPU settles, alternating
@@ -25,10 +26,28 @@ repeat() { for _ in $(seq 1 "$1"); do cat $headers; done 2>/dev/null; }
 repeat 40 | head -c $((4 * 1024 * 1024)) > "$work/4mb.cpp" || true
 repeat 40 | head -c $((20 * 1024 * 1024)) > "$work/20mb.cpp" || true
 head -c $((5 * 1024 * 1024)) /dev/zero | tr '\0' 'x' > "$work/line.txt"
+# 20 MB of Python from the system's Python library, whole files that are
+# UTF-8 with Unix line ends (others would open read-only with a warning).
+python3 - "$work/20mb.py" <<'PY'
+import glob, sys
+out = bytearray()
+for name in sorted(glob.glob('/usr/lib/python3*/**/*.py', recursive=True)):
+    data = open(name, 'rb').read()
+    try:
+        data.decode('utf-8')
+    except UnicodeDecodeError:
+        continue
+    if b'\r' in data:
+        continue
+    out += data if data.endswith(b'\n') else data + b'\n'
+    if len(out) >= 20 * 1024 * 1024:
+        break
+open(sys.argv[1], 'wb').write(out[:20 * 1024 * 1024].rsplit(b'\n', 1)[0] + b'\n')
+PY
 
 [ "${SKIP_IN_PROCESS:-}" ] || {
 echo "== in-process (offscreen), medians of 3 (of 1 for the long line)"
-for f in 4mb.cpp 20mb.cpp; do "$repo/build/bench/bench_open" "$work/$f" 3 2>/dev/null; done
+for f in 4mb.cpp 20mb.cpp 20mb.py; do "$repo/build/bench/bench_open" "$work/$f" 3 2>/dev/null; done
 "$repo/build/bench/bench_open" "$work/line.txt" 1 2>/dev/null
 }
 

@@ -29,6 +29,7 @@ packages=(
   libfontconfig-dev            # the Chinese face for printing
   zlib1g-dev                   # CRC-32 of the recovery journals' records
   qttranslations5-l10n         # Qt's own dialogs and buttons in Chinese
+  libkf5syntaxhighlighting-dev # colouring for every language but C and C++
 )
 . "$repo/scripts/packages.sh"
 install_missing "${packages[@]}"

@@ -1,10 +1,9 @@
 #include "highlighter.h"
 
+#include "editortheme.h"
+
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QVarLengthArray>
-#include <climits>
-#include <utility>
 
 namespace {
 
@@ -53,35 +52,28 @@ int keywordRule(const QChar *run, int length)
     return -1;
 }
 
-QBrush solid(const char *hexColor)
-{
-    return QBrush(QColor(QLatin1String(hexColor)), Qt::SolidPattern);
-}
-
 } // namespace
 
 Highlighter::Highlighter(QTextDocument *parent)
-    : QSyntaxHighlighter(parent)
+    : ShownBlocksHighlighter(parent)
 {
-    keywordFormat.setForeground(solid("#FFFF00"));
-    keywordFormat.setFontWeight(QFont::Bold);
+    keywordFormat = EditorTheme::keyword();
     for (const char *keyword : keywords) {
         addRule(QStringLiteral("\\b%1\\b").arg(QLatin1String(keyword)), keywordFormat);
     }
 
-    classFormat.setForeground(solid("#FFFFFF"));
+    classFormat = EditorTheme::className();
     addRule(QStringLiteral("\\bQ[A-Za-z]+\\b"), classFormat);
 
-    singleLineCommentFormat.setForeground(solid("#86897C"));
+    singleLineCommentFormat = EditorTheme::singleLineComment();
     addRule(QStringLiteral("//[^\n]*"), singleLineCommentFormat);
 
-    multiLineCommentFormat.setForeground(solid("#5C5D55"));
+    multiLineCommentFormat = EditorTheme::multiLineComment();
 
-    quotationFormat.setForeground(solid("#FFFF00"));
+    quotationFormat = EditorTheme::quotation();
     addRule(QStringLiteral("\".*\""), quotationFormat);
 
-    functionFormat.setFontItalic(true);
-    functionFormat.setForeground(solid("#00FF00"));
+    functionFormat = EditorTheme::function();
     addRule(QStringLiteral("\\b[A-Za-z0-9_]+(?=\\()"), functionFormat);
 
     commentStartExpression = QRegularExpression(QStringLiteral("/\\*"));
@@ -159,44 +151,6 @@ void Highlighter::applyRule(int rule, const QString &text)
     }
 }
 
-// Only the blocks that are shown (and some around them) get their formats:
-// the formats of every line are a fifth of the memory of a large document
-// and a good part of the time to colour it. Every block still gets its
-// state, so a comment opened far above colours a shown line as it should.
-void Highlighter::setShownBlocks(int first, int last)
-{
-    if (first == shownFirst && last == shownLast)
-        return;
-    shownFirst = first;
-    shownLast = last;
-    if (!skippedAny)
-        return;
-    // Blocks that came into view uncoloured are coloured now; one without
-    // formats may just have nothing to colour, which costs one more look
-    // (and a layout of the block, which QSyntaxHighlighter asks for).
-    QTextBlock block = document()->findBlockByNumber(qMax(0, first));
-    for (int n = qMax(0, first); block.isValid() && n <= last; block = block.next(), ++n) {
-        if (block.layout()->formats().isEmpty())
-            rehighlightBlock(block);
-    }
-}
-
-void Highlighter::colorEverything()
-{
-    shownFirst = 0;
-    shownLast = INT_MAX;
-    rehighlight();
-    skippedAny = false;
-}
-
-bool Highlighter::isShown(const QTextBlock &block) const
-{
-    if (shownFirst <= 0 && shownLast == INT_MAX)
-        return true;
-    const int number = block.blockNumber();
-    return number >= shownFirst && number <= shownLast;
-}
-
 // The state a line leaves after one that left `previous`, as the comment
 // pass of highlightBlock finds it ("/*" and "*/" as plain text), without
 // any format.
@@ -219,63 +173,13 @@ int Highlighter::commentState(const QStringRef &text, int previous)
     }
 }
 
-// QSyntaxHighlighter looks at every block an edit touches, which for text
-// appended in large pieces is a fifth of the load; while paused it does not,
-// and colorAppended() gives the new lines their states in one pass over
-// the piece, and formats where they are shown.
-//
-// Qt offers no public way to pause it (setDocument(nullptr) clears the
-// formats of every block, and setting the document again colours it all
-// anew), so the pause takes apart the connection QSyntaxHighlighter makes to
-// its document, by the name of its private slot. The result is checked:
-// should a Qt version name that connection otherwise, nothing is paused and
-// QSyntaxHighlighter colours each piece itself, only more slowly.
-namespace {
-const char *const reformatSignal = SIGNAL(contentsChange(int, int, int));
-const char *const reformatSlot = SLOT(_q_reformatBlocks(int, int, int));
-} // namespace
-
-bool Highlighter::pauseForAppending()
+void Highlighter::giveState(QTextBlock block, const QStringRef &text)
 {
-    paused = disconnect(document(), reformatSignal, this, reformatSlot);
-    static bool warned = false;
-    if (!paused && !std::exchange(warned, true))
-        qWarning("Highlighter: QSyntaxHighlighter's connection to its document was not found; "
-                 "appended text is coloured the slow way");
-    return paused;
+    block.setUserState(commentState(text, block.previous().userState()));
 }
 
-void Highlighter::colorAppended(int firstBlock, const QString &piece)
+void Highlighter::colorBlock(const QString &text)
 {
-    // Not paused: QSyntaxHighlighter coloured the piece as it went in.
-    if (!paused)
-        return;
-    paused = false;
-    if (!connect(document(), reformatSignal, this, reformatSlot))
-        qWarning("Highlighter: could not connect QSyntaxHighlighter to its document again");
-    QTextBlock block = document()->findBlockByNumber(firstBlock);
-    int state = block.previous().isValid() ? block.previous().userState() : -1;
-    for (int start = 0; block.isValid(); block = block.next()) {
-        const int end = piece.indexOf(QLatin1Char('\n'), start);
-        state = commentState(piece.midRef(start, (end < 0 ? piece.size() : end) - start), state);
-        block.setUserState(state);
-        if (isShown(block))
-            rehighlightBlock(block);
-        else
-            skippedAny = true;
-        if (end < 0)
-            break;
-        start = end + 1;
-    }
-}
-
-void Highlighter::highlightBlock(const QString &text)
-{
-    if (!isShown(currentBlock())) {
-        setCurrentBlockState(commentState(QStringRef(&text), previousBlockState()));
-        skippedAny = true;
-        return;
-    }
     BlockScan scan;
     scanBlock(text, &scan);
 

@@ -60,6 +60,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->statusBar->addWidget(LS1);
     ui->statusBar->addWidget(LS2);
     ui->statusBar->addWidget(LS3);
+    setupLanguageMenu();
 
     dialogFind = new DialogFind(this);
     connect(dialogFind->ui->pushButton_find_next, &QPushButton::clicked, this, &MainWindow::find);

@@ -22,6 +22,7 @@ namespace OutputPane {
 struct Ending;
 }
 class QLabel;
+class QToolButton;
 class QMenu;
 class QLineEdit;
 class QMdiSubWindow;
@@ -165,6 +166,9 @@ private:
     static QColor intToColor(int intColor);
     void findInActiveDocument(QTextDocument::FindFlags flags);
     void setUpFind();
+    void setupLanguageMenu();
+    void fillLanguageMenu();
+    void showLanguage();
 
     QLineEdit *lineEdit_command;
     QLabel *LS1;
@@ -188,6 +192,10 @@ private:
     Recovery *recovery;
     // "最近打开" in the 文件 menu.
     QMenu *menu_recent;
+    // 语言: what the active document is coloured as, in the 查看 menu and
+    // the status bar (a button that opens the same menu).
+    QMenu *menu_language = nullptr;
+    QToolButton *languageButton = nullptr;
 };
 
 #endif

@@ -80,6 +80,10 @@ MdiChild *MainWindow::createDocument()
             LS3->setText(child->encodingLabel());
     });
     connect(child, &MdiChild::missingOnDiskChanged, window, [this, window] { showFileState(window); });
+    connect(child, &MdiChild::languageChanged, this, [this, child] {
+        if (activeDocument() == child)
+            showLanguage();
+    });
     // Qt gives the window's own "Close" entry the platform's close shortcut,
     // which is the main window's Ctrl+W as well; two owners of one shortcut
     // make Qt take neither. The 关闭 command closes the active document.
@@ -371,6 +375,7 @@ void MainWindow::subWindowActivate(QMdiSubWindow *window)
         LS1->clear();
         LS2->clear();
         LS3->clear();
+        showLanguage();
         return;
     }
     keepTabMaximized(window);
@@ -380,6 +385,7 @@ void MainWindow::subWindowActivate(QMdiSubWindow *window)
     path = child->path;
     showWithLineEndingNotice(child, path);
     LS3->setText(child->encodingLabel());
+    showLanguage();
     showFileState(window);
     updateCommand();
     // The line, column and character count are the new document's.

@@ -141,6 +141,7 @@ void MainWindow::openMarkdownPreview(const QString &text, const QString &fileNam
     MdiChild *child = createDocument();
     child->show();
     child->newFile(QStringLiteral("预览 ") + fileName, converted);
+    child->setLanguage(QStringLiteral("HTML"));
     LS2->setText(QStringLiteral("行,列：1,0 "));
 }
 

@@ -7,6 +7,8 @@
 #include "highlighter.h"
 #include "htmlexport.h"
 #include "htmltags.h"
+#include "languagehighlighter.h"
+#include "languages.h"
 #include "textloader.h"
 
 #include <QCoreApplication>
@@ -130,24 +132,46 @@ QColor MdiChild::intToColor(int value)
 
 // --- Colouring ----------------------------------------------------------
 
-bool MdiChild::isCSource(const QString &fileName)
-{
-    static const QStringList suffixes = {"c", "cc", "cpp", "cxx", "c++", "h", "hh", "hpp", "hxx"};
-    return suffixes.contains(QFileInfo(fileName).suffix().toLower());
-}
-
 // A document is coloured by one highlighter at most: a second would colour
 // every block twice.
-Highlighter *MdiChild::attachHighlighter()
+ShownBlocksHighlighter *MdiChild::attachHighlighter()
 {
-    if (Highlighter *existing = highlighter())
+    if (ShownBlocksHighlighter *existing = highlighter())
         return existing;
+    if (languageName.isEmpty()) {
+        languageName = Languages::cpp;
+        emit languageChanged();
+    }
+    if (languageName == Languages::plainText)
+        return nullptr;
+    const KSyntaxHighlighting::Definition definition = Languages::definition(languageName);
+    if (definition.isValid())
+        return new LanguageHighlighter(definition, document());
     return new Highlighter(document());
 }
 
-Highlighter *MdiChild::highlighter() const
+ShownBlocksHighlighter *MdiChild::highlighter() const
 {
-    return document()->findChild<Highlighter *>(QString(), Qt::FindDirectChildrenOnly);
+    return document()->findChild<ShownBlocksHighlighter *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QString MdiChild::language() const
+{
+    return languageName.isEmpty() ? Languages::plainText : languageName;
+}
+
+// The old highlighter takes its formats with it; the new one colours the
+// whole document again (formats only where it is shown).
+void MdiChild::setLanguage(const QString &name)
+{
+    if (name == language() && (highlighter() || name == Languages::plainText))
+        return;
+    finishLoading();
+    languageName = name;
+    delete highlighter();
+    attachHighlighter();
+    colorShownBlocks();
+    emit languageChanged();
 }
 
 // The highlighter gives formats to the shown blocks and a screen's worth
@@ -155,7 +179,7 @@ Highlighter *MdiChild::highlighter() const
 // repaint, as blocks come into view.
 void MdiChild::colorShownBlocks()
 {
-    Highlighter *highlighter = this->highlighter();
+    ShownBlocksHighlighter *highlighter = this->highlighter();
     if (!highlighter)
         return;
     const int lines = qMax(1, viewport()->height() / qMax(1, fontMetrics().lineSpacing())) + 1;
@@ -166,7 +190,7 @@ void MdiChild::colorShownBlocks()
 
 void MdiChild::colorEverything()
 {
-    if (Highlighter *highlighter = this->highlighter())
+    if (ShownBlocksHighlighter *highlighter = this->highlighter())
         highlighter->colorEverything();
 }
 

@@ -9,7 +9,7 @@
 #include "documentfile.h"
 #include "editingkeys.h"
 
-class Highlighter;
+class ShownBlocksHighlighter;
 class LineNumberArea;
 class TextLoader;
 
@@ -99,11 +99,15 @@ public:
 
     // --- Colouring -----------------------------------------------------------
 
-    // Colours the document as C/C++, unless it is coloured already; returns
-    // its highlighter.
-    Highlighter *attachHighlighter();
-    // Whether a file name is that of a C or C++ source or header.
-    static bool isCSource(const QString &fileName);
+    // Colours the document in its language (as C/C++ when none is chosen
+    // yet), unless it is coloured already; returns its highlighter, none
+    // for plain text.
+    ShownBlocksHighlighter *attachHighlighter();
+    // The language the document is coloured as (see Languages): chosen by
+    // the file's name or content when it is read or saved under a new name,
+    // or from the 语言 menu. Plain text for a new document.
+    QString language() const;
+    void setLanguage(const QString &name);
     // Colours the blocks that were never shown, as for printing.
     void colorEverything();
     // Text (QPalette::Text) or background (QPalette::Base) colour.
@@ -148,6 +152,8 @@ signals:
     void fileFormatChanged();
     // The document's file went missing on disk, or is there again.
     void missingOnDiskChanged(bool missing);
+    // The document is coloured as another language.
+    void languageChanged();
 
 protected:
     void wheelEvent(QWheelEvent *e) override;
@@ -183,7 +189,7 @@ private:
 
     // Colouring.
     void colorShownBlocks();
-    Highlighter *highlighter() const;
+    ShownBlocksHighlighter *highlighter() const;
 
     // Editing.
     static bool onlyMoves(QKeyEvent *e);
@@ -207,6 +213,7 @@ private:
     bool followDiskChanges = true;
     int openGLIncluded = -1; // includesOpenGL(): -1 until scanned
     int openGLInFile = -1;   // the same for the text as read
+    QString languageName;    // empty until chosen or found
     TextLoader *loader = nullptr;
     QString commandLine;
     bool commandLineKept = false;

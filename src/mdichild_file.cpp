@@ -6,7 +6,8 @@
 #include "commandtemplate.h"
 #include "documentfile.h"
 #include "editorsettings.h"
-#include "highlighter.h"
+#include "languages.h"
+#include "shownblockshighlighter.h"
 #include "questions.h"
 #include "textloader.h"
 
@@ -72,9 +73,16 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colorWhileLoading)
     // huge single line is the other way round: it is laid out much faster
     // uncoloured first (7 s against 12 s for one 5 MB line).
     const QString &text = read.decoded.text;
+    // The language of a file read for the first time, by its name or
+    // else its first line; read again, the file keeps the language.
+    if (languageName.isEmpty()) {
+        languageName = Languages::forFile(path, text.left(1024).toUtf8());
+        emit languageChanged();
+    }
     const bool hugeLine = hasHugeLine(text);
     if (colorWhileLoading && !hugeLine) {
-        QCoreApplication::sendPostedEvents(attachHighlighter(), QEvent::MetaCall);
+        if (ShownBlocksHighlighter *highlighter = attachHighlighter())
+            QCoreApplication::sendPostedEvents(highlighter, QEvent::MetaCall);
         colorShownBlocks();
     }
     // Wrapping at word boundaries looks for the next blank from every screen
@@ -322,13 +330,18 @@ bool MdiChild::saveTo(const QString &fileName)
         return false;
     }
     followDiskChanges = true;
+    const bool renamed = fileName != path;
     setCurrentFile(fileName);
     emit fileFormatChanged();
     setUnmodified();
-    // A new document saved as C or C++ is coloured from now on, as it would
-    // be had it been opened from that file.
-    if (isCSource(path))
-        attachHighlighter();
+    // A document saved under a new name is coloured from now on as it would
+    // be had it been opened from that file (a new one saved as x.py as
+    // Python); a name that says nothing keeps the language it had.
+    if (renamed) {
+        const QString byName = Languages::forFileName(path);
+        if (!byName.isEmpty())
+            setLanguage(byName);
+    }
     return true;
 }
 
@@ -350,7 +363,8 @@ void MdiChild::newFileAt(const QString &fileName)
     p.setColor(QPalette::Text, EditorSettings::textColor(settings));
     p.setBrush(QPalette::Base, QBrush(EditorSettings::baseColor(settings)));
     setPalette(p);
-    if (isCSource(path))
-        attachHighlighter();
+    languageName = Languages::forFile(path);
+    emit languageChanged();
+    attachHighlighter();
     setUnmodified();
 }

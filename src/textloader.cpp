@@ -1,6 +1,6 @@
 #include "textloader.h"
 
-#include "highlighter.h"
+#include "shownblockshighlighter.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -8,7 +8,7 @@
 #include <QTextDocument>
 
 TextLoader::TextLoader(QTextDocument *document, const QString &text, int from, int pieceSize,
-                       Highlighter *highlighter, QObject *parent)
+                       ShownBlocksHighlighter *highlighter, QObject *parent)
     : QObject(parent)
     , document(document)
     , highlighter(highlighter)
@@ -41,7 +41,7 @@ TextLoader::TextLoader(QTextDocument *document, const QString &text, int from, i
 }
 
 TextLoader::TextLoader(QPlainTextEdit *editor, const QString &text, int from, int pieceSize,
-                       Highlighter *highlighter, QObject *parent)
+                       ShownBlocksHighlighter *highlighter, QObject *parent)
     : TextLoader(editor->document(), text, from, pieceSize, highlighter, parent)
 {
     this->editor = editor;

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QTimer>
 
-class Highlighter;
+class ShownBlocksHighlighter;
 class QPlainTextEdit;
 class QTextDocument;
 
@@ -32,11 +32,11 @@ public:
     // itself need not be kept, and each piece is freed once it is in. The
     // document's highlighter, if given, colours each piece as it goes in.
     TextLoader(QTextDocument *document, const QString &text, int from, int pieceSize,
-               Highlighter *highlighter = nullptr, QObject *parent = nullptr);
+               ShownBlocksHighlighter *highlighter = nullptr, QObject *parent = nullptr);
     // The same for the document of an editor, whose cursor and selection
     // stay where the user has them while pieces go in at the end.
     TextLoader(QPlainTextEdit *editor, const QString &text, int from, int pieceSize,
-               Highlighter *highlighter = nullptr, QObject *parent = nullptr);
+               ShownBlocksHighlighter *highlighter = nullptr, QObject *parent = nullptr);
     ~TextLoader() override;
 
     // Where the first piece of `text` ends: after the last line break within
@@ -64,7 +64,7 @@ private:
 
     QPointer<QTextDocument> document;
     QPointer<QPlainTextEdit> editor;
-    QPointer<Highlighter> highlighter;
+    QPointer<ShownBlocksHighlighter> highlighter;
     QStringList pieces;
     bool inserting = false;
     bool edited = false;

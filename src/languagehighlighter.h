@@ -1,0 +1,32 @@
+#ifndef LANGUAGEHIGHLIGHTER_H
+#define LANGUAGEHIGHLIGHTER_H
+
+#include <KSyntaxHighlighting/AbstractHighlighter>
+#include <KSyntaxHighlighting/Definition>
+
+#include "shownblockshighlighter.h"
+
+// Colours a document in one of the languages of KDE's syntax definitions,
+// in the editor's own colours (EditorTheme). Each block keeps the
+// definition's state at its end; its integer state changes whenever that
+// does, so QSyntaxHighlighter goes on to the next block exactly then.
+class LanguageHighlighter : public ShownBlocksHighlighter, public KSyntaxHighlighting::AbstractHighlighter
+{
+    Q_OBJECT
+
+public:
+    LanguageHighlighter(const KSyntaxHighlighting::Definition &definition, QTextDocument *parent);
+
+protected:
+    void colorBlock(const QString &text) override;
+    void giveState(QTextBlock block, const QStringRef &text) override;
+    void applyFormat(int offset, int length, const KSyntaxHighlighting::Format &format) override;
+
+private:
+    void highlight(QTextBlock block, QStringView text);
+
+    bool formatting = false; // applyFormat() sets formats (the block is shown)
+    QVector<QTextCharFormat> styleFormats; // by KSyntaxHighlighting::Theme::TextStyle
+};
+
+#endif
