@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QString>
 
+#include "indentation.h"
+
 class QSettings;
 
 // Every key of the settings store, its default and how its value is
@@ -17,8 +19,8 @@ namespace EditorSettings {
 // QMainWindow::saveState (version 0); empty by default.
 extern const char *const geometryKey;     // "geometry"
 extern const char *const windowStateKey;  // "windowState"
-// The editor font as "family,pointSize,weight,italic"; empty: the
-// application font.
+// The editor font as "family,pointSize,weight,italic"; empty: the system's
+// fixed-width font at the application font's size.
 extern const char *const fontKey;         // "Font"
 // Packed colours of loaded documents' text (default white) and background
 // (default black).
@@ -27,11 +29,23 @@ extern const char *const baseColorKey;    // "ColorBaseGeneral"
 // Whether printed pages have line numbers (the check box "打印行号" of the
 // print preview and the print dialog); true by default.
 extern const char *const printLineNumbersKey; // "PrintLineNumbers"
+// The view of every document: lines wrapped at the window's edge (true by
+// default), blanks, tabs and line ends shown (false by default).
+extern const char *const wordWrapKey;       // "WordWrap"
+extern const char *const showWhitespaceKey; // "ShowWhitespace"
+// The indentation of new documents and of files without indented lines:
+// "tab" (the default) or the number of blanks, 2, 4 or 8.
+extern const char *const indentationKey;    // "Indentation"
+// How many columns a tab takes, 1 to 16; 4 by default.
+extern const char *const tabWidthKey;       // "TabWidth"
 
-// "family,pointSize,weight,italic". An empty text means the application font;
+// "family,pointSize,weight,italic". An empty text means defaultFont();
 // missing fields keep QFont's defaults, fields that are no number read as 0.
 QFont fontFromString(const QString &value);
 QString fontToString(const QFont &font);
+// The font of an empty "Font": the system's fixed-width font, at the size of
+// the application font, so that code lines up.
+QFont defaultFont();
 
 // A packed colour holds red in bits 0-7, green in 8-15 and blue in 16-23;
 // higher bits are ignored.
@@ -45,6 +59,10 @@ QColor baseColor(const QSettings &settings);
 QByteArray geometry(const QSettings &settings);
 QByteArray windowState(const QSettings &settings);
 bool printLineNumbers(const QSettings &settings);
+bool wordWrap(const QSettings &settings);
+bool showWhitespace(const QSettings &settings);
+Indentation indentation(const QSettings &settings);
+int tabWidth(const QSettings &settings);
 
 void setFont(QSettings &settings, const QFont &font);
 void setTextColor(QSettings &settings, const QColor &color);
@@ -52,6 +70,10 @@ void setBaseColor(QSettings &settings, const QColor &color);
 void setGeometry(QSettings &settings, const QByteArray &geometry);
 void setWindowState(QSettings &settings, const QByteArray &state);
 void setPrintLineNumbers(QSettings &settings, bool on);
+void setWordWrap(QSettings &settings, bool on);
+void setShowWhitespace(QSettings &settings, bool on);
+void setIndentation(QSettings &settings, const Indentation &indentation);
+void setTabWidth(QSettings &settings, int columns);
 
 } // namespace EditorSettings
 

@@ -314,7 +314,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         drop(w, {QUrl::fromLocalFile(ab)});
-        QCOMPARE(statusTexts(w), QStringList({"打开 " + ab, "行,列: 1,0  字符数: 4", "US-ASCII · LF"}));
+        QCOMPARE(statusTexts(w), QStringList({"打开 " + ab, "行,列: 1,0  字符数: 4", "US-ASCII · LF", "缩进: 制表符"}));
         MdiChild *first = documentAt(w, 0);
         first->moveCursor(QTextCursor::End);
         QCOMPARE(statusTexts(w).at(1), QStringLiteral("行,列: 2,1  字符数: 4"));
@@ -326,10 +326,10 @@ private slots:
         { QMdiSubWindow *sub = w.ui->mdiArea->subWindowList().at(0);
           sub->setWindowState(sub->windowState() & ~Qt::WindowActive);
           w.ui->mdiArea->setActiveSubWindow(sub); }
-        QCOMPARE(statusTexts(w), QStringList({ab, "行,列: 2,1  字符数: 4", "US-ASCII · LF"}));
+        QCOMPARE(statusTexts(w), QStringList({ab, "行,列: 2,1  字符数: 4", "US-ASCII · LF", "缩进: 制表符"}));
 
         w.ui->mdiArea->closeAllSubWindows();
-        QCOMPARE(statusTexts(w), QStringList({"", "", ""}));
+        QCOMPARE(statusTexts(w), QStringList({"", "", "", ""}));
     }
 
     // The encoding label says what the document is read and saved in, after
