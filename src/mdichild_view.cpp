@@ -3,6 +3,7 @@
 #include "mdichild.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPaintEvent>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -73,7 +74,8 @@ void MdiChild::paintWhitespace(const QRect &area)
     faint.setAlphaF(0.35);
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(faint, 1));
+    const QPen pen(faint, 1);
+    painter.setPen(pen);
     painter.setFont(QWidget::font());
     const QFontMetricsF metrics(QWidget::font());
     const qreal dot = qMax<qreal>(1.0, metrics.height() / 12);
@@ -111,15 +113,24 @@ void MdiChild::paintWhitespace(const QRect &area)
                 if (c == QLatin1Char('\t')) {
                     const qreal margin = qMin<qreal>(2, (right - left) / 4);
                     const QPointF tip(right - margin, middle);
-                    painter.drawLine(QPointF(left + margin, middle), tip);
-                    painter.drawLine(tip, tip + QPointF(-dot * 2, -dot * 2));
-                    painter.drawLine(tip, tip + QPointF(-dot * 2, dot * 2));
+                    // One outline, so that the strokes do not add up where they meet.
+                    QPainterPath arrow(QPointF(left + margin, middle));
+                    arrow.lineTo(tip);
+                    arrow.moveTo(tip + QPointF(-dot * 2, -dot * 2));
+                    arrow.lineTo(tip);
+                    arrow.lineTo(tip + QPointF(-dot * 2, dot * 2));
+                    QPainterPathStroker stroker;
+                    stroker.setWidth(pen.widthF());
+                    painter.fillPath(stroker.createStroke(arrow).simplified(), faint);
                 } else if (c == QChar::Nbsp) {
                     painter.setBrush(Qt::NoBrush);
                     painter.drawEllipse(QPointF((left + right) / 2, middle), dot * 1.5, dot * 1.5);
                 } else {
+                    // Filled only: a pen over the fill would double its strength.
+                    painter.setPen(Qt::NoPen);
                     painter.setBrush(faint);
                     painter.drawEllipse(QPointF((left + right) / 2, middle), dot, dot);
+                    painter.setPen(pen);
                 }
             }
             if (i == layout->lineCount() - 1 && block.next().isValid()) {
