@@ -75,6 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const EditText::LineEdit lineBreak = EditText::lineBreakAt(first, pick % (first.size() + 1));
         check(lineBreak.column >= 0 && lineBreak.column <= lineBreak.text.size());
         check(EditText::reindentLines(text).size() == text.count('\n') + 1);
+        // The same in the indentation found in the text, tabs 1 to 8 wide.
+        const Indentation found = Indentation::detect(text, Indentation::spaces(2 << (pick % 3)));
+        check(found.tabs || found.blanks == 2 || found.blanks == 4 || found.blanks == 8);
+        const int tabWidth = 1 + int(pick % 8);
+        check(EditText::reindentLines(text, EditText::CodeState(), found, tabWidth).size() == text.count('\n') + 1);
+        EditText::unindentLines(text, found, tabWidth);
+        check(!EditText::indentAt(first, found, tabWidth).isEmpty());
         break;
     }
     case 1:

@@ -13,7 +13,7 @@ install_missing clang libclang-rt-14-dev qtbase5-dev pkg-config libmd4c-dev libm
 
 moc="$(pkg-config --variable=host_bins Qt5Core)/moc"
 "$moc" "$repo/src/highlighter.h" -o "$out/moc_highlighter.cpp"
-sources=(edittext htmltags htmlexport markdownpreview outputpane textfile highlighter commandtemplate)
+sources=(edittext indentation htmltags htmlexport markdownpreview outputpane textfile highlighter commandtemplate)
 files=()
 for s in "${sources[@]}"; do files+=("$repo/src/$s.cpp"); done
 clang++ -std=c++17 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -I"$repo/src" \

@@ -51,12 +51,14 @@ bool EditingKeys::keyPress(QKeyEvent *e)
     case Qt::Key_Return:
         insertLineBreak();
         return true;
-    case Qt::Key_Tab:
-        if (editor->textCursor().hasSelection())
-            rewriteSelection(EditText::indentLines(selectedText()));
+    case Qt::Key_Tab: {
+        const QTextCursor cursor = editor->textCursor();
+        if (cursor.hasSelection())
+            rewriteSelection(EditText::indentLines(selectedText(), indent));
         else
-            insertText(EditText::indentLines(QString()));
+            insertText(EditText::indentAt(cursor.block().text().left(cursor.positionInBlock()), indent, tabColumns));
         return true;
+    }
     case Qt::Key_Backtab:
         unindentSelection();
         return true;
@@ -95,10 +97,10 @@ void EditingKeys::insertLineBreak()
     const QString line = cursor.block().text();
     qDebug() << EditText::leadingWhitespace(line);
     if (cursor.hasSelection()) {
-        insertText(EditText::lineBreakFor(line));
+        insertText(EditText::lineBreakFor(line, indent));
         return;
     }
-    const EditText::LineEdit lineBreak = EditText::lineBreakAt(line, cursor.positionInBlock());
+    const EditText::LineEdit lineBreak = EditText::lineBreakAt(line, cursor.positionInBlock(), indent);
     const int at = cursor.position();
     cursor.insertText(lineBreak.text);
     cursor.setPosition(at + lineBreak.column);
@@ -142,7 +144,7 @@ void EditingKeys::reindent()
         EditText::scanBraces(block.text(), state);
     const QString selected = plainSelection(cursor);
     const QStringList before = selected.split(QLatin1Char('\n'));
-    const QStringList after = EditText::reindentLines(selected, state);
+    const QStringList after = EditText::reindentLines(selected, state, indent, tabColumns);
     for (const QString &line : after)
         qDebug() << line;
 
@@ -292,11 +294,11 @@ void EditingKeys::unindentSelection()
     const int start = lines.selectionStart();
     const bool toNextLine = selection && cursor.selectionEnd() > lines.selectionEnd();
     const QString before = plainSelection(lines);
-    const QString after = EditText::unindentLines(before);
+    const QString after = EditText::unindentLines(before, indent, tabColumns);
     if (after == before)
         return;
     const int column = cursor.positionInBlock();
-    const int removed = EditText::unindentWidth(before.left(before.indexOf(QLatin1Char('\n'))));
+    const int removed = EditText::unindentWidth(before.left(before.indexOf(QLatin1Char('\n'))), indent, tabColumns);
     lines.insertText(after);
     if (selection) {
         lines.setPosition(start);

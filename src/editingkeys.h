@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTextCursor>
 
+#include "indentation.h"
+
 class QKeyEvent;
 class QPlainTextEdit;
 
@@ -25,6 +27,13 @@ public:
     // 排版: the selected lines re-indented by brace depth, one undo step.
     void reindent();
 
+    // What Tab, Shift+Tab, Enter and 排版 write for one level (a tab by
+    // default), and how many columns a tab takes (4 by default).
+    Indentation indentation() const { return indent; }
+    void setIndentation(const Indentation &indentation) { indent = indentation; }
+    int tabWidth() const { return tabColumns; }
+    void setTabWidth(int columns) { tabColumns = qMax(1, columns); }
+
     // The cursor's selected text with its line breaks as "\n".
     static QString plainSelection(const QTextCursor &cursor);
 
@@ -43,6 +52,8 @@ private:
     void unindentSelection();
 
     QPlainTextEdit *editor;
+    Indentation indent;
+    int tabColumns = 4;
     // The closing brackets that typing an opener put in, each marked by a
     // cursor standing right before it.
     QList<QTextCursor> autoClosers;

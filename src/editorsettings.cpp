@@ -1,6 +1,8 @@
 #include "editorsettings.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QSettings>
 #include <QStringList>
 
@@ -26,6 +28,10 @@ const char *const sessionFilesKey = "SessionFiles";
 const char *const sessionCursorsKey = "SessionCursors";
 const char *const sessionActiveKey = "SessionActive";
 const char *const restoreSessionKey = "RestoreSession";
+const char *const wordWrapKey = "WordWrap";
+const char *const showWhitespaceKey = "ShowWhitespace";
+const char *const indentationKey = "Indentation";
+const char *const tabWidthKey = "TabWidth";
 
 namespace {
 const int defaultTextColor = 0xFFFFFF; // white
@@ -42,12 +48,14 @@ const QList<QPair<Language, const char *>> &commandKeys()
     };
     return keys;
 }
+const int defaultTabWidth = 4;
+const int maxTabWidth = 16;
 } // namespace
 
 QFont fontFromString(const QString &value)
 {
     if (value.isEmpty())
-        return QApplication::font();
+        return defaultFont();
     const QStringList fields = value.split(QLatin1Char(','));
     // toInt() yields 0 for text that is no number, as the stored format wants.
     const int pointSize = fields.size() > 1 ? fields.at(1).toInt() : -1;
@@ -63,6 +71,23 @@ QString fontToString(const QFont &font)
         .arg(font.pointSize())
         .arg(font.weight())
         .arg(font.italic() ? 1 : 0);
+}
+
+QFont defaultFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Without a desktop Qt's X11 theme names the proportional application
+    // font here; fontconfig's "monospace" is fixed-width everywhere.
+    if (!QFontInfo(font).fixedPitch()) {
+        font = QFont(QStringLiteral("monospace"));
+        font.setStyleHint(QFont::TypeWriter);
+    }
+    const QFont application = QApplication::font();
+    if (application.pointSizeF() > 0)
+        font.setPointSizeF(application.pointSizeF());
+    else if (application.pixelSize() > 0)
+        font.setPixelSize(application.pixelSize());
+    return font;
 }
 
 QColor intToColor(int value)
@@ -113,6 +138,28 @@ TextSearch::Options findOptions(const QSettings &settings)
     options.wholeWords = settings.value(findWholeWordsKey, false).toBool();
     options.regularExpression = settings.value(findRegularExpressionKey, false).toBool();
     return options;
+}
+
+bool wordWrap(const QSettings &settings)
+{
+    return settings.value(wordWrapKey, true).toBool();
+}
+
+bool showWhitespace(const QSettings &settings)
+{
+    return settings.value(showWhitespaceKey, false).toBool();
+}
+
+Indentation indentation(const QSettings &settings)
+{
+    return Indentation::fromSetting(settings.value(indentationKey).toString());
+}
+
+// A value that is no number or out of range gives the default.
+int tabWidth(const QSettings &settings)
+{
+    const int columns = settings.value(tabWidthKey, defaultTabWidth).toInt();
+    return columns >= 1 && columns <= maxTabWidth ? columns : defaultTabWidth;
 }
 
 void setFont(QSettings &settings, const QFont &font)
@@ -182,6 +229,26 @@ void setFindOptions(QSettings &settings, const TextSearch::Options &options)
     settings.setValue(findCaseSensitiveKey, options.caseSensitive);
     settings.setValue(findWholeWordsKey, options.wholeWords);
     settings.setValue(findRegularExpressionKey, options.regularExpression);
+}
+
+void setWordWrap(QSettings &settings, bool on)
+{
+    settings.setValue(wordWrapKey, on);
+}
+
+void setShowWhitespace(QSettings &settings, bool on)
+{
+    settings.setValue(showWhitespaceKey, on);
+}
+
+void setIndentation(QSettings &settings, const Indentation &indentation)
+{
+    settings.setValue(indentationKey, indentation.toSetting());
+}
+
+void setTabWidth(QSettings &settings, int columns)
+{
+    settings.setValue(tabWidthKey, columns);
 }
 
 } // namespace EditorSettings

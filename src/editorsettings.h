@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "textsearch.h"
+#include "indentation.h"
 
 class QSettings;
 
@@ -21,8 +22,8 @@ namespace EditorSettings {
 // QMainWindow::saveState (version 0); empty by default.
 extern const char *const geometryKey;     // "geometry"
 extern const char *const windowStateKey;  // "windowState"
-// The editor font as "family,pointSize,weight,italic"; empty: the
-// application font.
+// The editor font as "family,pointSize,weight,italic"; empty: the system's
+// fixed-width font at the application font's size.
 extern const char *const fontKey;         // "Font"
 // Packed colours of loaded documents' text (default white) and background
 // (default black).
@@ -57,11 +58,23 @@ extern const char *const sessionActiveKey;  // "SessionActive"
 // "启动时恢复上次打开的文件": a start without files reopens them; true by
 // default.
 extern const char *const restoreSessionKey; // "RestoreSession"
+// The view of every document: lines wrapped at the window's edge (true by
+// default), blanks, tabs and line ends shown (false by default).
+extern const char *const wordWrapKey;       // "WordWrap"
+extern const char *const showWhitespaceKey; // "ShowWhitespace"
+// The indentation of new documents and of files without indented lines:
+// "tab" (the default) or the number of blanks, 2, 4 or 8.
+extern const char *const indentationKey;    // "Indentation"
+// How many columns a tab takes, 1 to 16; 4 by default.
+extern const char *const tabWidthKey;       // "TabWidth"
 
-// "family,pointSize,weight,italic". An empty text means the application font;
+// "family,pointSize,weight,italic". An empty text means defaultFont();
 // missing fields keep QFont's defaults, fields that are no number read as 0.
 QFont fontFromString(const QString &value);
 QString fontToString(const QFont &font);
+// The font of an empty "Font": the system's fixed-width font, at the size of
+// the application font, so that code lines up.
+QFont defaultFont();
 
 // A packed colour holds red in bits 0-7, green in 8-15 and blue in 16-23;
 // higher bits are ignored.
@@ -76,6 +89,10 @@ QByteArray geometry(const QSettings &settings);
 QByteArray windowState(const QSettings &settings);
 bool printLineNumbers(const QSettings &settings);
 TextSearch::Options findOptions(const QSettings &settings);
+bool wordWrap(const QSettings &settings);
+bool showWhitespace(const QSettings &settings);
+Indentation indentation(const QSettings &settings);
+int tabWidth(const QSettings &settings);
 
 void setFont(QSettings &settings, const QFont &font);
 void setTextColor(QSettings &settings, const QColor &color);
@@ -91,6 +108,10 @@ CommandTemplate::Templates commandTemplates(const QSettings &settings);
 void setCommandTemplates(QSettings &settings, const CommandTemplate::Templates &templates);
 int outputLimitMB(const QSettings &settings);
 void setOutputLimitMB(QSettings &settings, int megabytes);
+void setWordWrap(QSettings &settings, bool on);
+void setShowWhitespace(QSettings &settings, bool on);
+void setIndentation(QSettings &settings, const Indentation &indentation);
+void setTabWidth(QSettings &settings, int columns);
 
 } // namespace EditorSettings
 

@@ -122,26 +122,39 @@ QString toggleBlockComment(const QString &selected)
     return QLatin1String("/* ") + selected + QLatin1String(" */");
 }
 
-QString indentLines(const QString &selected)
+QString indentLines(const QString &selected, const Indentation &indent)
 {
-    return rewriteLines(selected, [](QString &line) { line.prepend(QLatin1Char('\t')); });
+    const QString unit = indent.unit();
+    return rewriteLines(selected, [&unit](QString &line) { line.prepend(unit); });
 }
 
-int unindentWidth(const QString &line)
+QString indentAt(const QString &before, const Indentation &indent, int tabWidth)
+{
+    if (indent.tabs)
+        return QStringLiteral("\t");
+    const int width = qMax(1, tabWidth);
+    int column = 0;
+    for (const QChar c : before)
+        column = c == QLatin1Char('\t') ? (column / width + 1) * width : column + 1;
+    return QString(indent.blanks - column % indent.blanks, QLatin1Char(' '));
+}
+
+int unindentWidth(const QString &line, const Indentation &indent, int tabWidth)
 {
     if (line.startsWith(QLatin1Char('\t')))
         return 1;
+    const int most = indent.columns(tabWidth);
     int blanks = 0;
-    while (blanks < 4 && blanks < line.size() && line.at(blanks) == QLatin1Char(' '))
+    while (blanks < most && blanks < line.size() && line.at(blanks) == QLatin1Char(' '))
         ++blanks;
     return blanks;
 }
 
-QString unindentLines(const QString &lines)
+QString unindentLines(const QString &lines, const Indentation &indent, int tabWidth)
 {
     QStringList list = lines.split(QLatin1Char('\n'));
     for (QString &line : list)
-        line.remove(0, unindentWidth(line));
+        line.remove(0, unindentWidth(line, indent, tabWidth));
     return list.join(QLatin1Char('\n'));
 }
 
@@ -224,21 +237,22 @@ LineBraces scanBraces(const QString &line, CodeState &state)
     return braces;
 }
 
-int indentLevel(const QString &line)
+int indentLevel(const QString &line, const Indentation &indent, int tabWidth)
 {
+    const int width = qMax(1, tabWidth);
     int columns = 0;
     for (const QChar c : line) {
         if (c == QLatin1Char('\t'))
-            columns = (columns / 4 + 1) * 4;
+            columns = (columns / width + 1) * width;
         else if (c == QLatin1Char(' '))
             ++columns;
         else
             break;
     }
-    return columns / 4;
+    return columns / qMax(1, indent.columns(width));
 }
 
-QStringList reindentLines(const QString &text, CodeState state)
+QStringList reindentLines(const QString &text, CodeState state, const Indentation &indent, int tabWidth)
 {
     QStringList lines = text.split(QLatin1Char('\n'));
     // The empty part after a final line break is not a line of the text.
@@ -252,12 +266,13 @@ QStringList reindentLines(const QString &text, CodeState state)
         const bool data = !probe.rawStringEnd.isEmpty();
         const LineBraces braces = scanBraces(lines.at(i), probe);
         if (!data && !lines.at(i).trimmed().isEmpty()) {
-            depth += indentLevel(lines.at(i)) + braces.leadingClosers;
+            depth += indentLevel(lines.at(i), indent, tabWidth) + braces.leadingClosers;
             break;
         }
         depth -= braces.depthChange;
     }
 
+    const QString unit = indent.unit();
     for (int i = 0; i < count; ++i) {
         QString &line = lines[i];
         const bool data = !state.rawStringEnd.isEmpty();
@@ -265,10 +280,10 @@ QStringList reindentLines(const QString &text, CodeState state)
         const LineBraces braces = scanBraces(line, state);
         if (!data) {
             const QString trimmed = line.trimmed();
-            QString indent(qMax(0, depth - braces.leadingClosers), QLatin1Char('\t'));
+            QString levels = unit.repeated(qMax(0, depth - braces.leadingClosers));
             if (comment && trimmed.startsWith(QLatin1Char('*')))
-                indent += QLatin1Char(' ');
-            line = indent + trimmed;
+                levels += QLatin1Char(' ');
+            line = levels + trimmed;
         }
         depth += braces.depthChange;
     }
@@ -281,23 +296,23 @@ QString leadingWhitespace(const QString &line)
     return st.isEmpty() ? QString() : line.left(line.indexOf(st));
 }
 
-QString lineBreakFor(const QString &line)
+QString lineBreakFor(const QString &line, const Indentation &indent)
 {
     const QString ws = leadingWhitespace(line);
     if (line.trimmed().endsWith(QLatin1Char('{')))
-        return QLatin1String("\n\t") + ws;
+        return QLatin1Char('\n') + indent.unit() + ws;
     return QLatin1Char('\n') + ws;
 }
 
-LineEdit lineBreakAt(const QString &line, int column)
+LineEdit lineBreakAt(const QString &line, int column, const Indentation &indent)
 {
     if (column > 0 && column < line.size() && line.at(column - 1) == QLatin1Char('{')
         && line.at(column) == QLatin1Char('}')) {
         const QString ws = leadingWhitespace(line);
-        const QString inner = QLatin1String("\n\t") + ws;
+        const QString inner = QLatin1Char('\n') + indent.unit() + ws;
         return {inner + QLatin1Char('\n') + ws, int(inner.size())};
     }
-    const QString text = lineBreakFor(line);
+    const QString text = lineBreakFor(line, indent);
     return {text, int(text.size())};
 }
 

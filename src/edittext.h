@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "indentation.h"
+
 // The text rewrites behind the editor's editing keys. Each takes the selected
 // text (line breaks as "\n") and returns the text that replaces it. A
 // selection that ends right after a line break does not take in the line it
@@ -29,14 +31,21 @@ LineEdit toggleLineCommentAt(const QString &line, int column);
 // it in "/* ... */" (on lines of their own when the selection spans lines).
 QString toggleBlockComment(const QString &selected);
 
-// Tab: a tab in front of every selected line.
-QString indentLines(const QString &selected);
+// The functions that write indentation write one level as `indent` has it
+// (a tab by default); a tab takes `tabWidth` columns.
+
+// Tab: one level in front of every selected line.
+QString indentLines(const QString &selected, const Indentation &indent = Indentation());
+// Tab with nothing selected, the cursor after `before` on its line: a tab,
+// or the blanks that reach the next level's column.
+QString indentAt(const QString &before, const Indentation &indent = Indentation(), int tabWidth = 4);
 
 // Shift+Tab: one level of indentation off the front of every line, a tab or
-// else up to four blanks; lines without any stay as they are.
-QString unindentLines(const QString &lines);
+// else up to one level's columns of blanks; lines without any stay as they
+// are.
+QString unindentLines(const QString &lines, const Indentation &indent = Indentation(), int tabWidth = 4);
 // How many characters unindentLines() takes off the front of this line.
-int unindentWidth(const QString &line);
+int unindentWidth(const QString &line, const Indentation &indent = Indentation(), int tabWidth = 4);
 
 // Where a scan of C-like code stands at the start of a line: inside a
 // block comment, or inside a raw string literal that has not ended yet.
@@ -57,31 +66,33 @@ struct LineBraces
 };
 LineBraces scanBraces(const QString &line, CodeState &state);
 
-// 排版: whole lines re-indented with one tab per level of brace depth. The
-// first line that is not blank keeps its level (four columns to a level, a
-// tab reaching the next multiple of four), and the lines after it follow
+// 排版: whole lines re-indented with one level (`indent`) per level of brace
+// depth. The first line that is not blank keeps its level (a level's
+// columns to a level, a tab reaching the next multiple of `tabWidth`), and
+// the lines after it follow
 // from the braces counted by scanBraces(); a line that starts with "}" goes
 // one level out for each of them. The depth may go below 0, and such lines
 // get no tabs. Lines inside a raw string are data and stay as they are; a
 // block comment's lines that start with "*" keep one blank before it.
 // `state` is where the first line starts. Returns the new lines (joined by
 // "\n" they replace the text).
-QStringList reindentLines(const QString &lines, CodeState state = CodeState());
+QStringList reindentLines(const QString &lines, CodeState state = CodeState(),
+                          const Indentation &indent = Indentation(), int tabWidth = 4);
 // The indentation level of a line's leading white space, as above.
-int indentLevel(const QString &line);
+int indentLevel(const QString &line, const Indentation &indent = Indentation(), int tabWidth = 4);
 
 // The white space a line starts with; empty for a blank line.
 QString leadingWhitespace(const QString &line);
 
 // Enter: a line break carrying over the indentation of the cursor's line,
-// one tab deeper after a line that ends with "{".
-QString lineBreakFor(const QString &line);
+// one level deeper (in front of it) after a line that ends with "{".
+QString lineBreakFor(const QString &line, const Indentation &indent = Indentation());
 
 // Enter with the cursor at `column` of `line` and nothing selected: the text
 // to insert there and where the cursor goes in it. Right between "{" and
 // "}", the cursor goes to a new line one level deeper and the "}" to the
 // line after it, at the line's own indentation; elsewhere as lineBreakFor().
-LineEdit lineBreakAt(const QString &line, int column);
+LineEdit lineBreakAt(const QString &line, int column, const Indentation &indent = Indentation());
 
 } // namespace EditText
 

@@ -57,9 +57,12 @@ MainWindow::MainWindow(QWidget *parent)
     LS1 = statusLabel(QStringLiteral("欢迎使用青岚编辑器！"), 500);
     LS2 = statusLabel(QStringLiteral("行,列:"), 20);
     LS3 = statusLabel(QStringLiteral("编码"), 20);
+    LS4 = statusLabel(QString(), 20);
+    LS4->setObjectName(QStringLiteral("LS4"));
     ui->statusBar->addWidget(LS1);
     ui->statusBar->addWidget(LS2);
     ui->statusBar->addWidget(LS3);
+    ui->statusBar->addWidget(LS4);
     setupLanguageMenu();
 
     dialogFind = new DialogFind(this);
@@ -76,6 +79,17 @@ MainWindow::MainWindow(QWidget *parent)
 
     // The 文件 menu reopens the active document in another encoding.
     ui->menu->insertMenu(ui->action_exportHTML, encodingMenu(ui->menu, [this] { return activeDocument(); }));
+    // ... and chooses what its saves write.
+    ui->menu->addMenu(saveEncodingMenu(ui->menu, [this] { return activeDocument(); }));
+    ui->menu->addMenu(lineEndingMenu(ui->menu, [this] { return activeDocument(); }));
+    ui->menu_edit->addMenu(indentationMenu(ui->menu_edit));
+
+    // The view toggles hold for every document, the open ones and those to
+    // come, and are kept for the next start.
+    ui->action_wordWrap->setChecked(EditorSettings::wordWrap(settings));
+    ui->action_showWhitespace->setChecked(EditorSettings::showWhitespace(settings));
+    // Ctrl+= is Ctrl++ without Shift on most keyboards.
+    ui->action_zoomin->setShortcuts({ui->action_zoomin->shortcut(), QKeySequence(QStringLiteral("Ctrl+="))});
 
     // "最近打开" after the 文件 menu's own entries, filled each time it opens.
     menu_recent = new QMenu(QStringLiteral("最近打开"), ui->menu);

@@ -10,6 +10,9 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include "indentation.h"
+#include "textfile.h"
+
 class DialogFind;
 class FindMarks;
 class QPrinter;
@@ -97,6 +100,9 @@ private slots:
     void on_action_tile_triggered();
     void on_action_zoomin_triggered();
     void on_action_zoomout_triggered();
+    void on_action_resetZoom_triggered();
+    void on_action_wordWrap_triggered(bool checked);
+    void on_action_showWhitespace_triggered(bool checked);
     void on_action_undo_triggered();
     void on_action_redo_triggered();
     void on_action_copy_triggered();
@@ -136,6 +142,11 @@ private:
     void showFileState(QMdiSubWindow *window);
     QMdiSubWindow *windowFor(const QString &fileName) const;
     QMenu *encodingMenu(QWidget *parent, std::function<MdiChild *()> target);
+    QMenu *saveEncodingMenu(QWidget *parent, std::function<MdiChild *()> target);
+    QMenu *lineEndingMenu(QWidget *parent, std::function<MdiChild *()> target);
+    QMenu *indentationMenu(QWidget *parent);
+    QList<MdiChild *> documents() const;
+    void showIndentation(MdiChild *child);
     void showWithLineEndingNotice(MdiChild *child, const QString &message);
     bool saveDocument(MdiChild *child);
     bool writeDocument(MdiChild *child);
@@ -174,6 +185,8 @@ private:
     QLabel *LS1;
     QLabel *LS2;
     QLabel *LS3;
+    // The active document's indentation.
+    QLabel *LS4;
     // The last name an open or save dialog returned.
     QString filename;
     // The document last opened, saved or activated; where the dialogs start.

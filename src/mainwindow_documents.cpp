@@ -23,8 +23,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QActionGroup>
 #include <QTabBar>
+#include <QTextCodec>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 const QString missingOnDisk = QStringLiteral("文件已在磁盘上被删除或改名，保存时将重新创建");
@@ -84,6 +88,14 @@ MdiChild *MainWindow::createDocument()
         if (activeDocument() == child)
             showLanguage();
     });
+    connect(child, &MdiChild::indentationChanged, this, [this, child] {
+        if (activeDocument() == child)
+            showIndentation(child);
+    });
+    QMenu *saveEncoding = saveEncodingMenu(window->systemMenu(), [child] { return child; });
+    saveEncoding->setObjectName(QStringLiteral("menu_saveEncoding"));
+    window->systemMenu()->addMenu(saveEncoding);
+    window->systemMenu()->addMenu(lineEndingMenu(window->systemMenu(), [child] { return child; }));
     // Qt gives the window's own "Close" entry the platform's close shortcut,
     // which is the main window's Ctrl+W as well; two owners of one shortcut
     // make Qt take neither. The 关闭 command closes the active document.
@@ -140,13 +152,17 @@ void MainWindow::open(QString fileName)
     QMdiSubWindow *window = windowOf(child);
     auto *action_openpath = new QAction(QIcon::fromTheme(QStringLiteral("folder")),
                                         QStringLiteral("打开文件所在路径"), window->systemMenu());
-    window->systemMenu()->addAction(action_openpath);
+    // The entries of a file stand before those of every document.
+    QAction *saveEntries = window->systemMenu()
+                               ->findChild<QMenu *>(QStringLiteral("menu_saveEncoding"), Qt::FindDirectChildrenOnly)
+                               ->menuAction();
+    window->systemMenu()->insertAction(saveEntries, action_openpath);
     // A URL made from the local path, so that "#", "?" or "%" in folder
     // names stay part of the path.
     connect(action_openpath, &QAction::triggered, child, [child] {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(child->path).absolutePath()));
     });
-    window->systemMenu()->addMenu(encodingMenu(window->systemMenu(), [child] { return child; }));
+    window->systemMenu()->insertMenu(saveEntries, encodingMenu(window->systemMenu(), [child] { return child; }));
 
     // The error box of a failed load activates the new window, and closing it
     // again activates the previous one: the area's signals are held back so
@@ -291,6 +307,107 @@ QMenu *MainWindow::encodingMenu(QWidget *parent, std::function<MdiChild *()> tar
     return menu;
 }
 
+namespace {
+
+struct SaveEncoding
+{
+    QString label;
+    QByteArray codec;
+    bool byteOrderMark;
+};
+
+bool sameCodec(const QByteArray &a, const QByteArray &b)
+{
+    QTextCodec *codec = QTextCodec::codecForName(a);
+    return codec && codec == QTextCodec::codecForName(b);
+}
+
+} // namespace
+
+// "保存编码": what the document `target` gives writes from now on. The
+// usual ones stand first, every other encoding the editor reads under
+// "其他", by script; the document's own is checked.
+QMenu *MainWindow::saveEncodingMenu(QWidget *parent, std::function<MdiChild *()> target)
+{
+    auto *menu = new QMenu(QStringLiteral("保存编码"), parent);
+    QList<SaveEncoding> first = {
+        {QStringLiteral("UTF-8"), "UTF-8", false},
+        {QStringLiteral("UTF-8（带 BOM）"), "UTF-8", true},
+        {QStringLiteral("UTF-16LE（带 BOM）"), "UTF-16LE", true},
+        {QStringLiteral("UTF-16BE（带 BOM）"), "UTF-16BE", true},
+        {QStringLiteral("GB18030"), "GB18030", false},
+        {QStringLiteral("Big5"), "Big5", false},
+        {QStringLiteral("Shift_JIS"), "Shift_JIS", false},
+        {QStringLiteral("EUC-KR"), "EUC-KR", false},
+        {QStringLiteral("ISO-8859-1"), "ISO-8859-1", false},
+    };
+    auto *group = new QActionGroup(menu);
+    QList<QPair<QAction *, SaveEncoding>> entries;
+    auto add = [this, target, group, &entries](QMenu *into, const SaveEncoding &encoding) {
+        QAction *action = into->addAction(encoding.label, this, [this, target, encoding] {
+            if (MdiChild *child = target())
+                child->setSaveEncoding(encoding.codec, encoding.byteOrderMark);
+        });
+        action->setCheckable(true);
+        group->addAction(action);
+        entries.append({action, encoding});
+    };
+    for (const SaveEncoding &encoding : first)
+        add(menu, encoding);
+    QMenu *others = menu->addMenu(QStringLiteral("其他"));
+    for (const TextFile::EncodingGroup &encodings : TextFile::offeredEncodings()) {
+        QMenu *groupMenu = nullptr;
+        for (const QByteArray &name : encodings.codecs) {
+            const bool listed = std::any_of(first.begin(), first.end(),
+                                            [&name](const SaveEncoding &e) { return sameCodec(e.codec, name); });
+            if (listed)
+                continue;
+            if (!groupMenu)
+                groupMenu = others->addMenu(encodings.title);
+            add(groupMenu, {QString::fromLatin1(name), name, false});
+        }
+    }
+    connect(menu, &QMenu::aboutToShow, this, [target, entries] {
+        MdiChild *child = target();
+        const TextFile::Format format = child ? child->saveFormat() : TextFile::Format();
+        for (const auto &entry : entries) {
+            entry.first->setEnabled(child);
+            entry.first->setChecked(child && sameCodec(entry.second.codec, format.codec)
+                                    && entry.second.byteOrderMark == format.byteOrderMark);
+        }
+    });
+    return menu;
+}
+
+// "换行符": the line ending the document's saves write.
+QMenu *MainWindow::lineEndingMenu(QWidget *parent, std::function<MdiChild *()> target)
+{
+    auto *menu = new QMenu(QStringLiteral("换行符"), parent);
+    auto *group = new QActionGroup(menu);
+    const QList<QPair<QString, TextFile::LineEnding>> endings = {
+        {QStringLiteral("LF（Unix、Linux）"), TextFile::LineEnding::LF},
+        {QStringLiteral("CRLF（Windows）"), TextFile::LineEnding::CRLF},
+        {QStringLiteral("CR（旧版 Mac）"), TextFile::LineEnding::CR},
+    };
+    for (const auto &ending : endings) {
+        QAction *action = menu->addAction(ending.first, this, [target, ending] {
+            if (MdiChild *child = target())
+                child->setLineEnding(ending.second);
+        });
+        action->setCheckable(true);
+        group->addAction(action);
+    }
+    connect(menu, &QMenu::aboutToShow, this, [target, group, endings] {
+        MdiChild *child = target();
+        const QList<QAction *> actions = group->actions();
+        for (int i = 0; i < actions.size(); ++i) {
+            actions.at(i)->setEnabled(child);
+            actions.at(i)->setChecked(child && child->saveFormat().lineEnding == endings.at(i).second);
+        }
+    });
+    return menu;
+}
+
 // `message` in the status bar, and that the file mixes kinds of line breaks
 // where it does.
 void MainWindow::showWithLineEndingNotice(MdiChild *child, const QString &message)
@@ -376,6 +493,7 @@ void MainWindow::subWindowActivate(QMdiSubWindow *window)
         LS2->clear();
         LS3->clear();
         showLanguage();
+        LS4->clear();
         return;
     }
     keepTabMaximized(window);
@@ -386,6 +504,7 @@ void MainWindow::subWindowActivate(QMdiSubWindow *window)
     showWithLineEndingNotice(child, path);
     LS3->setText(child->encodingLabel());
     showLanguage();
+    showIndentation(child);
     showFileState(window);
     updateCommand();
     // The line, column and character count are the new document's.

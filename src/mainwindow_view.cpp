@@ -9,9 +9,12 @@
 #include "mdichild.h"
 #include "themedialog.h"
 
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QLabel>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -85,6 +88,93 @@ void MainWindow::on_action_zoomout_triggered()
 {
     if (MdiChild *child = activeDocument())
         child->zoomOut(1);
+}
+
+void MainWindow::on_action_resetZoom_triggered()
+{
+    if (MdiChild *child = activeDocument())
+        child->resetZoom();
+}
+
+void MainWindow::on_action_wordWrap_triggered(bool checked)
+{
+    EditorSettings::setWordWrap(settings, checked);
+    for (MdiChild *child : documents())
+        child->setWordWrap(checked);
+}
+
+void MainWindow::on_action_showWhitespace_triggered(bool checked)
+{
+    EditorSettings::setShowWhitespace(settings, checked);
+    for (MdiChild *child : documents())
+        child->setShowWhitespace(checked);
+}
+
+QList<MdiChild *> MainWindow::documents() const
+{
+    QList<MdiChild *> children;
+    for (QMdiSubWindow *window : ui->mdiArea->subWindowList()) {
+        if (auto *child = qobject_cast<MdiChild *>(window->widget()))
+            children.append(child);
+    }
+    return children;
+}
+
+// --- Indentation ------------------------------------------------------------
+
+// 缩进: the active document's indentation (a tab, 2, 4 or 8 blanks), making
+// it the default of new documents, and the tab width of all documents.
+QMenu *MainWindow::indentationMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(QStringLiteral("缩进"), parent);
+    menu->setObjectName(QStringLiteral("menu_indentation"));
+    auto *kinds = new QActionGroup(menu);
+    const QList<Indentation> offered = {Indentation::tab(), Indentation::spaces(2), Indentation::spaces(4),
+                                        Indentation::spaces(8)};
+    for (const Indentation &indentation : offered) {
+        QAction *action = menu->addAction(indentation.label(), this, [this, indentation] {
+            if (MdiChild *child = activeDocument())
+                child->setIndentation(indentation);
+        });
+        action->setCheckable(true);
+        kinds->addAction(action);
+    }
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("设为新文件的默认缩进"), this, [this] {
+        if (MdiChild *child = activeDocument()) {
+            EditorSettings::setIndentation(settings, child->indentation());
+            LS1->setText(QStringLiteral("新文件的默认缩进：") + child->indentation().label());
+        }
+    });
+    QMenu *widths = menu->addMenu(QStringLiteral("制表符宽度"));
+    auto *widthGroup = new QActionGroup(widths);
+    for (int columns : {2, 4, 8}) {
+        QAction *action = widths->addAction(QString::number(columns), this, [this, columns] {
+            EditorSettings::setTabWidth(settings, columns);
+            for (MdiChild *child : documents())
+                child->setTabWidth(columns);
+        });
+        action->setCheckable(true);
+        widthGroup->addAction(action);
+    }
+    // The checks show the active document's state when the menu opens.
+    connect(menu, &QMenu::aboutToShow, this, [this, kinds, widthGroup, offered] {
+        MdiChild *child = activeDocument();
+        const QList<QAction *> actions = kinds->actions();
+        for (int i = 0; i < actions.size(); ++i) {
+            actions.at(i)->setEnabled(child);
+            actions.at(i)->setChecked(child && child->indentation() == offered.at(i));
+        }
+        const int columns = EditorSettings::tabWidth(settings);
+        for (QAction *action : widthGroup->actions())
+            action->setChecked(action->text().toInt() == columns);
+    });
+    return menu;
+}
+
+void MainWindow::showIndentation(MdiChild *child)
+{
+    LS4->setText(QStringLiteral("缩进: ") + child->indentation().label());
 }
 
 void MainWindow::on_action_undo_triggered()

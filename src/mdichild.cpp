@@ -26,8 +26,12 @@ MdiChild::MdiChild(QWidget *parent)
     // and lays the text out again, where a font in every character's format
     // would be a format change of the whole text, coloured again.
     font = EditorSettings::font(settings);
+    startFont = font;
     setFont(font);
-    setTabStopDistance(4 * QFontMetrics(font).boundingRect(QStringLiteral("*")).width());
+    editingKeys.setIndentation(EditorSettings::indentation(settings));
+    setTabWidth(EditorSettings::tabWidth(settings));
+    setWordWrap(EditorSettings::wordWrap(settings));
+    setShowWhitespace(EditorSettings::showWhitespace(settings));
 
     connect(document(), &QTextDocument::contentsChanged, this, &MdiChild::contentsChange);
     // Text changes only: the highlighter's colouring passes contentsChanged

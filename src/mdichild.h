@@ -8,6 +8,8 @@
 
 #include "documentfile.h"
 #include "editingkeys.h"
+#include "indentation.h"
+#include "textfile.h"
 
 class ShownBlocksHighlighter;
 class LineNumberArea;
@@ -61,6 +63,16 @@ public:
     // The encoding the document is read and saved in, with "BOM" when the
     // file has a byte-order mark, and its line ending: "UTF-8 BOM · CRLF".
     QString encodingLabel() const;
+    // What the next saves write: encoding, byte-order mark, line ending.
+    TextFile::Format saveFormat() const;
+    // 保存编码: later saves write this encoding, with a byte-order mark when
+    // `byteOrderMark` (UTF-8 and UTF-16 only). An encoding that cannot write
+    // every character of the text is only taken after asking; returns
+    // whether it was taken. The document counts as changed.
+    bool setSaveEncoding(const QByteArray &codec, bool byteOrderMark);
+    // 换行符: later saves write this line ending. The document counts as
+    // changed.
+    void setLineEnding(TextFile::LineEnding ending);
     // Said in the status bar when the file as last read mixes kinds of line
     // breaks, which a save makes all alike; empty otherwise.
     QString lineEndingNotice() const;
@@ -75,6 +87,25 @@ public:
     // A line over 100,000 characters: such a text is laid out uncoloured
     // first and wraps anywhere.
     static bool hasHugeLine(const QString &text);
+
+    // --- View ----------------------------------------------------------------
+
+    // Lines wrap at the window's edge (a file with a huge line anywhere, at
+    // word boundaries otherwise), or not at all.
+    void setWordWrap(bool on);
+    bool wordWrap() const;
+    // Blanks, tabs and line ends drawn faintly over the text.
+    void setShowWhitespace(bool on);
+    bool showsWhitespace() const { return whitespaceShown; }
+    // How many columns a tab takes on screen and for the indentation keys.
+    void setTabWidth(int columns);
+    int tabWidth() const { return editingKeys.tabWidth(); }
+    // What one level of indentation is in this document; found in the file
+    // as it is read, until the user chooses one here.
+    Indentation indentation() const { return editingKeys.indentation(); }
+    void setIndentation(const Indentation &indentation);
+    // 重置缩放: the text back to the size of the font it started with.
+    void resetZoom();
 
     // --- State ---------------------------------------------------------------
 
@@ -154,11 +185,14 @@ signals:
     void missingOnDiskChanged(bool missing);
     // The document is coloured as another language.
     void languageChanged();
+    // The document's indentation was found in its file or chosen.
+    void indentationChanged();
 
 protected:
     void wheelEvent(QWheelEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
     void changeEvent(QEvent *e) override;
     void insertFromMimeData(const QMimeData *source) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
@@ -200,10 +234,16 @@ private:
     void zoomText(int delta);
     bool hasOwnFontSizes() const;
     void zoomTextFormats(int delta);
+    void setTextFormatsSize(qreal size);
     void refreshLineNumberArea();
     int gutterWidthFor(int lines) const;
     void fitGutterTo(int lines);
     void placeLineNumberArea();
+
+    // The view.
+    void updateTabStops();
+    void paintWhitespace(const QRect &area);
+    void takeIndentation(const Indentation &indentation);
 
     QSettings settings;
     DocumentFile *file;
@@ -219,6 +259,14 @@ private:
     bool commandLineKept = false;
     LineNumberArea *lineNumberArea = nullptr;
     QFont font;
+    // The font the document started with, which 重置缩放 goes back to.
+    QFont startFont;
+    bool whitespaceShown = false;
+    // The user chose the indentation: a new read of the file keeps it.
+    bool indentationChosen = false;
+    // The text's revision at which the user agreed that the save encoding
+    // loses characters; -1 when not.
+    int lossAcceptedRevision = -1;
     EditingKeys editingKeys{this};
 };
 

@@ -112,6 +112,9 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colorWhileLoading)
     // Putting the text in passes through contentsChanged while the document
     // still counts as modified; the file as loaded is not.
     setUnmodified();
+    lossAcceptedRevision = -1;
+    if (!indentationChosen)
+        takeIndentation(Indentation::detect(text, EditorSettings::indentation(settings)));
 
     // Read-only because of what was lost, until a read loses nothing; a
     // read-only state the user chose stays.
@@ -148,6 +151,41 @@ QString MdiChild::encodingLabel() const
         return label + QStringLiteral(" · CR");
     }
     return label;
+}
+
+TextFile::Format MdiChild::saveFormat() const
+{
+    return file->format;
+}
+
+bool MdiChild::setSaveEncoding(const QByteArray &codec, bool byteOrderMark)
+{
+    TextFile::Format format = file->format;
+    format.codec = codec;
+    format.byteOrderMark = byteOrderMark && (codec == "UTF-8" || codec == "UTF-16LE" || codec == "UTF-16BE");
+    if (format.codec == file->format.codec && format.byteOrderMark == file->format.byteOrderMark)
+        return true;
+    finishLoading();
+    // Asked now, while the old encoding can still be kept; the save then
+    // does not ask again for the same text.
+    const bool lossless = TextFile::canEncode(TextFile::fromRawText(document()->toRawText()), format);
+    if (!lossless && !askSaveLossy(this))
+        return false;
+    lossAcceptedRevision = lossless ? -1 : document()->revision();
+    file->format = format;
+    scodec = QString::fromLatin1(codec).toUpper();
+    markModified();
+    emit fileFormatChanged();
+    return true;
+}
+
+void MdiChild::setLineEnding(TextFile::LineEnding ending)
+{
+    if (ending == file->format.lineEnding)
+        return;
+    file->format.lineEnding = ending;
+    markModified();
+    emit fileFormatChanged();
 }
 
 bool MdiChild::isLoading() const
@@ -318,7 +356,7 @@ bool MdiChild::saveTo(const QString &fileName)
     // The raw text: the plain text would turn every U+00A0 into a blank
     // and U+2028 into a line break.
     const QString text = TextFile::fromRawText(document()->toRawText());
-    if (!TextFile::canEncode(text, file->format)
+    if (!TextFile::canEncode(text, file->format) && lossAcceptedRevision != document()->revision()
         && !askSaveLossy(this))
         return false;
     if (file->changedOnDisk(fileName)

@@ -77,12 +77,48 @@ void MdiChild::zoomTextFormats(int delta)
     refreshLineNumberArea();
 }
 
+// One size for the whole text in its formats; like a zoom step, no change
+// of the text.
+void MdiChild::setTextFormatsSize(qreal size)
+{
+    const bool wasModified = hasUnsavedChanges();
+    const QTextCursor kept = textCursor();
+    selectAll();
+    QTextCharFormat format;
+    format.setFontPointSize(size);
+    mergeCurrentCharFormat(format);
+    setTextCursor(kept);
+    if (wasModified)
+        markModified();
+    else
+        setUnmodified();
+}
+
+void MdiChild::resetZoom()
+{
+    QFont start = QWidget::font();
+    if (startFont.pointSizeF() > 0)
+        start.setPointSizeF(startFont.pointSizeF());
+    else
+        start.setPixelSize(startFont.pixelSize());
+    if (hasOwnFontSizes())
+        setTextFormatsSize(start.pointSizeF() > 0 ? start.pointSizeF() : QFontInfo(start).pointSizeF());
+    setFont(start);
+    // The gutter follows the text even where only the formats changed.
+    font = QWidget::font();
+    refreshLineNumberArea();
+}
+
 // The widget's font is the text's (Ctrl+wheel, the zoom commands): the
 // gutter follows it.
 void MdiChild::changeEvent(QEvent *e)
 {
     QPlainTextEdit::changeEvent(e);
-    if (e->type() == QEvent::FontChange && lineNumberArea) {
+    if (e->type() != QEvent::FontChange)
+        return;
+    // A tab stays as many blanks wide in the new size.
+    updateTabStops();
+    if (lineNumberArea) {
         font = QWidget::font();
         refreshLineNumberArea();
     }

@@ -314,7 +314,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         drop(w, {QUrl::fromLocalFile(ab)});
-        QCOMPARE(statusTexts(w), QStringList({"打开 " + ab, "行,列: 1,0  字符数: 4", "UTF-8 · LF"}));
+        QCOMPARE(statusTexts(w), QStringList({"打开 " + ab, "行,列: 1,0  字符数: 4", "UTF-8 · LF", "缩进: 制表符"}));
         MdiChild *first = documentAt(w, 0);
         first->moveCursor(QTextCursor::End);
         QCOMPARE(statusTexts(w).at(1), QStringLiteral("行,列: 2,1  字符数: 4"));
@@ -326,10 +326,70 @@ private slots:
         { QMdiSubWindow *sub = w.ui->mdiArea->subWindowList().at(0);
           sub->setWindowState(sub->windowState() & ~Qt::WindowActive);
           w.ui->mdiArea->setActiveSubWindow(sub); }
-        QCOMPARE(statusTexts(w), QStringList({ab, "行,列: 2,1  字符数: 4", "UTF-8 · LF"}));
+        QCOMPARE(statusTexts(w), QStringList({ab, "行,列: 2,1  字符数: 4", "UTF-8 · LF", "缩进: 制表符"}));
 
         w.ui->mdiArea->closeAllSubWindows();
-        QCOMPARE(statusTexts(w), QStringList({"", "", ""}));
+        QCOMPARE(statusTexts(w), QStringList({"", "", "", ""}));
+    }
+
+    // A file's indentation is found as it is read and shown in the status
+    // bar; 缩进 changes it for that document, whose keys then write it.
+    void indentationPerDocument()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        TestSupport::dropFile(w, makeFile("four.py", "def f():\n    return 1\n"));
+        MdiChild *four = documentAt(w, 0);
+        QCOMPARE(four->indentation(), Indentation::spaces(4));
+        QCOMPARE(statusTexts(w).at(3), QStringLiteral("缩进: 4 个空格"));
+        TestSupport::dropFile(w, makeFile("plain.txt", "a\nb\n"));
+        MdiChild *plain = documentAt(w, 1);
+        QCOMPARE(plain->indentation(), Indentation::tab());
+        QCOMPARE(statusTexts(w).at(3), QStringLiteral("缩进: 制表符"));
+
+        // Enter and Tab in the first document write four blanks.
+        w.ui->mdiArea->setActiveSubWindow(w.ui->mdiArea->subWindowList().at(0));
+        QCOMPARE(statusTexts(w).at(3), QStringLiteral("缩进: 4 个空格"));
+        four->setFocus();
+        four->moveCursor(QTextCursor::Start);
+        four->moveCursor(QTextCursor::EndOfBlock);
+        QTest::keyClick(four, Qt::Key_Return);
+        QTest::keyClick(four, Qt::Key_Tab);
+        QCOMPARE(four->document()->findBlockByNumber(1).text(), QStringLiteral("    "));
+        QTest::keyClick(four, Qt::Key_Tab);
+        QCOMPARE(four->document()->findBlockByNumber(1).text(), QStringLiteral("        "));
+        QTest::keyClick(four, Qt::Key_Backtab);
+        QCOMPARE(four->document()->findBlockByNumber(1).text(), QStringLiteral("    "));
+
+        // Two blanks, chosen from the menu, for this document only.
+        QMenu *menu = TestSupport::menuEntry(w.ui->menu_edit, QStringLiteral("缩进"))->menu();
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        QVERIFY(TestSupport::menuEntry(menu, QStringLiteral("4 个空格"))->isChecked());
+        TestSupport::menuEntry(menu, QStringLiteral("2 个空格"))->trigger();
+        QCOMPARE(four->indentation(), Indentation::spaces(2));
+        QCOMPARE(plain->indentation(), Indentation::tab());
+        QCOMPARE(statusTexts(w).at(3), QStringLiteral("缩进: 2 个空格"));
+        QTest::keyClick(four, Qt::Key_Tab);
+        QCOMPARE(four->document()->findBlockByNumber(1).text(), QStringLiteral("      "));
+        // A read of the file again keeps the choice (the edits are given up).
+        TestSupport::answerMessageBox(QStringLiteral("是"));
+        four->reopenWith("UTF-8");
+        QCOMPARE(TestSupport::pendingAnswers(), 0);
+        QCOMPARE(four->indentation(), Indentation::spaces(2));
+
+        // Made the default: new documents and files without indented lines
+        // take it.
+        QVERIFY(QSettings().value("Indentation").isNull());
+        TestSupport::menuEntry(menu, QStringLiteral("设为新文件的默认缩进"))->trigger();
+        QCOMPARE(QSettings().value("Indentation").toString(), QStringLiteral("2"));
+        w.ui->action_new->trigger();
+        QCOMPARE(TestSupport::activeDocument(w)->indentation(), Indentation::spaces(2));
+        QCOMPARE(statusTexts(w).at(3), QStringLiteral("缩进: 2 个空格"));
+        TestSupport::dropFile(w, makeFile("plain2.txt", "a\nb\n"));
+        QCOMPARE(TestSupport::activeDocument(w)->indentation(), Indentation::spaces(2));
+        TestSupport::dropFile(w, makeFile("tabs.c", "f() {\n\tx;\n}\n"));
+        QCOMPARE(TestSupport::activeDocument(w)->indentation(), Indentation::tab());
     }
 
     // The encoding label says what the document is read and saved in, after

@@ -1,4 +1,5 @@
 // A document's file: the encoding probe, loading, saving, colours and font.
+#include "editorsettings.h"
 #include "encodingprobe.h"
 #include "highlighter.h"
 #include "mdichild.h"
@@ -139,9 +140,9 @@ private slots:
         QTest::addColumn<int>("pointSize");
         QTest::addColumn<int>("weight");
         QTest::addColumn<bool>("italic");
-        const QFont app = QApplication::font();
-        QTest::newRow("absent") << QString() << app.family() << app.pointSize() << app.weight()
-                                << app.italic();
+        const QFont fixed = EditorSettings::defaultFont();
+        QTest::newRow("absent") << QString() << fixed.family() << QApplication::font().pointSize()
+                                << fixed.weight() << fixed.italic();
         QTest::newRow("all four") << "Monospace,12,75,1" << "Monospace" << 12 << 75 << true;
         QTest::newRow("two fields") << "Serif,14" << "Serif" << 14 << 50 << false;
         QTest::newRow("family only") << "Serif" << "Serif" << QFont().pointSize() << 50 << false;
@@ -162,6 +163,25 @@ private slots:
         QCOMPARE(font.pointSize(), pointSize);
         QCOMPARE(font.weight(), weight);
         QCOMPARE(font.italic(), italic);
+    }
+
+    // Without a stored font, code lines up: the font is fixed-width, at the
+    // application font's size (which the desktop may set).
+    void defaultFontIsFixedWidth()
+    {
+        const QFont application = QApplication::font();
+        QVERIFY(!QFontInfo(application).fixedPitch());
+        for (int size : {application.pointSize(), 17}) {
+            QFont app = application;
+            app.setPointSize(size);
+            QApplication::setFont(app);
+            MdiChild child;
+            const QFont font = child.document()->defaultFont();
+            QVERIFY2(QFontInfo(font).fixedPitch(), qPrintable(font.toString()));
+            QCOMPARE(font.pointSize(), size);
+            QCOMPARE(QFontMetricsF(font).horizontalAdvance('i'), QFontMetricsF(font).horizontalAdvance('W'));
+        }
+        QApplication::setFont(application);
     }
 
     // The first screens show at once, the rest follows from the event loop;

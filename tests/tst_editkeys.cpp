@@ -1,4 +1,5 @@
 // The editor's own keys, Ctrl+wheel zoom and the line-number gutter.
+#include "editorsettings.h"
 #include "mdichild.h"
 #include "testsupport.h"
 
@@ -102,7 +103,7 @@ void turnWheel(MdiChild &child, int steps, Qt::KeyboardModifiers held)
 
 int digitWidth()
 {
-    return QFontMetrics(QApplication::font()).horizontalAdvance(QLatin1Char('9'));
+    return QFontMetrics(EditorSettings::defaultFont()).horizontalAdvance(QLatin1Char('9'));
 }
 
 } // namespace

@@ -145,6 +145,106 @@ private slots:
         QTest::newRow("empty line") << "" << 0 << "//" << 2;
     }
 
+    // The indentation a file is written with, from its indented lines; a
+    // file without any gives the default it is asked with.
+    void detectIndentation_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("fallback");
+        QTest::addColumn<QString>("found");
+        auto row = [](const char *name, const char *text, const char *fallback, const char *found) {
+            QTest::newRow(name) << QString::fromUtf8(text) << QString::fromLatin1(fallback) << QString::fromLatin1(found);
+        };
+        row("empty", "", "tab", "tab");
+        row("empty, default blanks", "", "2", "2");
+        row("no indented line", "a\nb\n", "8", "8");
+        row("tabs", "f() {\n\tx;\n\tif (y) {\n\t\tz;\n\t}\n}\n", "4", "tab");
+        row("four blanks", "f() {\n    x;\n    if (y) {\n        z;\n    }\n}\n", "tab", "4");
+        row("two blanks", "a:\n  b:\n    c: 1\n  d: 2\n", "tab", "2");
+        row("eight blanks", "int f()\n{\n        return 0;\n}\n", "tab", "8");
+        row("python, four", "def f():\n    if x:\n        return 1\n    return 2\n", "tab", "4");
+        row("more tab lines than blank lines", "a\n\tb\n\tc\n    d\n", "4", "tab");
+        row("more blank lines than tab lines", "a\n  b\n  c\n\td\n", "tab", "2");
+        row("block comment under tabs", "/*\n * one\n * two\n * three\n */\nf() {\n\tx;\n}\n", "4", "tab");
+        row("alignment by one blank ignored", "a\n x\n y\n", "tab", "tab");
+        row("blank lines do not count", "a\n    \n\t\n  \n", "8", "8");
+        row("steps, not depths: 4 deep by 2", "a\n  b\n    c\n      d\n", "tab", "2");
+        row("CRLF", "a\r\n    b\r\n", "tab", "4");
+        row("uneven steps fall back to four", "a\n   b\n      c\n", "tab", "4");
+        row("uneven steps keep default blanks", "a\n   b\n      c\n", "8", "8");
+    }
+
+    void detectIndentation()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, fallback);
+        const Indentation found = Indentation::detect(text, Indentation::fromSetting(fallback));
+        QTEST(found.toSetting(), "found");
+    }
+
+    void settingValues()
+    {
+        QCOMPARE(Indentation::fromSetting("tab"), Indentation::tab());
+        QCOMPARE(Indentation::fromSetting("2"), Indentation::spaces(2));
+        QCOMPARE(Indentation::fromSetting("8").unit(), QStringLiteral("        "));
+        QCOMPARE(Indentation::fromSetting("3"), Indentation::tab());
+        QCOMPARE(Indentation::fromSetting(""), Indentation::tab());
+        QCOMPARE(Indentation::tab().label(), QStringLiteral("制表符"));
+        QCOMPARE(Indentation::spaces(4).label(), QStringLiteral("4 个空格"));
+    }
+
+    // Tab, Shift+Tab, Enter and 排版 write the document's indentation.
+    void rewritesInAnIndentation_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("indentation");
+        QTest::addColumn<int>("tabWidth");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("output");
+        auto row = [](const char *name, const char *kind, const char *indent, int tabWidth, const char *in,
+                      const char *out) {
+            QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromLatin1(indent) << tabWidth
+                                << QString::fromUtf8(in) << QString::fromUtf8(out);
+        };
+        row("indent: four blanks", "indent", "4", 4, "a\n  b", "    a\n      b");
+        row("indent: tab", "indent", "tab", 8, "a", "\ta");
+        row("tab key: to the next level", "at", "4", 4, "ab", "  ");
+        row("tab key: at a level", "at", "4", 4, "abcd", "    ");
+        row("tab key: after a tab", "at", "4", 8, "\tx", "   ");
+        row("tab key: two", "at", "2", 4, "abc", " ");
+        row("tab key: tab", "at", "tab", 4, "ab", "\t");
+        row("unindent: two blanks", "unindent", "2", 4, "      a\n  b\n c", "    a\nb\nc");
+        row("unindent: eight blanks", "unindent", "8", 4, "          a", "  a");
+        row("unindent: tab width 8", "unindent", "tab", 8, "          a\n\tb", "  a\nb");
+        row("enter after a brace: blanks", "break", "4", 4, "  f() {", "\n      ");
+        row("enter elsewhere: blanks", "break", "2", 4, "  x;", "\n  ");
+        row("re-indent: two blanks", "reindent", "2", 4, "f() {\nx;\nif (y) {\nz;\n}\n}", "f() {\n  x;\n  if (y) {\n    z;\n  }\n}");
+        row("re-indent: the first line's level in blanks", "reindent", "4", 4, "        x;\ny;", "        x;\n        y;");
+        row("re-indent: a tab is two levels of two", "reindent", "2", 4, "\tx;\n}", "    x;\n  }");
+        row("re-indent: tab width 8", "reindent", "tab", 8, "        x;\ny;", "\tx;\n\ty;");
+    }
+
+    void rewritesInAnIndentation()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, indentation);
+        QFETCH(int, tabWidth);
+        QFETCH(QString, input);
+        const Indentation indent = Indentation::fromSetting(indentation);
+        QString result;
+        if (kind == QLatin1String("indent"))
+            result = EditText::indentLines(input, indent);
+        else if (kind == QLatin1String("at"))
+            result = EditText::indentAt(input, indent, tabWidth);
+        else if (kind == QLatin1String("unindent"))
+            result = EditText::unindentLines(input, indent, tabWidth);
+        else if (kind == QLatin1String("break"))
+            result = EditText::lineBreakFor(input, indent);
+        else
+            result = EditText::reindentLines(input, EditText::CodeState(), indent, tabWidth).join('\n');
+        QTEST(result, "output");
+    }
+
     void lineBreakAt_data()
     {
         QTest::addColumn<QString>("line");

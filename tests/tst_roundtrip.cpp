@@ -252,6 +252,113 @@ private slots:
         QCOMPARE(TestSupport::readFile(path), QByteArray("?caf\xe9\n"));
     }
 
+    // 保存编码 and 换行符 choose what the saves write from then on, from the
+    // 文件 menu or the tab's menu; the status bar follows the choice.
+    void saveFormatChoices_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QString>("label");
+        const QByteArray text = QStringLiteral("é中\nb\n").toUtf8();
+        QTest::newRow("UTF-8 to GB18030") << text << "GB18030" << QString() << QByteArray("\xa8\xa6\xd6\xd0\nb\n")
+                                          << "GB18030 · LF";
+        QTest::newRow("UTF-8 with a mark") << text << "UTF-8（带 BOM）" << QString() << "\xef\xbb\xbf" + text
+                                           << "UTF-8 BOM · LF";
+        QTest::newRow("UTF-16LE with a mark") << QByteArray("a\n") << "UTF-16LE（带 BOM）" << QString()
+                                              << QByteArray("\xff\xfe" "a\0\n\0", 6) << "UTF-16LE BOM · LF";
+        QTest::newRow("UTF-16BE with a mark") << QByteArray("a\n") << "UTF-16BE（带 BOM）" << QString()
+                                              << QByteArray("\xfe\xff\0a\0\n", 6) << "UTF-16BE BOM · LF";
+        QTest::newRow("mark taken off") << "\xef\xbb\xbf" + text << "UTF-8" << QString() << text << "UTF-8 · LF";
+        QTest::newRow("Big5") << QStringLiteral("中文\n").toUtf8() << "Big5" << QString()
+                              << QByteArray("\xa4\xa4\xa4\xe5\n") << "BIG5 · LF";
+        QTest::newRow("Shift_JIS") << QStringLiteral("日本\n").toUtf8() << "Shift_JIS" << QString()
+                                   << QByteArray("\x93\xfa\x96\x7b\n") << "SHIFT_JIS · LF";
+        QTest::newRow("EUC-KR") << QStringLiteral("한\n").toUtf8() << "EUC-KR" << QString()
+                                << QByteArray("\xc7\xd1\n") << "EUC-KR · LF";
+        QTest::newRow("Latin-1 from the others") << QStringLiteral("café\n").toUtf8() << "Windows-1252" << QString()
+                                                 << QByteArray("caf\xe9\n") << "WINDOWS-1252 · LF";
+        QTest::newRow("LF to CRLF") << QByteArray("a\nb\n") << QString() << "CRLF（Windows）"
+                                    << QByteArray("a\r\nb\r\n") << "UTF-8 · CRLF";
+        QTest::newRow("CRLF to LF") << QByteArray("a\r\nb\r\n") << QString() << "LF（Unix、Linux）"
+                                    << QByteArray("a\nb\n") << "UTF-8 · LF";
+        QTest::newRow("mixed to CR") << QByteArray("a\r\nb\nc") << QString() << "CR（旧版 Mac）"
+                                     << QByteArray("a\rb\rc") << "UTF-8 · CR";
+        QTest::newRow("both") << text << "UTF-16BE（带 BOM）" << "CRLF（Windows）"
+                              << QByteArray("\xfe\xff\0\xe9\x4e\x2d\0\r\0\n\0b\0\r\0\n", 16) << "UTF-16BE BOM · CRLF";
+    }
+
+    void saveFormatChoices()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, encoding);
+        QFETCH(QString, ending);
+        const QString path = makeFile("choice.txt", bytes);
+        MainWindow w;
+        w.show();
+        TestSupport::dropFile(w, path);
+        MdiChild *child = TestSupport::activeDocument(w);
+        QMenu *system = w.ui->mdiArea->currentSubWindow()->systemMenu();
+        auto choose = [](QMenu *menu, const QString &title, const QString &entry) {
+            QMenu *sub = TestSupport::menuEntry(menu, title)->menu();
+            QAction *action = TestSupport::menuEntry(sub, entry);
+            QVERIFY2(action, qPrintable(entry));
+            action->trigger();
+            // The menu checks the document's own entry as it opens.
+            QMetaObject::invokeMethod(sub, "aboutToShow");
+            QVERIFY(action->isChecked());
+        };
+        if (!encoding.isEmpty())
+            choose(w.ui->menu, QStringLiteral("保存编码"), encoding);
+        if (!ending.isEmpty())
+            choose(system, QStringLiteral("换行符"), ending);
+        // A choice is a change to save.
+        QVERIFY(child->isWindowModified());
+        QTEST(child->encodingLabel(), "label");
+        QTEST(w.ui->statusBar->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).at(2)->text(), "label");
+        w.ui->action_save->trigger();
+        QTEST(TestSupport::readFile(path), "expected");
+        // Kept for the saves after.
+        child->moveCursor(QTextCursor::End);
+        child->insertPlainText("z");
+        w.ui->action_save->trigger();
+        QFETCH(QByteArray, expected);
+        const QByteArray again = TestSupport::readFile(path);
+        QVERIFY(again.size() > expected.size() && again.startsWith(expected));
+        QTEST(child->encodingLabel(), "label");
+    }
+
+    // An encoding that cannot write the text is taken only after asking;
+    // once taken, the save does not ask again for the same text.
+    void lossySaveEncodingAsksFirst()
+    {
+        const QString path = makeFile("lossy-choice.txt", QStringLiteral("中\n").toUtf8());
+        MainWindow w;
+        TestSupport::dropFile(w, path);
+        MdiChild *child = TestSupport::activeDocument(w);
+        QMenu *saveEncoding = TestSupport::menuEntry(w.ui->menu, QStringLiteral("保存编码"))->menu();
+        Boxes boxes;
+        boxes.answer("否");
+        TestSupport::menuEntry(saveEncoding, "ISO-8859-1")->trigger();
+        QCOMPARE(boxes.seen, QStringList{"提示|保存将丢失无法编码的字符，仍要保存吗？"});
+        QCOMPARE(child->saveFormat().codec, QByteArray("UTF-8"));
+        QVERIFY(!child->isWindowModified());
+        boxes.answer("是");
+        TestSupport::menuEntry(saveEncoding, "ISO-8859-1")->trigger();
+        QCOMPARE(boxes.seen.size(), 2);
+        QCOMPARE(child->encodingLabel(), QStringLiteral("ISO-8859-1 · LF"));
+        w.ui->action_save->trigger();
+        QCOMPARE(boxes.seen.size(), 2);
+        QCOMPARE(TestSupport::readFile(path), QByteArray("?\n"));
+        // A new edit that cannot be written asks again.
+        child->insertPlainText(QStringLiteral("文"));
+        boxes.answer("否");
+        w.ui->action_save->trigger();
+        QCOMPARE(boxes.seen.size(), 3);
+        QCOMPARE(TestSupport::readFile(path), QByteArray("?\n"));
+    }
+
     void reopenInAnotherEncoding()
     {
         const QString path = makeFile("reopen.txt", QStringLiteral("é中\n").toUtf8());

@@ -467,7 +467,10 @@ private slots:
             if (action->shortcut().isEmpty())
                 continue;
             ++listed;
-            const QString row = action->shortcut().toString(QKeySequence::NativeText) + QLatin1Char('\n')
+            QStringList keys;
+            for (const QKeySequence &key : action->shortcuts())
+                keys << key.toString(QKeySequence::NativeText);
+            const QString row = keys.join(QStringLiteral("，")) + QLatin1Char('\n')
                                 + QString(action->text()).remove(QLatin1Char('&'));
             QVERIFY2(text.contains(row), qPrintable(row));
         }

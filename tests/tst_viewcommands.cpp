@@ -20,6 +20,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
@@ -378,6 +380,150 @@ private slots:
         child->zoomOut(20);
         w.ui->action_zoomout->trigger();
         QCOMPARE(static_cast<QWidget *>(child)->font().pointSize(), size);
+    }
+
+    // 自动换行 and 显示空白 hold for the open documents and the new ones,
+    // and are kept for the next start.
+    void viewTogglesAreKept()
+    {
+        {
+            MainWindow w;
+            QVERIFY(w.ui->action_wordWrap->isChecked());
+            QVERIFY(!w.ui->action_showWhitespace->isChecked());
+            w.ui->action_new->trigger();
+            MdiChild *open = TestSupport::activeDocument(w);
+            QVERIFY(open->wordWrap());
+            QVERIFY(!open->showsWhitespace());
+            w.ui->action_wordWrap->trigger();
+            w.ui->action_showWhitespace->trigger();
+            QCOMPARE(open->lineWrapMode(), QPlainTextEdit::NoWrap);
+            QVERIFY(open->showsWhitespace());
+            TestSupport::dropFile(w, makeFile("toggles.txt", "a b\n"));
+            MdiChild *loaded = TestSupport::activeDocument(w);
+            QVERIFY(loaded != open);
+            QVERIFY(!loaded->wordWrap());
+            QVERIFY(loaded->showsWhitespace());
+        }
+        QCOMPARE(QSettings().value("WordWrap").toBool(), false);
+        QCOMPARE(QSettings().value("ShowWhitespace").toBool(), true);
+        MainWindow again;
+        QVERIFY(!again.ui->action_wordWrap->isChecked());
+        QVERIFY(again.ui->action_showWhitespace->isChecked());
+        again.ui->action_new->trigger();
+        QVERIFY(!TestSupport::activeDocument(again)->wordWrap());
+        again.ui->action_wordWrap->trigger();
+        QVERIFY(TestSupport::activeDocument(again)->wordWrap());
+        QCOMPARE(QSettings().value("WordWrap").toBool(), true);
+    }
+
+    // A line of one huge word wraps anywhere while wrapping is on (wrapping
+    // at word boundaries would look for a blank for ever); off, it is one
+    // screen line.
+    void hugeLineWrapsAnywhereOrNotAtAll()
+    {
+        MainWindow w;
+        w.show();
+        TestSupport::dropFile(w, makeFile("huge.txt", QByteArray(200000, 'x')));
+        MdiChild *child = TestSupport::activeDocument(w);
+        QCOMPARE(child->wordWrapMode(), QTextOption::WrapAnywhere);
+        QVERIFY(child->document()->firstBlock().layout()->lineCount() > 1);
+        w.ui->action_wordWrap->trigger();
+        QCOMPARE(child->wordWrapMode(), QTextOption::WrapAnywhere);
+        QCOMPARE(child->document()->firstBlock().layout()->lineCount(), 1);
+    }
+
+    // Blanks, tabs and line ends are drawn, faintly, only when asked.
+    void whitespaceIsDrawn()
+    {
+        MdiChild child;
+        child.resize(300, 100);
+        // No blinking cursor between the pictures.
+        child.setCursorWidth(0);
+        child.setPlainText(QStringLiteral("    \t\t    \n"));
+        child.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&child));
+        const QImage plain = child.viewport()->grab().toImage();
+        child.setShowWhitespace(true);
+        const QImage shown = child.viewport()->grab().toImage();
+        QVERIFY(plain != shown);
+        // Drawn in the text's colour, much weaker: no pixel as strong.
+        const QColor text = child.palette().color(QPalette::Text);
+        const QColor base = child.palette().color(QPalette::Base);
+        int marked = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                if (c == plain.pixelColor(x, y))
+                    continue;
+                ++marked;
+                QVERIFY2(qAbs(c.lightness() - base.lightness()) < qAbs(text.lightness() - base.lightness()) / 2,
+                         qPrintable(QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(c.name())));
+            }
+        }
+        QVERIFY(marked > 10);
+        child.setShowWhitespace(false);
+        QCOMPARE(child.viewport()->grab().toImage(), plain);
+    }
+
+    // 重置缩放 (Ctrl+0) goes back to the font's size; Ctrl+= zooms in as
+    // Ctrl++ does.
+    void zoomShortcutsAndReset()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.ui->action_resetZoom->trigger(); // no document: nothing
+        QCOMPARE(w.ui->action_resetZoom->shortcut(), QKeySequence(QStringLiteral("Ctrl+0")));
+        QVERIFY(w.ui->action_zoomin->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl++"))));
+        w.ui->action_new->trigger();
+        MdiChild *child = TestSupport::activeDocument(w);
+        child->setFocus();
+        const qreal size = static_cast<QWidget *>(child)->font().pointSizeF();
+        const qreal tab = child->tabStopDistance();
+        QTest::keyClick(child, Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(static_cast<QWidget *>(child)->font().pointSizeF(), size + 1);
+        // A tab stays four blanks wide.
+        QVERIFY(child->tabStopDistance() > tab);
+        QCOMPARE(child->tabStopDistance(),
+                 4 * QFontMetricsF(static_cast<QWidget *>(child)->font()).horizontalAdvance(' '));
+        w.ui->action_zoomin->trigger();
+        QTest::keyClick(child, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(static_cast<QWidget *>(child)->font().pointSizeF(), size);
+        QCOMPARE(child->tabStopDistance(), tab);
+        QVERIFY(child->toPlainText().isEmpty());
+        // Text with a font of its own comes back to the size as well.
+        child->setPlainText("abc");
+        child->selectAll();
+        QTextCharFormat own;
+        own.setFontPointSize(size + 7);
+        child->mergeCurrentCharFormat(own);
+        w.ui->action_resetZoom->trigger();
+        QCOMPARE(child->document()->firstBlock().charFormat().font().resolve(child->document()->defaultFont()).pointSizeF(),
+                 size);
+        QCOMPARE(child->document()->lastBlock().begin().fragment().charFormat().fontPointSize(), size);
+    }
+
+    // The tab width (缩进 → 制表符宽度) is how wide tabs are drawn, in every
+    // document, and what Shift+Tab and 排版 count a tab as; it is kept.
+    void tabWidthSetting()
+    {
+        MainWindow w;
+        w.ui->action_new->trigger();
+        MdiChild *child = TestSupport::activeDocument(w);
+        const qreal blank = QFontMetricsF(static_cast<QWidget *>(child)->font()).horizontalAdvance(' ');
+        QCOMPARE(child->tabWidth(), 4);
+        QCOMPARE(child->tabStopDistance(), 4 * blank);
+        QMenu *indentation = TestSupport::menuEntry(w.ui->menu_edit, QStringLiteral("缩进"))->menu();
+        QMenu *widths = TestSupport::menuEntry(indentation, QStringLiteral("制表符宽度"))->menu();
+        TestSupport::menuEntry(widths, QStringLiteral("8"))->trigger();
+        QCOMPARE(child->tabWidth(), 8);
+        QCOMPARE(child->tabStopDistance(), 8 * blank);
+        QCOMPARE(QSettings().value("TabWidth").toInt(), 8);
+        MdiChild later;
+        QCOMPARE(later.tabWidth(), 8);
+        QSettings().setValue("TabWidth", "wide");
+        MdiChild odd;
+        QCOMPARE(odd.tabWidth(), 4);
     }
 
     void printsTheActiveDocument()
