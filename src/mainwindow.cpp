@@ -54,12 +54,16 @@ MainWindow::MainWindow(QWidget *parent)
 
     ui->textBrowser->hide();
 
-    LS1 = statusLabel(QStringLiteral("欢迎使用青岚编辑器！"), 500);
+    // The message label takes the room the others leave: with a width of
+    // its own it would push the cursor, encoding and indentation out of a
+    // narrow window.
+    LS1 = statusLabel(QStringLiteral("欢迎使用青岚编辑器！"), 0);
+    LS1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     LS2 = statusLabel(QStringLiteral("行,列:"), 20);
     LS3 = statusLabel(QStringLiteral("编码"), 20);
     LS4 = statusLabel(QString(), 20);
     LS4->setObjectName(QStringLiteral("LS4"));
-    ui->statusBar->addWidget(LS1);
+    ui->statusBar->addWidget(LS1, 1);
     ui->statusBar->addWidget(LS2);
     ui->statusBar->addWidget(LS3);
     ui->statusBar->addWidget(LS4);

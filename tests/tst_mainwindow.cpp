@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolBar>
 
@@ -61,9 +62,26 @@ private slots:
                                       QStringLiteral("编码")};
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(labels[i]->text(), expected[i]);
-            QCOMPARE(labels[i]->minimumSize(), QSize(i == 0 ? 500 : 20, 20));
+            QCOMPARE(labels[i]->minimumSize(), QSize(i == 0 ? 0 : 20, 20));
             QCOMPARE(labels[i]->styleSheet(), QStringLiteral("padding:0px 3px;"));
         }
+    }
+
+    // In the window's first size the cursor, encoding and indentation of a
+    // document are shown whole; the message gives way.
+    void statusLabelsFitTheDefaultWindow()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a rather long file name for the status bar.txt"));
+        TestSupport::writeFile(path, QByteArray("    one\r\n        two\r\n"));
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TestSupport::dropFile(w, path);
+        QApplication::processEvents();
+        const QList<QLabel *> labels = statusLabels(w);
+        for (int i = 1; i < labels.size(); ++i)
+            QVERIFY2(labels[i]->width() >= labels[i]->sizeHint().width(), qPrintable(labels[i]->text()));
     }
 
     void centralArea()
