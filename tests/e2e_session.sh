@@ -3,21 +3,7 @@
 # each cursor is moved, and it is quit with Ctrl+Q; started again without
 # arguments it has both files back with their cursors where they were.
 # Usage: e2e_session.sh PATH-TO-VARNEDIT
-set -uo pipefail
-editor="$1"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-for tool in xvfb-run xdotool; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
-done
-[ -x "$editor" ] || fail "no editor at $editor"
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$XDG_CONFIG_HOME/Varn" "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
+. "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 first="$work/first file.txt"
 second="$work/second.txt"
 printf 'alpha\nbravo\ncharlie\ndelta\n' > "$first"

@@ -4,21 +4,7 @@
 # Ctrl+S, and the editor quit with Ctrl+Q. The file must hold the text, and
 # the log line and the settings file must be in the test's own config folder.
 # Usage: e2e_xvfb.sh PATH-TO-VARNEDIT
-set -uo pipefail
-editor="$1"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-for tool in xvfb-run xdotool; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
-done
-[ -x "$editor" ] || fail "no editor at $editor"
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_STATE_HOME="$work/state"
-mkdir -p "$XDG_CONFIG_HOME/Varn" "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
+. "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 file="$work/notes file.txt"
 printf 'first line\n' > "$file"
 
