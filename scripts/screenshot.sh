@@ -12,8 +12,8 @@ install_missing imagemagick
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config"
-mkdir -p "$XDG_CONFIG_HOME"
+export XDG_CONFIG_HOME="$work/config" HOME="$work/home" XDG_STATE_HOME="$work/state"
+mkdir -p "$XDG_CONFIG_HOME" "$HOME"
 cat > "$work/demo.cpp" <<'CPP'
 #include <cstdio>
 #include <vector>
@@ -41,7 +41,6 @@ for _ in $(seq 1 100); do
 done
 sleep 0.5
 xdotool windowfocus --sync "$wid"
-xdotool key F12
 xdotool key F5
 sleep 4
 import -window "$wid" "$3"
