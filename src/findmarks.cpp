@@ -66,6 +66,7 @@ void FindMarks::setEditor(QPlainTextEdit *editor)
         disconnect(connection);
     m_editorConnections.clear();
     m_editor = editor;
+    m_viewport = editor ? editor->viewport() : nullptr;
     m_marksStale = true;
     if (!editor)
         return;
@@ -123,7 +124,7 @@ bool FindMarks::eventFilter(QObject *watched, QEvent *event)
             setShown(true);
         else if (event->type() == QEvent::Hide)
             setShown(false);
-    } else if (m_editor && watched == m_editor->viewport() && event->type() == QEvent::Resize) {
+    } else if (watched == m_viewport && event->type() == QEvent::Resize) {
         m_marksStale = true;
         scheduleUpdate();
     }

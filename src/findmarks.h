@@ -54,6 +54,9 @@ private:
     void watchDocument(QTextDocument *document);
 
     QPointer<QPlainTextEdit> m_editor;
+    // The editor's viewport, compared by address only: its resize events
+    // come while the editor may be half destroyed already.
+    QObject *m_viewport = nullptr;
     QPointer<QWidget> m_window;
     QList<QMetaObject::Connection> m_editorConnections;
     TextSearch::Query m_query;
