@@ -208,6 +208,10 @@ private:
     QString commandLine;
     bool commandLineKept = false;
     LineNumberArea *lineNumberArea = nullptr;
+    // The line count a progressive load will reach: the gutter is as wide
+    // as it needs for all of them from the first piece on, as each widening
+    // would lay out every block again.
+    int linesComing = 0;
     QFont font;
     EditingKeys editingKeys{this};
 };

@@ -82,7 +82,13 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colorWhileLoading)
     // wraps anywhere.
     setWordWrapMode(hugeLine ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     cancelLoading();
+    // The gutter gets its width for the whole text first: changed after, it
+    // would lay out again what is shown, which for a huge line is all of it,
+    // and while pieces go in, every block in at each new digit.
+    const int lines = text.count(QLatin1Char('\n')) + 1;
     if (colorWhileLoading && !hugeLine && text.size() > progressiveChars) {
+        linesComing = lines;
+        fitGutterTo(lines);
         // The loader turns the history off until it is done (loading is no
         // step to undo) and keeps the user's cursor.
         const int first = TextLoader::pieceEnd(text, 0, firstPieceChars);
@@ -90,10 +96,7 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colorWhileLoading)
         loader = new TextLoader(this, text, first, pieceChars, attachHighlighter(), this);
         connect(loader, &TextLoader::finished, this, &MdiChild::loadingFinished);
     } else {
-        // The gutter gets its width for the new text first: changed after,
-        // it would lay out again what is shown, which for a huge line is all
-        // of it.
-        fitGutterTo(text.count(QLatin1Char('\n')) + 1);
+        fitGutterTo(lines);
         setPlainText(text);
     }
     // Scanned here, where the text is at hand, and not again when the run
@@ -159,6 +162,7 @@ void MdiChild::cancelLoading()
 {
     delete loader;
     loader = nullptr;
+    linesComing = 0;
 }
 
 // While it went on, contentsChange kept the document unmodified; an edit
@@ -168,6 +172,9 @@ void MdiChild::loadingFinished(bool editedMeanwhile)
 {
     loader->deleteLater();
     loader = nullptr;
+    // Lines removed meanwhile may leave a digit fewer.
+    linesComing = 0;
+    updateLineNumberAreaWidth(0);
     if (!editedMeanwhile) {
         setUnmodified();
         openGLIncluded = openGLInFile;

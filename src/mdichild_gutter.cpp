@@ -98,7 +98,7 @@ void MdiChild::refreshLineNumberArea()
 
 int MdiChild::lineNumberAreaWidth()
 {
-    return gutterWidthFor(blockCount());
+    return gutterWidthFor(qMax(blockCount(), linesComing));
 }
 
 int MdiChild::gutterWidthFor(int lines) const
@@ -114,7 +114,7 @@ int MdiChild::gutterWidthFor(int lines) const
 
 void MdiChild::updateLineNumberAreaWidth(int /*newBlockCount*/)
 {
-    fitGutterTo(blockCount());
+    fitGutterTo(qMax(blockCount(), linesComing));
 }
 
 // Called for every change of the text; setting the margins lays out the
