@@ -7,6 +7,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 TextLoader::TextLoader(QTextDocument *document, const QString &text, int from, int pieceSize,
                        Highlighter *highlighter, QObject *parent)
     : QObject(parent)
@@ -94,6 +98,11 @@ void TextLoader::insertNext()
     if (isDone()) {
         timer.stop();
         document->setUndoRedoEnabled(true);
+        // The pieces and the text they came from are freed, but glibc keeps
+        // most of that memory in its heap rather than giving it back.
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
         emit finished(edited);
     }
 }
