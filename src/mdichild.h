@@ -174,6 +174,7 @@ private:
     void appendFromDisk(const QString &tail);
     void cancelLoading();
     void moveToLine(int line);
+    void keepLayoutsOfHugeLines();
     void showFileError(const QString &reason);
     void showFileError(const QString &fileName, const QString &reason);
     static QColor intToColor(int value);

@@ -15,6 +15,7 @@
 #include <QTextCodec>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 
 namespace {
 // A text longer than this goes in progressively: the first piece (a few
@@ -22,6 +23,8 @@ namespace {
 const int progressiveChars = 1 << 20;
 const int firstPieceChars = 64 * 1024;
 const int pieceChars = 64 * 1024;
+// A line this long is laid out unlike the others.
+const int hugeLineChars = 100000;
 }
 
 bool MdiChild::loadFile(QString filename)
@@ -98,6 +101,8 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colorWhileLoading)
     } else {
         fitGutterTo(lines);
         setPlainText(text);
+        if (hugeLine)
+            keepLayoutsOfHugeLines();
     }
     // Scanned here, where the text is at hand, and not again when the run
     // command's template is chosen.
@@ -195,7 +200,7 @@ void MdiChild::reopenWith(const QByteArray &codec)
 
 bool MdiChild::hasHugeLine(const QString &text)
 {
-    const int huge = 100000;
+    const int huge = hugeLineChars;
     int start = 0;
     for (int at = text.indexOf(QLatin1Char('\n')); at >= 0; at = text.indexOf(QLatin1Char('\n'), start)) {
         if (at - start > huge)
@@ -203,6 +208,17 @@ bool MdiChild::hasHugeLine(const QString &text)
         start = at + 1;
     }
     return text.size() - start > huge;
+}
+
+// Qt frees a line's shaping data once the line is laid out and builds it
+// again for the whole paragraph whenever it next needs it, for each blink
+// of the cursor among others: in a huge line that is a third of a second
+// every half second. Such a line keeps its data.
+void MdiChild::keepLayoutsOfHugeLines()
+{
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        if (block.length() > hugeLineChars)
+            block.layout()->setCacheEnabled(true);
 }
 
 void MdiChild::moveToLine(int line)
