@@ -1,7 +1,8 @@
 // The find options on a 20 MB C++ document in a shown main window with the
 // find dialog open, for a plain term, a whole word and a regular expression:
 // - the first F3 after the term changed, which counts every match for
-//   "第 N 个，共 M 个" (target: at most 500 ms);
+//   "第 N 个，共 M 个" (target: at most 500 ms); for a word only on the last
+//   line, it also searches through the whole text;
 // - a further F3, which only searches on (target: at most 50 ms);
 // - marking the view's matches after a jump to the end (target: at most
 //   50 ms).
@@ -33,7 +34,9 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
     int appArgc = 1;
     QApplication app(appArgc, argv);
-    const QString big = BenchSupport::cppSample(20 * 1024 * 1024);
+    // A word on the last two lines only: a search from the start goes through
+    // the whole text.
+    const QString big = BenchSupport::cppSample(20 * 1024 * 1024) + QStringLiteral("\nvarnLastLine\nvarnLastLine\n");
 
     struct Case {
         const char *name;
@@ -44,6 +47,7 @@ int main(int argc, char **argv)
     const Case cases[] = {
         {"plain", "value", false, false},
         {"plain_whole_document", "tick(", false, false},
+        {"last_line_word", "varnLastLine", false, false},
         {"whole_word", "value", true, false},
         {"regex", "m_\\w+", false, true},
     };

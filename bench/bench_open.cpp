@@ -42,12 +42,12 @@ double ms(const QElapsedTimer &t)
     return t.nsecsElapsed() / 1e6;
 }
 
-long peakRssMb()
+long rssMb(const char *field = "VmHWM:")
 {
     QFile status("/proc/self/status");
     status.open(QIODevice::ReadOnly);
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
+        if (line.startsWith(field))
             return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
     return 0;
 }
@@ -82,6 +82,7 @@ int main(int argc, char **argv)
 
     QVector<double> bare, shown, colored, longestTurn, move, keyAnywhere, key, cascade, wheel, zoom, tabSwitch;
     QVector<double> journalCopy, journalAppend, journalOnDisk;
+    long rssLoaded = 0;
     for (int round = 0; round < rounds; ++round) {
         {
             QPlainTextEdit editor;
@@ -119,6 +120,10 @@ int main(int argc, char **argv)
         }
         colored.append(ms(t));
         longestTurn.append(longest);
+        // What the loaded document holds (with the bare editor of this
+        // round gone), in the first round.
+        if (round == 0)
+            rssLoaded = rssMb("VmRSS:");
 
         // A cursor move and one typed character in the middle of the text
         // (of its one line, for a file of one huge line), with the status
@@ -220,9 +225,9 @@ int main(int argc, char **argv)
     std::printf("cursor_move_ms=%.1f keystroke_anywhere_median_ms=%.1f worst_ms=%.1f ", BenchSupport::median(move),
                 BenchSupport::median(keyAnywhere), *std::max_element(keyAnywhere.cbegin(), keyAnywhere.cend()));
     std::printf("keystroke_ms=%.1f comment_cascade_ms=%.0f ctrl_wheel_ms=%.0f zoom_in_ms=%.0f tab_switch_ms=%.0f "
-                "peak_rss_mb=%ld\n",
+                "rss_loaded_mb=%ld peak_rss_mb=%ld\n",
                 BenchSupport::median(key), BenchSupport::median(cascade), BenchSupport::median(wheel),
-                BenchSupport::median(zoom), BenchSupport::median(tabSwitch), peakRssMb());
+                BenchSupport::median(zoom), BenchSupport::median(tabSwitch), rssLoaded, rssMb());
     std::printf("journal_full_copy_longest_turn_ms=%.1f on_disk_after_the_edit_ms=%.0f journal_edits_write_ms=%.2f\n",
                 BenchSupport::median(journalCopy), BenchSupport::median(journalOnDisk),
                 BenchSupport::median(journalAppend));

@@ -90,7 +90,7 @@ DocumentFile::Read DocumentFile::read(const QString &path, const QByteArray &cod
 
     EncodingProbe::Choice choice{QTextCodec::codecForName(codec), QString::fromLatin1(codec).toUpper()};
     if (!choice.codec)
-        choice = EncodingProbe::choose(EncodingProbe::probe(path), bytes);
+        choice = EncodingProbe::choose(EncodingProbe::probe(path, bytes), bytes);
     result.decoded = TextFile::decode(bytes, choice.codec);
     result.encodingName = choice.name;
     result.ok = true;

@@ -6,6 +6,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <array>
 #include <uchardet.h>
 
 namespace EncodingProbe {
@@ -17,6 +18,67 @@ QString probe(const QString &path)
                   {QStringLiteral("--mime-encoding"), QStringLiteral("--"), path});
     process.waitForFinished(30000);
     return encodingFromOutput(QString::fromUtf8(process.readAllStandardOutput()), path);
+}
+
+QString probe(const QString &path, const QByteArray &bytes)
+{
+    const QString known = textAnswer(bytes);
+    return known.isEmpty() ? probe(path) : known;
+}
+
+namespace {
+
+// The length of the UTF-8 sequence at `at` (lead byte `lead`, 0xC2 to
+// 0xF4), or 0 where it is not one: cut short, overlong, a surrogate, or
+// beyond U+10FFFF.
+int utf8SequenceLength(const uchar *at, const uchar *end, uchar lead)
+{
+    const int length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (end - at < length)
+        return 0;
+    // The second byte's range depends on the lead; the others are 80-BF.
+    const uchar second = at[1];
+    const uchar low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const uchar high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (second < low || second > high)
+        return 0;
+    for (int i = 2; i < length; ++i)
+        if ((at[i] & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+} // namespace
+
+QString textAnswer(const QByteArray &bytes)
+{
+    // 0: text; 1: a byte `file` does not take for text (controls but BEL to
+    // CR and ESC, which ISO-2022 uses; DEL; never in UTF-8); 2: a lead byte.
+    static const auto kinds = [] {
+        std::array<uchar, 256> table{};
+        for (int c = 0; c < 0x20; ++c)
+            table[c] = (c >= 0x07 && c <= 0x0D) || c == 0x1B ? 0 : 1;
+        table[0x7F] = 1;
+        for (int c = 0x80; c < 0x100; ++c)
+            table[c] = c >= 0xC2 && c <= 0xF4 ? 2 : 1;
+        return table;
+    }();
+    const auto *at = reinterpret_cast<const uchar *>(bytes.constData());
+    const uchar *end = at + bytes.size();
+    bool ascii = true;
+    while (at < end) {
+        const uchar kind = kinds[*at];
+        if (kind == 0) {
+            ++at;
+            continue;
+        }
+        const int length = kind == 2 ? utf8SequenceLength(at, end, *at) : 0;
+        if (length == 0)
+            return QString();
+        ascii = false;
+        at += length;
+    }
+    return ascii ? QStringLiteral("US-ASCII") : QStringLiteral("UTF-8");
 }
 
 QString encodingFromOutput(const QString &output, const QString &path)

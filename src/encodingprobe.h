@@ -13,6 +13,15 @@ namespace EncodingProbe {
 // Runs "file --mime-encoding -- path" (no shell) and returns the encoding it
 // names, upper-cased; empty when the program is missing or says nothing.
 QString probe(const QString &path);
+// The same for a file holding `bytes`, without starting the program where
+// textAnswer() knows what it would say.
+QString probe(const QString &path, const QByteArray &bytes);
+
+// What `file` names bytes that are text in ASCII or UTF-8: US-ASCII or
+// UTF-8 (or its answer for such bytes, which choose() takes the same way).
+// Empty for anything else: binary data, control characters `file` does not
+// count as text, any other encoding.
+QString textAnswer(const QByteArray &bytes);
 
 // The encoding named in the probe's output "path: encoding\n". The text after
 // the path itself is taken first, so that a path holding ": " is understood.

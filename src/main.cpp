@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QStringList>
 
+#include <cstdlib>
+
 namespace {
 
 // Without a desktop that names an icon theme, Qt looks only in hicolor,
@@ -63,12 +65,21 @@ void answerHelpOrVersion(int argc, char **argv)
     parser.showVersion();
 }
 
+// Nothing here draws with OpenGL, and loading the GL integration at start
+// (Mesa and its compiler) costs tens of milliseconds before the first paint
+// and tens of megabytes of memory. A choice of the user's stays.
+void skipOpenGL()
+{
+    setenv("QT_XCB_GL_INTEGRATION", "none", 0);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qSetMessagePattern(QStringLiteral("[ %{file}: %{line} ] %{message}"));
     answerHelpOrVersion(argc, argv);
+    skipOpenGL();
     QApplication app(argc, argv);
     setIdentity();
     Translations::installQtTranslations(&app);

@@ -217,6 +217,7 @@ private:
     void appendFromDisk(const QString &tail);
     void cancelLoading();
     void moveToLine(int line);
+    void keepLayoutsOfHugeLines();
     void showFileError(const QString &reason);
     void showFileError(const QString &fileName, const QString &reason);
     static QColor intToColor(int value);
@@ -258,6 +259,10 @@ private:
     QString commandLine;
     bool commandLineKept = false;
     LineNumberArea *lineNumberArea = nullptr;
+    // The line count a progressive load will reach: the gutter is as wide
+    // as it needs for all of them from the first piece on, as each widening
+    // would lay out every block again.
+    int linesComing = 0;
     QFont font;
     // The font the document started with, which 重置缩放 goes back to.
     QFont startFont;

@@ -16,6 +16,7 @@
 #include <QTextCodec>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 
 namespace {
 // A text longer than this goes in progressively: the first piece (a few
@@ -23,6 +24,8 @@ namespace {
 const int progressiveChars = 1 << 20;
 const int firstPieceChars = 64 * 1024;
 const int pieceChars = 64 * 1024;
+// A line this long is laid out unlike the others.
+const int hugeLineChars = 100000;
 }
 
 bool MdiChild::loadFile(QString filename)
@@ -90,7 +93,13 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colorWhileLoading)
     // wraps anywhere.
     setWordWrapMode(hugeLine ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     cancelLoading();
+    // The gutter gets its width for the whole text first: changed after, it
+    // would lay out again what is shown, which for a huge line is all of it,
+    // and while pieces go in, every block in at each new digit.
+    const int lines = text.count(QLatin1Char('\n')) + 1;
     if (colorWhileLoading && !hugeLine && text.size() > progressiveChars) {
+        linesComing = lines;
+        fitGutterTo(lines);
         // The loader turns the history off until it is done (loading is no
         // step to undo) and keeps the user's cursor.
         const int first = TextLoader::pieceEnd(text, 0, firstPieceChars);
@@ -98,11 +107,10 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colorWhileLoading)
         loader = new TextLoader(this, text, first, pieceChars, attachHighlighter(), this);
         connect(loader, &TextLoader::finished, this, &MdiChild::loadingFinished);
     } else {
-        // The gutter gets its width for the new text first: changed after,
-        // it would lay out again what is shown, which for a huge line is all
-        // of it.
-        fitGutterTo(text.count(QLatin1Char('\n')) + 1);
+        fitGutterTo(lines);
         setPlainText(text);
+        if (hugeLine)
+            keepLayoutsOfHugeLines();
     }
     // Scanned here, where the text is at hand, and not again when the run
     // command's template is chosen.
@@ -205,6 +213,7 @@ void MdiChild::cancelLoading()
 {
     delete loader;
     loader = nullptr;
+    linesComing = 0;
 }
 
 // While it went on, contentsChange kept the document unmodified; an edit
@@ -214,6 +223,9 @@ void MdiChild::loadingFinished(bool editedMeanwhile)
 {
     loader->deleteLater();
     loader = nullptr;
+    // Lines removed meanwhile may leave a digit fewer.
+    linesComing = 0;
+    updateLineNumberAreaWidth(0);
     if (!editedMeanwhile) {
         setUnmodified();
         openGLIncluded = openGLInFile;
@@ -234,7 +246,7 @@ void MdiChild::reopenWith(const QByteArray &codec)
 
 bool MdiChild::hasHugeLine(const QString &text)
 {
-    const int huge = 100000;
+    const int huge = hugeLineChars;
     int start = 0;
     for (int at = text.indexOf(QLatin1Char('\n')); at >= 0; at = text.indexOf(QLatin1Char('\n'), start)) {
         if (at - start > huge)
@@ -242,6 +254,17 @@ bool MdiChild::hasHugeLine(const QString &text)
         start = at + 1;
     }
     return text.size() - start > huge;
+}
+
+// Qt frees a line's shaping data once the line is laid out and builds it
+// again for the whole paragraph whenever it next needs it, for each blink
+// of the cursor among others: in a huge line that is a third of a second
+// every half second. Such a line keeps its data.
+void MdiChild::keepLayoutsOfHugeLines()
+{
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        if (block.length() > hugeLineChars)
+            block.layout()->setCacheEnabled(true);
 }
 
 void MdiChild::moveToLine(int line)

@@ -134,7 +134,7 @@ void MdiChild::refreshLineNumberArea()
 
 int MdiChild::lineNumberAreaWidth()
 {
-    return gutterWidthFor(blockCount());
+    return gutterWidthFor(qMax(blockCount(), linesComing));
 }
 
 int MdiChild::gutterWidthFor(int lines) const
@@ -150,7 +150,7 @@ int MdiChild::gutterWidthFor(int lines) const
 
 void MdiChild::updateLineNumberAreaWidth(int /*newBlockCount*/)
 {
-    fitGutterTo(blockCount());
+    fitGutterTo(qMax(blockCount(), linesComing));
 }
 
 // Called for every change of the text; setting the margins lays out the

@@ -7,6 +7,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 TextLoader::TextLoader(QTextDocument *document, const QString &text, int from, int pieceSize,
                        ShownBlocksHighlighter *highlighter, QObject *parent)
     : QObject(parent)
@@ -45,6 +49,31 @@ TextLoader::TextLoader(QPlainTextEdit *editor, const QString &text, int from, in
     : TextLoader(editor->document(), text, from, pieceSize, highlighter, parent)
 {
     this->editor = editor;
+    // The first screen is painted before the first turn of pieces: the
+    // window would otherwise wait for that turn (and the paint come only
+    // when the window system's expose arrives after it). An editor not
+    // shown meanwhile is loaded all the same, a little later.
+    if (timer.isActive()) {
+        timer.stop();
+        editor->viewport()->installEventFilter(this);
+        QTimer::singleShot(200, this, [this] { startAfterPaint(); });
+    }
+}
+
+bool TextLoader::eventFilter(QObject *watched, QEvent *event)
+{
+    // Started here, the first turn comes after this paint.
+    if (event->type() == QEvent::Paint)
+        startAfterPaint();
+    return QObject::eventFilter(watched, event);
+}
+
+void TextLoader::startAfterPaint()
+{
+    if (editor)
+        editor->viewport()->removeEventFilter(this);
+    if (!isDone() && !timer.isActive())
+        timer.start();
 }
 
 // A load cut short (the file read again) ends with the history on, too.
@@ -94,6 +123,11 @@ void TextLoader::insertNext()
     if (isDone()) {
         timer.stop();
         document->setUndoRedoEnabled(true);
+        // The pieces and the text they came from are freed, but glibc keeps
+        // most of that memory in its heap rather than giving it back.
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
         emit finished(edited);
     }
 }

@@ -58,7 +58,11 @@ signals:
     // Everything is in and the history is on again.
     void finished(bool editedMeanwhile);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void startAfterPaint();
     void insertNext();
     void keepCursor();
 

@@ -23,8 +23,27 @@ int startAtOrAfter(const QStringRef &line, int at)
 // before it (backward); -1 when there is none. Matches lie within one line.
 int matchAt(const QTextDocument *document, int from, const Query &query, bool backward, int *length)
 {
+    // A plain term is looked for line by line near `from`, and beyond that
+    // in one copy of the whole text, which is several times quicker than
+    // the text of every block in turn. It holds no line break (U+2029 in
+    // the copy), so a match found there lies within one line as well.
+    const Options options = query.options();
+    const bool plain = !options.regularExpression && !options.wholeWords
+                       && !query.term().contains(QChar(QChar::ParagraphSeparator));
+    const int nearLines = 1000;
+    int lines = 0;
     QTextBlock block = document->findBlock(from);
     while (block.isValid()) {
+        if (plain && ++lines > nearLines) {
+            const QString text = document->toRawText();
+            const Qt::CaseSensitivity cs = options.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+            const int last = from - query.term().size();
+            const int at = backward ? (last < 0 ? -1 : text.lastIndexOf(query.term(), last, cs))
+                                    : text.indexOf(query.term(), from, cs);
+            if (at >= 0)
+                *length = query.term().size();
+            return at;
+        }
         const QString line = block.text();
         const int offset = from - block.position();
         const int at = backward ? query.lastIndexIn(line, offset, length)

@@ -55,6 +55,37 @@ private slots:
         QCOMPARE(EncodingProbe::encodingFromOutput(output, path), encoding);
     }
 
+    // Where the probe answers without starting `file`, it answers as `file`
+    // does; elsewhere it leaves the answer to `file`.
+    void probeWithoutTheProgram_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("ascii") << QByteArray("int x;\r\n\tint y;\f\n") << true;
+        QTest::newRow("utf-8") << QStringLiteral("héllo 中文\n").toUtf8() << true;
+        QTest::newRow("utf-8 with mark") << QByteArray("\xef\xbb\xbfh\xc3\xa9\n") << true;
+        QTest::newRow("iso-2022-jp") << QByteArray("a \x1b$B$3$s\x1b(B b\n") << true;
+        QTest::newRow("control") << QByteArray("a\x01" "b\n") << false;
+        QTest::newRow("nul") << QByteArray("a\0b\n", 4) << false;
+        QTest::newRow("latin-1") << QByteArray("caf\xe9\n") << false;
+        QTest::newRow("cut utf-8") << QByteArray("caf\xc3") << false;
+        QTest::newRow("overlong") << QByteArray("a\xc0\xaf\n") << false;
+        QTest::newRow("surrogate") << QByteArray("a\xed\xa0\x80\n") << false;
+        QTest::newRow("four bytes") << QByteArray("a\xf0\x9f\x98\x80\n") << true;
+    }
+
+    void probeWithoutTheProgram()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, known);
+        const QString path = file(QStringLiteral("probe.txt"));
+        TestSupport::writeFile(path, bytes);
+        const QString answer = EncodingProbe::textAnswer(bytes);
+        QCOMPARE(!answer.isEmpty(), known);
+        if (known)
+            QCOMPARE(answer, EncodingProbe::probe(path));
+    }
+
     void load_data()
     {
         QTest::addColumn<QString>("name");

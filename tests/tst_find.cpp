@@ -464,6 +464,13 @@ private slots:
         QTest::newRow("word characters of every script") << "名字 x" << "^\\w+" << "r" << "0-2";
         QTest::newRow("beyond the basic plane") << "\U0001F600x\U0001F600" << "x*|\\p{So}" << "r" << "0-2 2-3 3-5";
         QTest::newRow("faulty expression") << "a(b" << "(" << "r" << "";
+        // Far from where the search starts, a plain term is looked for in
+        // the whole text at once.
+        const QString lines = QString(1500, QLatin1Char('\n'));
+        QTest::newRow("far on") << lines + "abc ABC" << "abc" << "" << "1500-1503 1504-1507";
+        QTest::newRow("far on, case") << lines + "abc ABC" << "ABC" << "c" << "1504-1507";
+        QTest::newRow("far back") << "abc ABC" + lines + "x" << "abc" << "" << "0-3 4-7";
+        QTest::newRow("far, never over a line end") << lines + "ab\ncd" << "b\nc" << "" << "";
     }
 
     void matchesByOptions()
