@@ -534,6 +534,24 @@ void MainWindow::showFileState(QMdiSubWindow *window)
         LS1->setText(child->path);
 }
 
+// "name[*] - 青岚编辑器" for the active document, with its modified mark;
+// the program's name alone without one.
+void MainWindow::showDocumentTitle()
+{
+    const QString program = QStringLiteral("青岚编辑器");
+    MdiChild *child = activeDocument();
+    if (!child) {
+        setWindowModified(false);
+        setWindowTitle(program);
+        return;
+    }
+    QString name = child->windowTitle();
+    if (!name.contains(QLatin1String("[*]")))
+        name += QLatin1String("[*]");
+    setWindowTitle(name + QLatin1String(" - ") + program);
+    setWindowModified(child->isWindowModified());
+}
+
 void MainWindow::cursorPositionChange()
 {
     MdiChild *child = activeDocument();

@@ -1,6 +1,6 @@
 // The main window's side of starting and quitting: the files of the command
 // line (with the line each opens at), the session the last quit left, the
-// "最近打开" menu, "转到行…" and the window title that names the document.
+// "最近打开" menu and "转到行…".
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
@@ -18,8 +18,6 @@
 #include <QUrl>
 
 namespace {
-
-const QString programTitle = QStringLiteral("青岚编辑器");
 
 // A command-line argument as a local path: "file://" forms decoded.
 QString localName(const QString &arg)
@@ -131,21 +129,4 @@ void MainWindow::on_action_gotoLine_triggered()
         return;
     GoToLine::moveCursor(child, position);
     child->setFocus();
-}
-
-// "name[*] - 青岚编辑器" for the active document, with its modified mark;
-// the program's name alone without one.
-void MainWindow::showDocumentTitle()
-{
-    MdiChild *child = activeDocument();
-    if (!child) {
-        setWindowModified(false);
-        setWindowTitle(programTitle);
-        return;
-    }
-    QString name = child->windowTitle();
-    if (!name.contains(QLatin1String("[*]")))
-        name += QLatin1String("[*]");
-    setWindowTitle(name + QLatin1String(" - ") + programTitle);
-    setWindowModified(child->isWindowModified());
 }

@@ -143,11 +143,7 @@ private slots:
     {
         QFETCH(qint64, size);
         const QString path = dir.filePath("big.log");
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            QVERIFY(f.resize(size)); // sparse: no disk, no time
-        }
+        TestSupport::resizeFile(path, size);
         DocumentFile file;
         const DocumentFile::Read read = file.read(path);
         QVERIFY(!read.ok);

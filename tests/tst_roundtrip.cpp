@@ -477,11 +477,7 @@ private slots:
     void largeFileAsksFirst()
     {
         const QString path = dir.filePath("huge.txt");
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            QVERIFY(f.resize(65 * 1024 * 1024)); // sparse: no time to write
-        }
+        TestSupport::resizeFile(path, 65 * 1024 * 1024);
         MainWindow w;
         Boxes boxes;
         boxes.answer("否");
@@ -504,11 +500,7 @@ private slots:
     {
         QFETCH(qint64, size);
         const QString path = dir.filePath("toolarge.txt");
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            QVERIFY(f.resize(size)); // sparse
-        }
+        TestSupport::resizeFile(path, size);
         MainWindow w;
         Boxes boxes;
         boxes.answer("OK");
@@ -545,20 +537,12 @@ private slots:
         MdiChild *child = TestSupport::activeDocument(w);
         Boxes boxes;
         boxes.answer(size > 100 * 1024 * 1024 ? "OK" : "否");
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.resize(size));
-        }
+        TestSupport::resizeFile(path, size);
         QTRY_COMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen.at(0), box);
         QCOMPARE(child->toPlainText(), QStringLiteral("small\n"));
         // Asked once: the next change passes without a question.
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.resize(size + 1));
-        }
+        TestSupport::resizeFile(path, size + 1);
         QTest::qWait(1000);
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(child->toPlainText(), QStringLiteral("small\n"));

@@ -358,8 +358,7 @@ private slots:
             QVERIFY(QDir().mkpath(other));
         } else {
             makeFile(tag + "/b/big.py", "print('from big')\n");
-            QFile big(other);
-            QVERIFY(big.resize(qint64(65) << 20));
+            TestSupport::resizeFile(other, qint64(65) << 20);
         }
         MainWindow w;
         TestSupport::dropFile(w, py);

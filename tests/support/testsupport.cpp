@@ -233,6 +233,13 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), qint64(bytes.size()));
 }
 
+void resizeFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadWrite), qPrintable(path));
+    QVERIFY(file.resize(size));
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);

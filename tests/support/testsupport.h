@@ -61,6 +61,9 @@ MdiChild *activeDocument(MainWindow &window);
 // Writes a file with these bytes, creating its folder; fails the test on error.
 void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+// Sets the file's size (creating it when missing), keeping what is in it;
+// the bytes added are a hole: a file of gigabytes costs no disk and no time.
+void resizeFile(const QString &path, qint64 size);
 
 // The entry with this text in the menu or in one of its submenus.
 QAction *menuEntry(QMenu *menu, const QString &text);
