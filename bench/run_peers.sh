@@ -5,7 +5,9 @@
 # the 4 MB file at once), runs bench_open on them, and then the whole editor
 # against Geany and FeatherPad under Xvfb, each started with the files as
 # arguments and timed by settle.sh until its CPU settles, alternating
-# A B A B.
+# A B A B. Before that, the first screen of the 20 MB file and a key typed
+# early, timed from outside by bench/screenwatch.c (below). SKIP_IN_PROCESS,
+# SKIP_PAINT leave parts out; PAINT_ONLY stops after the first screens.
 # Usage: bench/run_peers.sh [pairs]   (from the top of the repository, after scripts/setup.sh)
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -50,6 +52,70 @@ echo "== in-process (offscreen), medians of 3 (of 1 for the long line)"
 for f in 4mb.cpp 20mb.cpp 20mb.py; do "$repo/build/bench/bench_open" "$work/$f" 3 2>/dev/null; done
 "$repo/build/bench/bench_open" "$work/line.txt" 1 2>/dev/null
 }
+
+# The first screen and a key typed early, seen from outside: each program is
+# started on an Xvfb of its own with openbox (every window maximised, so
+# that the three text areas cover the same rectangle), by screenwatch
+# (bench/screenwatch.c, built here), which polls the screen from the exec on
+# until text is painted in that rectangle, sends Return 0.5 s after the
+# launch (or at that first paint, if later: the peers map no window before
+# it) and waits for the window to paint it. Each run with fresh user folders
+# (a killed editor leaves a recovery journal). Rounds alternate
+# VarnEdit, Geany, FeatherPad; the summary gives medians.
+paint_rounds() {
+  install_missing gcc libx11-dev libxtst-dev openbox
+  cc -O2 -o "$work/screenwatch" "$repo/bench/screenwatch.c" -lX11 -lXtst
+  sed 's|</applications>|<application class="*"><maximized>yes</maximized><focus>yes</focus></application>&|' \
+    /etc/xdg/openbox/rc.xml > "$work/openbox.xml"
+  Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
+  local xvfb=$! openbox_pid name f i line
+  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  export DISPLAY=":$(head -n1 "$work/display")"
+  openbox --config-file "$work/openbox.xml" >/dev/null 2>&1 &
+  openbox_pid=$!
+  sleep 1
+  echo "== first screen and a key typed at 0.5 s (screenwatch, $DISPLAY): name file first_paint_ms key_ms key_paint_ms key_latency_ms"
+  for f in 20mb.cpp; do
+    for i in $(seq 1 "$pairs"); do
+      for name in varnedit geany featherpad; do
+        rm -rf "$work/paint" && mkdir -p "$work/paint/home" "$work/paint/config"
+        local cmd=("$repo/build/src/varnedit")
+        [ "$name" = geany ] && cmd=(geany -i -c "$work/paint/geany")
+        [ "$name" = featherpad ] && cmd=(featherpad)
+        line=$(HOME="$work/paint/home" XDG_CONFIG_HOME="$work/paint/config" XDG_STATE_HOME="$work/paint/state" \
+          "$work/screenwatch" -r 300,200,600,300 -k 500 -- "${cmd[@]}" "$work/$f")
+        echo "$name $f $line" | tee -a "$work/paint.log"
+        sleep 0.5
+      done
+    done
+    paint_summary "$f" first_paint_ms "first screen painted, ms from launch"
+    paint_summary "$f" key_latency_ms "key typed at 0.5 s (or at the first paint) until painted, ms"
+    paint_summary "$f" key_paint_ms "that key painted, ms from launch"
+  done
+  kill "$openbox_pid" "$xvfb"
+  wait "$openbox_pid" "$xvfb" 2>/dev/null || true
+  unset DISPLAY
+}
+# paint_summary FILE FIELD TEXT: the medians of FIELD per program, with each
+# one's ratio to Geany's.
+paint_summary() {
+  local name med geany
+  declare -A m
+  for name in varnedit geany featherpad; do
+    m[$name]=$(awk -v n="$name" -v f="$2" -v file="$1" '$1 == n && $2 == file {
+        for (i = 3; i <= NF; ++i) { split($i, kv, "="); if (kv[1] == f && kv[2] >= 0) print kv[2] } }' "$work/paint.log" \
+      | sort -n | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2); else print -1 }')
+  done
+  geany=${m[geany]}
+  printf '%s %s:' "$1" "$3"
+  for name in varnedit geany featherpad; do
+    printf ' %s %s (%s x Geany)' "$name" "${m[$name]}" \
+      "$(awk -v a="${m[$name]}" -v b="$geany" 'BEGIN { if (a >= 0 && b > 0) printf "%.2f", a / b; else print "-" }')"
+  done
+  echo
+}
+[ "${SKIP_PAINT:-}" ] || paint_rounds
+[ -z "${PAINT_ONLY:-}" ] || exit 0
 
 export XDG_CONFIG_HOME="$work/config" HOME="$work/home" XDG_STATE_HOME="$work/state"
 mkdir -p "$XDG_CONFIG_HOME" "$HOME"
