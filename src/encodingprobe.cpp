@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <uchardet.h>
 
 namespace EncodingProbe {
@@ -63,10 +64,24 @@ QString textAnswer(const QByteArray &bytes)
             table[c] = c >= 0xC2 && c <= 0xF4 ? 2 : 1;
         return table;
     }();
+    // Most of a source file is printable ASCII (20 to 7E): eight bytes of
+    // it are passed over at once (a byte below 20: (w - 20..20) & ~w has its
+    // top bit; above 7E: (w + 01..01) | w has), the rest byte by byte.
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 tops = 0x8080808080808080ULL;
     const auto *at = reinterpret_cast<const uchar *>(bytes.constData());
     const uchar *end = at + bytes.size();
     bool ascii = true;
     while (at < end) {
+        if (end - at >= 8) {
+            quint64 w;
+            std::memcpy(&w, at, sizeof w);
+            const bool printable = !((((w - 0x20 * ones) & ~w) | ((w + ones) | w)) & tops);
+            if (printable) {
+                at += 8;
+                continue;
+            }
+        }
         const uchar kind = kinds[*at];
         if (kind == 0) {
             ++at;

@@ -57,17 +57,63 @@ int genuineReplacements(const QByteArray &bytes, const QByteArray &codec)
     return count;
 }
 
+// What a decode looks for in the text, found in one pass over it: a large
+// file's text is tens of megabytes, and each pass costs milliseconds before
+// its first screen.
+struct Characters
+{
+    int nul = 0;
+    int replacement = 0; // U+FFFD
+    int cr = 0;          // every CR, also those of CRLF
+    int lf = 0;          // every LF, also those of CRLF
+    int crlf = 0;
+    int unkept = 0; // see unkeptCharacters
+};
+
+Characters charactersOf(const QString &text)
+{
+    Characters found;
+    const ushort *at = reinterpret_cast<const ushort *>(text.constData());
+    const ushort *end = at + text.size();
+    for (; at < end; ++at) {
+        const ushort c = *at;
+        // Most characters are none of those counted.
+        if (c > '\r' && c < 0x2029)
+            continue;
+        switch (c) {
+        case 0: ++found.nul; break;
+        case '\n': ++found.lf; break;
+        case '\r':
+            ++found.cr;
+            found.crlf += at + 1 < end && at[1] == '\n';
+            break;
+        case 0x2029:
+        case 0xFDD0:
+        case 0xFDD1: ++found.unkept; break;
+        case 0xFFFD: ++found.replacement; break;
+        default: break;
+        }
+    }
+    return found;
+}
+
 // The text, and how many characters the codec could not decode: invalid
 // sequences, a sequence cut off at the end, and U+FFFD that the bytes did not
 // hold themselves.
-QString decodeWith(QTextCodec *codec, const char *data, int size, const QByteArray &bytes, int *lost)
+QString decodeWith(QTextCodec *codec, const char *data, int size, const QByteArray &bytes, int *lost,
+                   Characters *found)
 {
     // The header flag keeps Qt from taking a mark off or adding one: that
     // is done here, the same way for every codec.
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     const QString text = codec->toUnicode(data, size, &state);
+    *found = charactersOf(text);
     const int invalid = state.invalidChars + (state.remainingChars > 0 ? 1 : 0);
-    const int replacements = text.count(QChar::ReplacementCharacter) - genuineReplacements(bytes, codec->name());
+    // Bytes that hold U+FFFD themselves decode to it: without one in the
+    // text there are none to look for.
+    const int replacements = found->replacement == 0
+                                 ? 0
+                                 : found->replacement - genuineReplacements(bytes, codec->name());
     *lost = qMax(invalid, replacements);
     return text;
 }
@@ -154,16 +200,17 @@ Decoded decode(const QByteArray &bytes, QTextCodec *codec)
 
     const char *data = bytes.constData() + mark.bytes.size();
     const int size = bytes.size() - mark.bytes.size();
-    QString text = decodeWith(codec, data, size, bytes, &result.lost);
-    result.hasNul = text.contains(QChar(0));
+    Characters found;
+    QString text = decodeWith(codec, data, size, bytes, &result.lost, &found);
+    result.hasNul = found.nul > 0;
     if (result.lost == 0)
         result.rewritten = rewrittenPlaces(codec, text, data, size);
 
     // The most frequent kind of break decides; the others become "\n"
     // whatever they are. "\r\r\n" is a lone CR and a CRLF.
-    const int crlf = text.count(QLatin1String("\r\n"));
-    const int cr = text.count(QLatin1Char('\r')) - crlf;
-    const int lf = text.count(QLatin1Char('\n')) - crlf;
+    const int crlf = found.crlf;
+    const int cr = found.cr - crlf;
+    const int lf = found.lf - crlf;
     if (crlf > lf && crlf >= cr)
         result.format.lineEnding = LineEnding::CRLF;
     else if (cr > lf && cr > crlf)
@@ -173,7 +220,8 @@ Decoded decode(const QByteArray &bytes, QTextCodec *codec)
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     }
-    result.unkept = unkeptCharacters(text);
+    // Turning breaks into "\n" leaves these as they are.
+    result.unkept = found.unkept;
     result.text = text;
     return result;
 }

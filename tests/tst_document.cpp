@@ -86,6 +86,33 @@ private slots:
             QCOMPARE(answer, EncodingProbe::probe(path));
     }
 
+    // The answer does not depend on where in a run of plain ASCII the byte
+    // that decides it stands (printable ASCII is passed over in words).
+    void textAnswerAtEveryPlace_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("answer");
+        const QList<QPair<QByteArray, QString>> kinds = {
+            {"\x01", QString()}, {"\x1f", QString()},       {"\x7f", QString()},
+            {"\x80", QString()}, {"\xc3", QString()},       {"\xc3\xa9", "UTF-8"},
+            {"\n", "US-ASCII"},  {"\x1b", "US-ASCII"},      {"\xe4\xb8\xad", "UTF-8"},
+            {" ", "US-ASCII"},    {"~", "US-ASCII"},          {"\xf0\x9f\x98\x80", "UTF-8"},
+        };
+        for (const auto &kind : kinds)
+            for (int place = 0; place <= 17; ++place)
+                for (const int after : {0, 1, 9}) {
+                    const QByteArray bytes = QByteArray(place, 'a') + kind.first + QByteArray(after, 'b');
+                    QTest::addRow("%s at %d, %d after", kind.first.toHex().constData(), place, after)
+                        << bytes << kind.second;
+                }
+    }
+
+    void textAnswerAtEveryPlace()
+    {
+        QFETCH(QByteArray, bytes);
+        QTEST(EncodingProbe::textAnswer(bytes), "answer");
+    }
+
     void load_data()
     {
         QTest::addColumn<QString>("name");

@@ -695,6 +695,11 @@ private slots:
         QTest::newRow("one CR among LF") << QByteArray("a\rb\nc\nd\n") << QByteArray("UTF-8") << 0 << true << "LF";
         QTest::newRow("stray CR before CRLF") << QByteArray("a\r\r\nb\n") << QByteArray("UTF-8") << 0 << true << "LF";
         QTest::newRow("CRLF and CR tie") << QByteArray("a\r\nb\rc") << QByteArray("UTF-8") << 0 << true << "CRLF";
+        QTest::newRow("CR at the very end") << QByteArray("a\nb\nc\r") << QByteArray("UTF-8") << 0 << true << "LF";
+        QTest::newRow("CRLF at the very end") << QByteArray("a\r\n") << QByteArray("UTF-8") << 0 << false << "CRLF";
+        QTest::newRow("CR CR LF LF") << QByteArray("\r\r\n\n") << QByteArray("UTF-8") << 0 << true << "LF";
+        QTest::newRow("genuine and lost replacement") << QByteArray("\xef\xbf\xbd\xff\xef\xbf\xbd") << QByteArray("UTF-8") << 1 << false << "LF";
+        QTest::newRow("genuine in UTF-16LE") << QByteArray("\xfd\xff\n\0", 4) << QByteArray("UTF-16LE") << 0 << false << "LF";
     }
 
     void decode()
@@ -733,6 +738,7 @@ private slots:
         QTest::newRow("U+2029") << QByteArray("a\xe2\x80\xa9" "b") << QByteArray("UTF-8") << 0 << 1;
         QTest::newRow("U+FDD0 U+FDD1") << QByteArray("\xef\xb7\x90\xef\xb7\x91") << QByteArray("UTF-8") << 0 << 2;
         QTest::newRow("U+2029 in UTF-16LE") << QByteArray("\x29\x20") << QByteArray("UTF-16LE") << 0 << 1;
+        QTest::newRow("all three, CR between") << QByteArray("\xe2\x80\xa9\r\xef\xb7\x90\r\n\xef\xb7\x91") << QByteArray("UTF-8") << 0 << 3;
     }
 
     void decodeFindsWhatASaveChanges()
@@ -744,6 +750,28 @@ private slots:
         QTEST(d.rewritten, "rewritten");
         QTEST(d.unkept, "unkept");
         QCOMPARE(d.lossy(), d.rewritten + d.unkept > 0);
+    }
+
+    // A NUL anywhere makes the read lossy (the text widget cannot hold it).
+    void decodeSeesNul_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<bool>("nul");
+        QTest::newRow("none") << QByteArray("a\r\nb") << QByteArray("UTF-8") << false;
+        QTest::newRow("first") << QByteArray("\0a\n", 3) << QByteArray("UTF-8") << true;
+        QTest::newRow("after CR") << QByteArray("a\r\0", 3) << QByteArray("UTF-8") << true;
+        QTest::newRow("last") << QByteArray("ab\n\0", 4) << QByteArray("UTF-8") << true;
+        QTest::newRow("UTF-16LE") << QByteArray("a\0\0\0", 4) << QByteArray("UTF-16LE") << true;
+    }
+
+    void decodeSeesNul()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, codec);
+        const TextFile::Decoded d = TextFile::decode(bytes, QTextCodec::codecForName(codec));
+        QTEST(d.hasNul, "nul");
+        QTEST(d.lossy(), "nul");
     }
 
     void mixedLineEndingsAreSaidAtOpen_data()
