@@ -6,13 +6,13 @@ namespace CommandTemplate {
 
 bool includesOpenGL(const QString &text)
 {
-    const QLatin1String include("#include");
-    for (int at = text.indexOf(include); at >= 0; at = text.indexOf(include, at + 1)) {
-        if (at > 0 && text.at(at - 1) != QLatin1Char('\n'))
-            continue;
-        const int end = text.indexOf(QLatin1Char('\n'), at);
-        const QStringRef line = text.midRef(at, end < 0 ? -1 : end - at);
-        if (line.contains(QLatin1String("#include <GL/")))
+    // An include line (one that begins with "#include") naming a GL header
+    // anywhere in it. Looked for from the rare GL include back to its
+    // line's start, so that a large file's many other includes cost nothing.
+    const QLatin1String gl("#include <GL/");
+    for (int at = text.indexOf(gl); at >= 0; at = text.indexOf(gl, at + 1)) {
+        const int line = text.lastIndexOf(QLatin1Char('\n'), at) + 1;
+        if (text.midRef(line).startsWith(QLatin1String("#include")))
             return true;
     }
     return false;

@@ -4,10 +4,10 @@
 
 #include <QProcess>
 #include <QTextCodec>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <uchardet.h>
 
 namespace EncodingProbe {
@@ -64,9 +64,11 @@ QString textAnswer(const QByteArray &bytes)
             table[c] = c >= 0xC2 && c <= 0xF4 ? 2 : 1;
         return table;
     }();
-    // Most of a source file is printable ASCII (20 to 7E): eight bytes of
-    // it are passed over at once (a byte below 20: (w - 20..20) & ~w has its
-    // top bit; above 7E: (w + 01..01) | w has), the rest byte by byte.
+    // Most of a source file is printable ASCII (20 to 7E): it is passed
+    // over eight bytes at a time, up to the first other byte, which is
+    // looked at alone. In the word w, read in little-endian order, a byte
+    // below 20 sets its top bit in (w - 2020..20) & ~w, one above 7E in
+    // (w + 0101..01) | w; bytes before the first such byte set none.
     constexpr quint64 ones = 0x0101010101010101ULL;
     constexpr quint64 tops = 0x8080808080808080ULL;
     const auto *at = reinterpret_cast<const uchar *>(bytes.constData());
@@ -74,13 +76,13 @@ QString textAnswer(const QByteArray &bytes)
     bool ascii = true;
     while (at < end) {
         if (end - at >= 8) {
-            quint64 w;
-            std::memcpy(&w, at, sizeof w);
-            const bool printable = !((((w - 0x20 * ones) & ~w) | ((w + ones) | w)) & tops);
-            if (printable) {
+            const quint64 w = qFromLittleEndian<quint64>(at);
+            const quint64 other = (((w - 0x20 * ones) & ~w) | ((w + ones) | w)) & tops;
+            if (!other) {
                 at += 8;
                 continue;
             }
+            at += qCountTrailingZeroBits(other) / 8;
         }
         const uchar kind = kinds[*at];
         if (kind == 0) {

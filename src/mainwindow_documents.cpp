@@ -18,6 +18,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -316,10 +317,22 @@ struct SaveEncoding
     bool byteOrderMark;
 };
 
+// Qt keeps some names (Windows-1250, TIS-620, ...) out of its cache and
+// looks them up among all of ICU's aliases each time, tens of microseconds;
+// every save-encoding menu asks for each name a dozen times.
+QTextCodec *codecNamed(const QByteArray &name)
+{
+    static QHash<QByteArray, QTextCodec *> known;
+    auto at = known.find(name);
+    if (at == known.end())
+        at = known.insert(name, QTextCodec::codecForName(name));
+    return *at;
+}
+
 bool sameCodec(const QByteArray &a, const QByteArray &b)
 {
-    QTextCodec *codec = QTextCodec::codecForName(a);
-    return codec && codec == QTextCodec::codecForName(b);
+    QTextCodec *codec = codecNamed(a);
+    return codec && codec == codecNamed(b);
 }
 
 } // namespace

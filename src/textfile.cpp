@@ -70,30 +70,43 @@ struct Characters
     int unkept = 0; // see unkeptCharacters
 };
 
+void countCharacter(Characters &found, const ushort *at, const ushort *end)
+{
+    switch (*at) {
+    case 0: ++found.nul; break;
+    case '\n': ++found.lf; break;
+    case '\r':
+        ++found.cr;
+        found.crlf += at + 1 < end && at[1] == '\n';
+        break;
+    case 0x2029:
+    case 0xFDD0:
+    case 0xFDD1: ++found.unkept; break;
+    case 0xFFFD: ++found.replacement; break;
+    default: break;
+    }
+}
+
 Characters charactersOf(const QString &text)
 {
     Characters found;
     const ushort *at = reinterpret_cast<const ushort *>(text.constData());
     const ushort *end = at + text.size();
-    for (; at < end; ++at) {
-        const ushort c = *at;
-        // Most characters are none of those counted.
-        if (c > '\r' && c < 0x2029)
-            continue;
-        switch (c) {
-        case 0: ++found.nul; break;
-        case '\n': ++found.lf; break;
-        case '\r':
-            ++found.cr;
-            found.crlf += at + 1 < end && at[1] == '\n';
-            break;
-        case 0x2029:
-        case 0xFDD0:
-        case 0xFDD1: ++found.unkept; break;
-        case 0xFFFD: ++found.replacement; break;
-        default: break;
-        }
+    // Those counted all lie below U+000E or from U+2029 on, and most text
+    // holds few: four characters at a time are passed over where none is. In
+    // four 16-bit lanes w, one below 000E sets its top bit in
+    // (w - 000E..000E) & ~w, one from 2029 on in (w + 5FD7..5FD7) | w.
+    constexpr quint64 ones = 0x0001000100010001ULL;
+    constexpr quint64 tops = 0x8000800080008000ULL;
+    for (; end - at >= 4; at += 4) {
+        quint64 w;
+        std::memcpy(&w, at, sizeof w);
+        if ((((w - 0x000E * ones) & ~w) | ((w + (0x8000 - 0x2029) * ones) | w)) & tops)
+            for (int i = 0; i < 4; ++i)
+                countCharacter(found, at + i, end);
     }
+    for (; at < end; ++at)
+        countCharacter(found, at, end);
     return found;
 }
 

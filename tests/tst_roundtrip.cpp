@@ -774,6 +774,41 @@ private slots:
         QTEST(d.lossy(), "nul");
     }
 
+    // What a decode finds does not depend on where in the text it stands
+    // (ordinary characters are passed over several at a time).
+    void decodeAtEveryPlace_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("found");
+        const QList<QPair<QByteArray, QString>> kinds = {
+            {"\r\n", "CRLF"}, {"\r", "CR"},           {"\n", "LF"},
+            {QByteArray(1, '\0'), "NUL"}, {"\xe2\x80\xa9", "unkept"}, {"\xef\xb7\x91", "unkept"},
+            {"\xff", "lost"},  {"\xef\xbf\xbd", "plain"}, {"\xe2\x80\xa8", "plain"},
+        };
+        for (const auto &kind : kinds)
+            for (int place = 0; place <= 9; ++place)
+                for (const int after : {0, 1, 5}) {
+                    const QByteArray bytes = QByteArray(place, 'a') + kind.first + QByteArray(after, 'b');
+                    QTest::addRow("%s at %d, %d after", kind.first.toHex().constData(), place, after)
+                        << bytes << kind.second;
+                }
+    }
+
+    void decodeAtEveryPlace()
+    {
+        QFETCH(QByteArray, bytes);
+        const TextFile::Decoded d = TextFile::decode(bytes, QTextCodec::codecForName("UTF-8"));
+        const QString ending = d.format.lineEnding == TextFile::LineEnding::CRLF ? "CRLF"
+                             : d.format.lineEnding == TextFile::LineEnding::CR   ? "CR"
+                                                                                 : "LF";
+        QString found = d.hasNul ? "NUL" : d.unkept == 1 ? "unkept" : d.lost == 1 ? "lost" : "plain";
+        if (bytes.contains('\n') || bytes.contains('\r'))
+            found = ending;
+        QTEST(found, "found");
+        QCOMPARE(d.lost + d.unkept + int(d.hasNul), found == "lost" || found == "unkept" || found == "NUL" ? 1 : 0);
+        QVERIFY(!d.mixedLineEndings);
+    }
+
     void mixedLineEndingsAreSaidAtOpen_data()
     {
         QTest::addColumn<QByteArray>("bytes");
