@@ -4,11 +4,14 @@
 
 #include <QProcess>
 #include <QTextCodec>
-#include <QtEndian>
+#include <QtAlgorithms>
 
 #include <algorithm>
 #include <array>
 #include <uchardet.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace EncodingProbe {
 
@@ -64,26 +67,31 @@ QString textAnswer(const QByteArray &bytes)
             table[c] = c >= 0xC2 && c <= 0xF4 ? 2 : 1;
         return table;
     }();
-    // Most of a source file is printable ASCII (20 to 7E): it is passed
-    // over eight bytes at a time, up to the first other byte, which is
-    // looked at alone. In the word w, read in little-endian order, a byte
-    // below 20 sets its top bit in (w - 2020..20) & ~w, one above 7E in
-    // (w + 0101..01) | w; bytes before the first such byte set none.
-    constexpr quint64 ones = 0x0101010101010101ULL;
-    constexpr quint64 tops = 0x8080808080808080ULL;
     const auto *at = reinterpret_cast<const uchar *>(bytes.constData());
     const uchar *end = at + bytes.size();
     bool ascii = true;
     while (at < end) {
-        if (end - at >= 8) {
-            const quint64 w = qFromLittleEndian<quint64>(at);
-            const quint64 other = (((w - 0x20 * ones) & ~w) | ((w + ones) | w)) & tops;
-            if (!other) {
-                at += 8;
+#ifdef __SSE2__
+        // Most of a source file is ASCII text: sixteen bytes at a time are
+        // passed over, up to the first byte of another kind, which is
+        // looked at alone below.
+        if (end - at >= 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+            // Below 20 as signed bytes: the controls and 80 to FF.
+            const __m128i low = _mm_cmplt_epi8(x, _mm_set1_epi8(0x20));
+            const __m128i textControl = _mm_or_si128(
+                _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(0x06)), _mm_cmplt_epi8(x, _mm_set1_epi8(0x0E))),
+                _mm_cmpeq_epi8(x, _mm_set1_epi8(0x1B)));
+            const __m128i other = _mm_or_si128(_mm_andnot_si128(textControl, low),
+                                               _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7F)));
+            const int mask = _mm_movemask_epi8(other);
+            if (mask == 0) {
+                at += 16;
                 continue;
             }
-            at += qCountTrailingZeroBits(other) / 8;
+            at += qCountTrailingZeroBits(uint(mask));
         }
+#endif
         const uchar kind = kinds[*at];
         if (kind == 0) {
             ++at;

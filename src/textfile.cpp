@@ -4,6 +4,9 @@
 #include <QTextCodec>
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace TextFile {
 
@@ -92,19 +95,42 @@ Characters charactersOf(const QString &text)
     Characters found;
     const ushort *at = reinterpret_cast<const ushort *>(text.constData());
     const ushort *end = at + text.size();
-    // Those counted all lie below U+000E or from U+2029 on, and most text
-    // holds few: four characters at a time are passed over where none is. In
-    // four 16-bit lanes w, one below 000E sets its top bit in
-    // (w - 000E..000E) & ~w, one from 2029 on in (w + 5FD7..5FD7) | w.
-    constexpr quint64 ones = 0x0001000100010001ULL;
-    constexpr quint64 tops = 0x8000800080008000ULL;
-    for (; end - at >= 4; at += 4) {
-        quint64 w;
-        std::memcpy(&w, at, sizeof w);
-        if ((((w - 0x000E * ones) & ~w) | ((w + (0x8000 - 0x2029) * ones) | w)) & tops)
-            for (int i = 0; i < 4; ++i)
-                countCharacter(found, at + i, end);
+    // Those counted all lie below U+000E or from U+2029 on, and but for LF
+    // are rare: a block of characters without them (LFs counted at once) is
+    // passed over, any other looked at one by one.
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lf = _mm_set1_epi16('\n');
+    const __m128i cr = _mm_set1_epi16('\r');
+    const __m128i below2029 = _mm_set1_epi16(0x2028);
+    // LFs counted per lane (each lane's count grows by at most one a block),
+    // added up before a lane could overflow and at the end.
+    __m128i lfs = zero;
+    int blocks = 0;
+    const auto addLfs = [&found, &lfs, &blocks, zero] {
+        alignas(16) quint16 lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes), lfs);
+        for (const quint16 n : lanes)
+            found.lf += n;
+        lfs = zero;
+        blocks = 0;
+    };
+    for (; end - at >= 8; at += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        const int low = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(x, zero), _mm_cmpeq_epi16(x, cr)));
+        // Up to U+2028, x - 2028 (saturated at 0) is 0.
+        const int belowHigh = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(x, below2029), zero));
+        if (low == 0 && belowHigh == 0xFFFF) {
+            lfs = _mm_sub_epi16(lfs, _mm_cmpeq_epi16(x, lf)); // a match is -1
+            if (++blocks == 0xFFFF)
+                addLfs();
+            continue;
+        }
+        for (int i = 0; i < 8; ++i)
+            countCharacter(found, at + i, end);
     }
+    addLfs();
+#endif
     for (; at < end; ++at)
         countCharacter(found, at, end);
     return found;

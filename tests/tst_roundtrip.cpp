@@ -699,6 +699,9 @@ private slots:
         QTest::newRow("CRLF at the very end") << QByteArray("a\r\n") << QByteArray("UTF-8") << 0 << false << "CRLF";
         QTest::newRow("CR CR LF LF") << QByteArray("\r\r\n\n") << QByteArray("UTF-8") << 0 << true << "LF";
         QTest::newRow("genuine and lost replacement") << QByteArray("\xef\xbf\xbd\xff\xef\xbf\xbd") << QByteArray("UTF-8") << 1 << false << "LF";
+        // More LFs than a 16-bit count holds, fewer CRLFs than the rest.
+        QTest::newRow("70000 LF, 10000 CRLF") << (QByteArray("aaaaaaa\n").repeated(70000) + QByteArray("a\r\n").repeated(10000))
+                                              << QByteArray("UTF-8") << 0 << true << "LF";
         QTest::newRow("genuine in UTF-16LE") << QByteArray("\xfd\xff\n\0", 4) << QByteArray("UTF-16LE") << 0 << false << "LF";
     }
 
