@@ -73,6 +73,7 @@ paint_rounds() {
   export DISPLAY=":$(head -n1 "$work/display")"
   openbox --config-file "$work/openbox.xml" >/dev/null 2>&1 &
   openbox_pid=$!
+  trap 'kill "$openbox_pid" "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
   sleep 1
   echo "== first screen and a key typed at 0.5 s (screenwatch, $DISPLAY): name file first_paint_ms key_ms key_paint_ms key_latency_ms"
   for f in 20mb.cpp; do
@@ -94,6 +95,7 @@ paint_rounds() {
   done
   kill "$openbox_pid" "$xvfb"
   wait "$openbox_pid" "$xvfb" 2>/dev/null || true
+  trap 'rm -rf "$work"' EXIT
   unset DISPLAY
 }
 # paint_summary FILE FIELD TEXT: the medians of FIELD per program, with each
