@@ -90,6 +90,8 @@ void MdiChild::recoverText(const QString &text, const QString &missingFile)
 // passes through contentsChange, which would show the mark again.
 void MdiChild::markModified()
 {
+    if (loader)
+        markedWhileLoading = true;
     document()->setModified(true);
     setWindowModified(true);
 }
@@ -108,8 +110,9 @@ bool MdiChild::hasUnsavedChanges() const
 void MdiChild::contentsChange()
 {
     // While a load goes on the history is off, and then Qt counts any
-    // change as a modification, colouring too; only an edit is one.
-    if (loader && !loader->editedMeanwhile())
+    // change as a modification, colouring too; only an edit is one (or a
+    // change that marked the document modified by itself).
+    if (loader && !loader->editedMeanwhile() && !markedWhileLoading)
         setUnmodified();
     // Every edit passes here; the window and its tab need to hear only of a
     // change of the mark.

@@ -51,12 +51,20 @@ TextLoader::TextLoader(QPlainTextEdit *editor, const QString &text, int from, in
     this->editor = editor;
     // The first screen is painted before the first turn of pieces: the
     // window would otherwise wait for that turn (and the paint come only
-    // when the window system's expose arrives after it). An editor not
-    // shown meanwhile is loaded all the same, a little later.
+    // when the window system's expose arrives after it). An editor in view
+    // that is not painted meanwhile starts a little later all the same. One
+    // that nobody sees (a tab behind the active one, a window not shown yet)
+    // waits for its first paint: of several files opened at once only the
+    // one shown is laid out, and the others hold no more than their first
+    // piece until the user turns to them.
     if (timer.isActive()) {
         timer.stop();
+        waiting = true;
         editor->viewport()->installEventFilter(this);
-        QTimer::singleShot(200, this, [this] { startAfterPaint(); });
+        QTimer::singleShot(200, this, [this] {
+            if (this->editor && !this->editor->viewport()->visibleRegion().isEmpty())
+                startAfterPaint();
+        });
     }
 }
 
@@ -72,6 +80,7 @@ void TextLoader::startAfterPaint()
 {
     if (editor)
         editor->viewport()->removeEventFilter(this);
+    waiting = false;
     if (!isDone() && !timer.isActive())
         timer.start();
 }

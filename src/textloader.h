@@ -47,6 +47,9 @@ public:
     // Inserts everything that is left now.
     void finish();
     bool isDone() const { return pieces.isEmpty(); }
+    // The editor was never shown yet: nothing went in beyond the first
+    // piece, and nothing does until it is (or until finish()).
+    bool isWaiting() const { return waiting && !isDone(); }
     // True only while a piece goes in: a change of the document at any other
     // time is somebody else's.
     bool isInserting() const { return inserting; }
@@ -72,6 +75,7 @@ private:
     QStringList pieces;
     bool inserting = false;
     bool edited = false;
+    bool waiting = false;
     // The user's anchor and position before a piece went in; a QTextCursor
     // would move with the text.
     QPair<int, int> cursorBeforePiece;
