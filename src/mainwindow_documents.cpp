@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QActionGroup>
+#include <QSet>
 #include <QTabBar>
 #include <QTextCodec>
 #include <QUrl>
@@ -355,12 +356,16 @@ QMenu *MainWindow::saveEncodingMenu(QWidget *parent, std::function<MdiChild *()>
     for (const SaveEncoding &encoding : first)
         add(menu, encoding);
     QMenu *others = menu->addMenu(QStringLiteral("其他"));
+    // Looked up once: every document has this menu, and a look-up by name
+    // is slow.
+    QSet<QTextCodec *> listedCodecs;
+    for (const SaveEncoding &encoding : first)
+        listedCodecs.insert(QTextCodec::codecForName(encoding.codec));
+    listedCodecs.remove(nullptr);
     for (const TextFile::EncodingGroup &encodings : TextFile::offeredEncodings()) {
         QMenu *groupMenu = nullptr;
         for (const QByteArray &name : encodings.codecs) {
-            const bool listed = std::any_of(first.begin(), first.end(),
-                                            [&name](const SaveEncoding &e) { return sameCodec(e.codec, name); });
-            if (listed)
+            if (listedCodecs.contains(QTextCodec::codecForName(name)))
                 continue;
             if (!groupMenu)
                 groupMenu = others->addMenu(encodings.title);
