@@ -29,8 +29,6 @@
 #include <QTextCodec>
 #include <QUrl>
 
-#include <algorithm>
-
 namespace {
 const QString missingOnDisk = QStringLiteral("文件已在磁盘上被删除或改名，保存时将重新创建");
 }

@@ -178,10 +178,13 @@ private slots:
     // puts the cursor there once the user turns to the document.
     void cursorPlacesWaitForTheirLine()
     {
-        TestSupport::setArguments({QStringLiteral("varnedit"), paths.at(0) + ":30000:3", paths.at(1), paths.at(2)});
+        TestSupport::setArguments(
+            {QStringLiteral("varnedit"), paths.at(0) + ":30000:3", paths.at(1), paths.at(2) + ":20000"});
         {
             MainWindow w;
             start(w);
+            // The document shown has its cursor there once loaded.
+            QCOMPARE(cursorOf(documentAt(w, 2)), qMakePair(20000, 1));
             MdiChild *placed = documentAt(w, 0);
             QVERIFY(neverLoaded(placed));
             QCOMPARE(placeOf(placed), qMakePair(30000, 3));
