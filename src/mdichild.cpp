@@ -108,17 +108,15 @@ bool MdiChild::hasUnsavedChanges() const
 void MdiChild::contentsChange()
 {
     // While a load goes on the history is off, and then Qt counts any
-    // change as a modification, colouring too; only an edit is one.
-    if (loader && !loader->editedMeanwhile())
-        setUnmodified();
+    // change as a modification, colouring too; only an edit of the user's
+    // is one, and shows at once. (Once the load is in, the loader makes
+    // those edits again with the history on, and Qt's flag is right.)
+    if (loader && !loader->isReplaying() && document()->isModified() != loader->editedMeanwhile())
+        document()->setModified(loader->editedMeanwhile());
     // Every edit passes here; the window and its tab need to hear only of a
     // change of the mark.
-    if (isWindowModified() != document()->isModified()) {
-        if (document()->isModified())
-            markModified();
-        else
-            setUnmodified();
-    }
+    if (isWindowModified() != document()->isModified())
+        setWindowModified(document()->isModified());
 }
 
 void MdiChild::setReadOnlyA(bool b)
@@ -222,48 +220,19 @@ void MdiChild::reindent()
     editingKeys.reindent();
 }
 
-// Keys that only move the cursor, select or copy need not wait for a
-// progressive load; the end of the document does.
-bool MdiChild::onlyMoves(QKeyEvent *e)
+// A key that edits goes in where the user is, while a long file goes on
+// loading (the loader makes the edit a step to undo once the file is in).
+// Undo and redo need that done first; select-all and the end of the
+// document need the whole text.
+bool MdiChild::needsWholeText(QKeyEvent *e)
 {
-    if (e->matches(QKeySequence::MoveToEndOfDocument) || e->matches(QKeySequence::SelectEndOfDocument)
-        || e->matches(QKeySequence::SelectAll))
-        return false;
-    switch (e->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_Meta:
-        return true;
-    default:
-        return e->matches(QKeySequence::Copy);
-    }
-}
-
-void MdiChild::insertFromMimeData(const QMimeData *source)
-{
-    finishLoading();
-    QPlainTextEdit::insertFromMimeData(source);
-}
-
-void MdiChild::inputMethodEvent(QInputMethodEvent *e)
-{
-    if (!e->commitString().isEmpty() || !e->preeditString().isEmpty())
-        finishLoading();
-    QPlainTextEdit::inputMethodEvent(e);
+    return e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo) || e->matches(QKeySequence::SelectAll)
+           || e->matches(QKeySequence::MoveToEndOfDocument) || e->matches(QKeySequence::SelectEndOfDocument);
 }
 
 void MdiChild::keyPressEvent(QKeyEvent *e)
 {
-    if (loader && !onlyMoves(e))
+    if (loader && needsWholeText(e))
         finishLoading();
     if (!editingKeys.keyPress(e))
         QPlainTextEdit::keyPressEvent(e);

@@ -201,8 +201,8 @@ bool MdiChild::isLoading() const
     return loader != nullptr;
 }
 
-// Whatever needs the whole text (saving, searching, a key that edits) puts
-// in the rest of a progressive load first.
+// Whatever needs the whole text (saving, searching, undo) puts in the rest
+// of a progressive load first.
 void MdiChild::finishLoading()
 {
     if (loader)
@@ -217,8 +217,8 @@ void MdiChild::cancelLoading()
 }
 
 // While it went on, contentsChange kept the document unmodified; an edit
-// in the meantime (one that did not come through the keys or a paste, which
-// finish the load first) leaves it modified.
+// in the meantime leaves it modified (the loader has made it a step to
+// undo, back to the file's text).
 void MdiChild::loadingFinished(bool editedMeanwhile)
 {
     loader->deleteLater();
