@@ -197,7 +197,7 @@ void MainWindow::on_action_copy_triggered()
 
 void MainWindow::on_action_cut_triggered()
 {
-    if (MdiChild *child = activeDocumentLoaded())
+    if (MdiChild *child = activeDocument())
         child->cut();
 }
 

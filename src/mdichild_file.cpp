@@ -221,15 +221,18 @@ void MdiChild::cancelLoading()
 // undo, back to the file's text).
 void MdiChild::loadingFinished(bool editedMeanwhile)
 {
+    // Scanned in the loader's copy of the text: taken out of the document,
+    // a long text would be copied first (0.1 s at 20 MB).
+    const QString whole = editedMeanwhile ? loader->wholeText() : QString();
+    const int openGL = !editedMeanwhile ? openGLInFile : whole.isNull() ? -1 : CommandTemplate::includesOpenGL(whole);
     loader->deleteLater();
     loader = nullptr;
     // Lines removed meanwhile may leave a digit fewer.
     linesComing = 0;
     updateLineNumberAreaWidth(0);
-    if (!editedMeanwhile) {
+    if (!editedMeanwhile)
         setUnmodified();
-        openGLIncluded = openGLInFile;
-    }
+    openGLIncluded = openGL;
     emit loaded();
 }
 

@@ -130,6 +130,7 @@ void TextLoader::insertNext()
     if (isDone()) {
         timer.stop();
         replayEdits();
+        emit finished(edited);
         // The text is freed, but glibc keeps most of that memory in its heap
         // rather than giving it back.
         text = QString();
@@ -137,7 +138,6 @@ void TextLoader::insertNext()
 #ifdef __GLIBC__
         malloc_trim(0);
 #endif
-        emit finished(edited);
     }
 }
 

@@ -59,6 +59,10 @@ public:
     bool isReplaying() const { return replaying; }
     // The document was edited while the load went on.
     bool editedMeanwhile() const { return edited; }
+    // While `finished` is emitted: the text the document holds, with the
+    // edits made meanwhile; a null string when an edit could not be
+    // followed.
+    QString wholeText() const { return tracked ? text : QString(); }
 
 signals:
     void pieceInserted();

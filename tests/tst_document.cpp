@@ -434,6 +434,21 @@ private slots:
         QVERIFY(child.isWindowModified());
     }
 
+    // The run command's template follows what was typed during the load.
+    void anIncludeTypedWhileLoadingCounts()
+    {
+        QByteArray bytes;
+        const QString path = longSourceFile(&bytes);
+        MdiChild child;
+        QSignalSpy loaded(&child, &MdiChild::loaded);
+        QVERIFY(child.loadFile(path));
+        QTest::keyClicks(&child, QStringLiteral("#include <GL/gl.h>"));
+        QTest::keyClick(&child, Qt::Key_Return);
+        QVERIFY(child.isLoading());
+        QVERIFY(loaded.wait(30000));
+        QVERIFY(child.includesOpenGL());
+    }
+
     void keysThatNeedTheWholeText_data()
     {
         QTest::addColumn<QKeySequence>("key");
