@@ -11,8 +11,10 @@
 #include "languages.h"
 #include "textloader.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMenu>
 
 MdiChild::MdiChild(QWidget *parent)
     : QPlainTextEdit(parent)
@@ -236,6 +238,37 @@ void MdiChild::keyPressEvent(QKeyEvent *e)
         finishLoading();
     if (!editingKeys.keyPress(e))
         QPlainTextEdit::keyPressEvent(e);
+}
+
+// The editor's own menu. While a long file loads, its undo takes back what
+// was typed meanwhile, and its select-all selects everything, as the keys
+// do: both put the rest in first.
+void MdiChild::contextMenuEvent(QContextMenuEvent *e)
+{
+    QMenu *menu = createStandardContextMenu(e->pos());
+    if (loader) {
+        for (QAction *standard : menu->actions()) {
+            const QString name = standard->objectName();
+            const bool undo = name == QLatin1String("edit-undo");
+            if (!undo && name != QLatin1String("select-all"))
+                continue;
+            auto *action = new QAction(standard->icon(), standard->text(), menu);
+            action->setObjectName(name);
+            action->setShortcut(standard->shortcut());
+            action->setEnabled(undo ? loader->editedMeanwhile() && !isReadOnly() : standard->isEnabled());
+            connect(action, &QAction::triggered, this, [this, undo] {
+                finishLoading();
+                if (undo)
+                    this->undo();
+                else
+                    selectAll();
+            });
+            menu->insertAction(standard, action);
+            menu->removeAction(standard);
+        }
+    }
+    menu->exec(e->globalPos());
+    delete menu;
 }
 
 // --- HTML tag tools -----------------------------------------------------

@@ -224,22 +224,29 @@ void TextLoader::replayEdits()
     }
     document->setModified(false);
     document->setUndoRedoEnabled(true);
-    // Made as the keys make them, so that the steps merge as they would
-    // have: a character removed is deleted as by Backspace, other text
-    // inserted, a selection replaced.
+    // Made as the editor makes them, so that the steps merge as they would
+    // have: a character removed is deleted as by Backspace, one typed is
+    // inserted, anything else (a paste, the input method's text, a
+    // selection replaced) goes in as one edit block.
+    auto oneCharacter = [](const QString &text) {
+        return text.size() == 1
+               || (text.size() == 2 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate());
+    };
     for (const Edit &edit : qAsConst(edits)) {
         const QString &removed = edit.removed;
-        const bool oneCharacter = removed.size() == 1
-                                  || (removed.size() == 2 && removed.at(0).isHighSurrogate()
-                                      && removed.at(1).isLowSurrogate());
-        if (edit.added.isEmpty() && oneCharacter) {
+        if (edit.added.isEmpty() && oneCharacter(removed)) {
             cursor.setPosition(edit.position + removed.size());
             cursor.deletePreviousChar();
             continue;
         }
+        const bool typed = removed.isEmpty() && oneCharacter(edit.added);
+        if (!typed)
+            cursor.beginEditBlock();
         cursor.setPosition(edit.position);
         cursor.setPosition(edit.position + removed.size(), QTextCursor::KeepAnchor);
         cursor.insertText(edit.added);
+        if (!typed)
+            cursor.endEditBlock();
     }
     edits.clear();
     if (editor) {

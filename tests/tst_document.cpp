@@ -5,7 +5,9 @@
 #include "mdichild.h"
 #include "testsupport.h"
 
+#include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -13,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QTimer>
 
 // Keys typed at one place of a document: where ("start", "middle", an
 // "indented" line, the "loaded end" of a file still loading), how many
@@ -449,21 +452,25 @@ private slots:
         QVERIFY(child.includesOpenGL());
     }
 
-    void keysThatNeedTheWholeText_data()
+    void commandsThatNeedTheWholeText_data()
     {
         QTest::addColumn<QKeySequence>("key");
-        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("menuEntry"); // of the editor's own menu, instead of the key
+        QTest::addColumn<bool>("selectsAll");
         QTest::addColumn<QString>("textAfter");
-        QTest::newRow("undo") << QKeySequence(QKeySequence::Undo) << "" << "";
-        QTest::newRow("select all") << QKeySequence(QKeySequence::SelectAll) << "all" << "typed";
+        QTest::newRow("undo key") << QKeySequence(QKeySequence::Undo) << "" << false << "";
+        QTest::newRow("select-all key") << QKeySequence(QKeySequence::SelectAll) << "" << true << "typed";
+        QTest::newRow("undo in the menu") << QKeySequence() << "edit-undo" << false << "";
+        QTest::newRow("select-all in the menu") << QKeySequence() << "select-all" << true << "typed";
     }
 
     // Undo during a load finishes it and undoes what was typed; select-all
     // selects the whole text.
-    void keysThatNeedTheWholeText()
+    void commandsThatNeedTheWholeText()
     {
         QFETCH(QKeySequence, key);
-        QFETCH(QString, selected);
+        QFETCH(QString, menuEntry);
+        QFETCH(bool, selectsAll);
         QFETCH(QString, textAfter);
         QByteArray bytes;
         const QString path = longSourceFile(&bytes);
@@ -471,13 +478,31 @@ private slots:
         QVERIFY(child.loadFile(path));
         QTest::keyClicks(&child, QStringLiteral("typed"));
         QVERIFY(child.isLoading());
-        QTest::keySequence(&child, key);
+        if (menuEntry.isEmpty()) {
+            QTest::keySequence(&child, key);
+        } else {
+            bool chosen = false;
+            QTimer::singleShot(0, this, [&] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                for (QAction *action : menu->actions()) {
+                    if (action->objectName() == menuEntry && action->isEnabled()) {
+                        action->trigger();
+                        chosen = true;
+                    }
+                }
+                menu->close();
+            });
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), child.viewport()->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(child.viewport(), &event);
+            QVERIFY(chosen);
+        }
         QVERIFY(!child.isLoading());
         const QString text = QString::fromUtf8(bytes);
         QCOMPARE(child.toPlainText(), textAfter + text);
         QCOMPARE(child.document()->isModified(), !textAfter.isEmpty());
         QCOMPARE(child.isWindowModified(), !textAfter.isEmpty());
-        QCOMPARE(child.textCursor().selectedText().size(), selected.isEmpty() ? 0 : textAfter.size() + text.size());
+        QCOMPARE(child.textCursor().selectedText().size(), selectsAll ? textAfter.size() + text.size() : 0);
     }
 
     void saveWritesAndClearsTheMark()
