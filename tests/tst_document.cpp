@@ -7,6 +7,7 @@
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
@@ -435,6 +436,29 @@ private slots:
             child.redo();
         QCOMPARE(child.toPlainText(), edited);
         QVERIFY(child.isWindowModified());
+    }
+
+    // The input method's text goes in during the load, one step to undo.
+    void inputMethodWhileLoading()
+    {
+        QByteArray bytes;
+        const QString path = longSourceFile(&bytes);
+        MdiChild child;
+        QSignalSpy loaded(&child, &MdiChild::loaded);
+        QVERIFY(child.loadFile(path));
+        QInputMethodEvent composing(QStringLiteral("ni"), {});
+        QApplication::sendEvent(&child, &composing);
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("你好"));
+        QApplication::sendEvent(&child, &committed);
+        QVERIFY(child.isLoading());
+        QVERIFY(child.isWindowModified());
+        QVERIFY(loaded.wait(30000));
+        QCOMPARE(child.toPlainText(), QStringLiteral("你好") + QString::fromUtf8(bytes));
+        child.undo();
+        QCOMPARE(child.toPlainText().toUtf8(), bytes);
+        QVERIFY(!child.isWindowModified());
+        QVERIFY(!child.document()->isUndoAvailable());
     }
 
     // The run command's template follows what was typed during the load.
