@@ -40,7 +40,7 @@ MdiChild *MainWindow::activeDocument() const
 }
 
 // The active document with its whole text in: what needs all of it (saving,
-// searching, running, printing, an edit) takes it so. The rest of a
+// searching, running, printing, undo) takes it so. The rest of a
 // progressive load goes in at once.
 MdiChild *MainWindow::activeDocumentLoaded() const
 {

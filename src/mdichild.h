@@ -207,8 +207,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void changeEvent(QEvent *e) override;
-    void insertFromMimeData(const QMimeData *source) override;
-    void inputMethodEvent(QInputMethodEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private slots:
     void contentsChange();
@@ -242,7 +241,7 @@ private:
     ShownBlocksHighlighter *highlighter() const;
 
     // Editing.
-    static bool onlyMoves(QKeyEvent *e);
+    static bool needsWholeText(QKeyEvent *e);
     void insertAtCursor(const QString &text);
     QString selectedText() const;
 

@@ -202,8 +202,8 @@ bool MdiChild::isLoading() const
     return loader != nullptr;
 }
 
-// Whatever needs the whole text (saving, searching, a key that edits) puts
-// in the rest of a progressive load first.
+// Whatever needs the whole text (saving, searching, undo) puts in the rest
+// of a progressive load first.
 void MdiChild::finishLoading()
 {
     if (loader)
@@ -269,12 +269,16 @@ void MdiChild::placeWantedCursor()
 }
 
 // While it went on, contentsChange kept the document unmodified; an edit
-// in the meantime (one that did not come through the keys or a paste, which
-// finish the load first) leaves it modified, and so does a change that
-// marked it so (a line ending chosen, the file gone on disk). The cursor
-// goes where goTo() wanted it.
+// in the meantime leaves it modified (the loader has made it a step to
+// undo, back to the file's text), and so does a change that marked it so (a
+// line ending chosen, the file gone on disk). The cursor goes where goTo()
+// wanted it.
 void MdiChild::loadingFinished(bool editedMeanwhile)
 {
+    // Scanned in the loader's copy of the text: taken out of the document,
+    // a long text would be copied first (0.1 s at 20 MB).
+    const QString whole = editedMeanwhile ? loader->wholeText() : QString();
+    const int openGL = !editedMeanwhile ? openGLInFile : whole.isNull() ? -1 : CommandTemplate::includesOpenGL(whole);
     loader->deleteLater();
     loader = nullptr;
     // Lines removed meanwhile may leave a digit fewer.
@@ -282,8 +286,7 @@ void MdiChild::loadingFinished(bool editedMeanwhile)
     updateLineNumberAreaWidth(0);
     if (!editedMeanwhile && !markedWhileLoading)
         setUnmodified();
-    if (!editedMeanwhile)
-        openGLIncluded = openGLInFile;
+    openGLIncluded = openGL;
     markedWhileLoading = false;
     placeWantedCursor();
     emit loaded();
