@@ -10,7 +10,11 @@
 // journal holds its full copy and notes each edit. Reported too: the longest
 // turn of the event loop while the journal's first full copy is taken, how
 // long after the edit that copy is on disk, and the main thread's part of a
-// later write (the edits).
+// later write (the edits). Last, a key typed 0.5 s into the load of the
+// file (while a long one is still going in): the time until it is handled
+// and until the event loop has answered it (the repaint, and at most one
+// turn of the load), whether the load went on after it, and the longest
+// turn of the event loop from the key until the file is all in.
 // Run: bench_open FILE [rounds]   (bench/run_peers.sh makes the inputs)
 #include "benchsupport.h"
 #include "documentjournal.h"
@@ -216,6 +220,40 @@ int main(int argc, char **argv)
             tabSwitch.append(ms(t));
         }
     }
+    QVector<double> typedHandled, typedAnswered, typedLongest;
+    int loadsGoingOn = 0;
+    for (int round = 0; round < rounds; ++round) {
+        MainWindow w;
+        w.resize(1000, 700);
+        w.show();
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        TestSupport::dropFile(w, file);
+        auto *child = qobject_cast<MdiChild *>(w.ui->mdiArea->currentSubWindow()->widget());
+        while (t.elapsed() < 500)
+            QApplication::processEvents();
+        const bool loading = child->isLoading();
+        t.restart();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(child, &press);
+        QApplication::sendEvent(child, &release);
+        typedHandled.append(ms(t));
+        QApplication::processEvents();
+        typedAnswered.append(ms(t));
+        loadsGoingOn += loading && child->isLoading();
+        double longest = 0;
+        while (child->isLoading()) {
+            QElapsedTimer turn;
+            turn.start();
+            QApplication::processEvents();
+            longest = std::max(longest, ms(turn));
+        }
+        typedLongest.append(longest);
+        child->document()->setModified(false);
+    }
+
     const double b = BenchSupport::median(bare);
     std::printf("file=%s mb=%.1f rounds=%d bare_set_plain_text_ms=%.0f\n", qPrintable(file),
                 text.size() / 1048576.0, rounds, b);
@@ -231,5 +269,9 @@ int main(int argc, char **argv)
     std::printf("journal_full_copy_longest_turn_ms=%.1f on_disk_after_the_edit_ms=%.0f journal_edits_write_ms=%.2f\n",
                 BenchSupport::median(journalCopy), BenchSupport::median(journalOnDisk),
                 BenchSupport::median(journalAppend));
+    std::printf("key_typed_0.5s_into_the_load_handled_ms=%.1f answered_ms=%.1f load_went_on=%d/%d "
+                "longest_turn_until_loaded_ms=%.0f\n",
+                BenchSupport::median(typedHandled), BenchSupport::median(typedAnswered), loadsGoingOn, rounds,
+                BenchSupport::median(typedLongest));
     return 0;
 }

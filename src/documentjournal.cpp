@@ -140,6 +140,10 @@ void DocumentJournal::write(bool now)
         removeJournal();
         return;
     }
+    // A document never shown holds only the first piece of its text; a
+    // modified one (its file gone on disk, say) needs all of it here.
+    if (child && child->isLoadWaiting())
+        child->finishLoading();
     if (child && child->isLoading()) {
         stopCopy();
         copyNeeded = true;

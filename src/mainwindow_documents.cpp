@@ -18,18 +18,16 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QActionGroup>
+#include <QSet>
 #include <QTabBar>
 #include <QTextCodec>
 #include <QUrl>
-
-#include <algorithm>
 
 namespace {
 const QString missingOnDisk = QStringLiteral("文件已在磁盘上被删除或改名，保存时将重新创建");
@@ -42,7 +40,7 @@ MdiChild *MainWindow::activeDocument() const
 }
 
 // The active document with its whole text in: what needs all of it (saving,
-// searching, running, printing, an edit) takes it so. The rest of a
+// searching, running, printing, undo) takes it so. The rest of a
 // progressive load goes in at once.
 MdiChild *MainWindow::activeDocumentLoaded() const
 {
@@ -317,22 +315,10 @@ struct SaveEncoding
     bool byteOrderMark;
 };
 
-// Qt keeps some names (Windows-1250, TIS-620, ...) out of its cache and
-// looks them up among all of ICU's aliases each time, tens of microseconds;
-// every save-encoding menu asks for each name a dozen times.
-QTextCodec *codecNamed(const QByteArray &name)
-{
-    static QHash<QByteArray, QTextCodec *> known;
-    auto at = known.find(name);
-    if (at == known.end())
-        at = known.insert(name, QTextCodec::codecForName(name));
-    return *at;
-}
-
 bool sameCodec(const QByteArray &a, const QByteArray &b)
 {
-    QTextCodec *codec = codecNamed(a);
-    return codec && codec == codecNamed(b);
+    QTextCodec *codec = QTextCodec::codecForName(a);
+    return codec && codec == QTextCodec::codecForName(b);
 }
 
 } // namespace
@@ -368,12 +354,16 @@ QMenu *MainWindow::saveEncodingMenu(QWidget *parent, std::function<MdiChild *()>
     for (const SaveEncoding &encoding : first)
         add(menu, encoding);
     QMenu *others = menu->addMenu(QStringLiteral("其他"));
+    // Looked up once: every document has this menu, and a look-up by name
+    // is slow.
+    QSet<QTextCodec *> listedCodecs;
+    for (const SaveEncoding &encoding : first)
+        listedCodecs.insert(QTextCodec::codecForName(encoding.codec));
+    listedCodecs.remove(nullptr);
     for (const TextFile::EncodingGroup &encodings : TextFile::offeredEncodings()) {
         QMenu *groupMenu = nullptr;
         for (const QByteArray &name : encodings.codecs) {
-            const bool listed = std::any_of(first.begin(), first.end(),
-                                            [&name](const SaveEncoding &e) { return sameCodec(e.codec, name); });
-            if (listed)
+            if (listedCodecs.contains(QTextCodec::codecForName(name)))
                 continue;
             if (!groupMenu)
                 groupMenu = others->addMenu(encodings.title);

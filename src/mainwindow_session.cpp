@@ -46,11 +46,10 @@ void MainWindow::openStartFiles(const QStringList &args)
             open(request.path);
         if (!request.position.isValid())
             continue;
-        if (QMdiSubWindow *window = windowFor(fileName)) {
-            auto *child = qobject_cast<MdiChild *>(window->widget());
-            child->finishLoading();
-            GoToLine::moveCursor(child, request.position);
-        }
+        // A long file is not loaded for it: the cursor goes there once
+        // that line is in.
+        if (QMdiSubWindow *window = windowFor(fileName))
+            qobject_cast<MdiChild *>(window->widget())->goTo(request.position);
     }
     if (args.isEmpty() && Session::restoreOnStart(settings))
         restoreSession();
@@ -82,9 +81,9 @@ void MainWindow::restoreSession()
         QMdiSubWindow *window = windowFor(entry.path);
         if (!window)
             continue;
-        auto *child = qobject_cast<MdiChild *>(window->widget());
-        child->finishLoading();
-        GoToLine::moveCursor(child, {entry.line, entry.column});
+        // Only the document shown is loaded; each of the others when the
+        // user turns to it, its cursor going where it was then.
+        qobject_cast<MdiChild *>(window->widget())->goTo({entry.line, entry.column});
         if (i == state.active)
             active = window;
     }
@@ -104,11 +103,11 @@ void MainWindow::storeSession()
         auto *child = qobject_cast<MdiChild *>(window->widget());
         if (!child || child->path.isEmpty() || !QFileInfo(child->path).isFile())
             continue;
-        const QTextCursor cursor = child->textCursor();
+        // A document never shown since the start keeps the place it came with.
+        const GoToLine::Position place = child->cursorPlace();
         if (child == current)
             state.active = state.files.size();
-        state.files.append({QFileInfo(child->path).absoluteFilePath(), cursor.blockNumber() + 1,
-                            cursor.positionInBlock() + 1});
+        state.files.append({QFileInfo(child->path).absoluteFilePath(), place.line, place.column});
     }
     Session::write(settings, state);
 }

@@ -179,13 +179,13 @@ void MainWindow::showIndentation(MdiChild *child)
 
 void MainWindow::on_action_undo_triggered()
 {
-    if (MdiChild *child = activeDocument())
+    if (MdiChild *child = activeDocumentLoaded())
         child->undo();
 }
 
 void MainWindow::on_action_redo_triggered()
 {
-    if (MdiChild *child = activeDocument())
+    if (MdiChild *child = activeDocumentLoaded())
         child->redo();
 }
 
@@ -197,7 +197,7 @@ void MainWindow::on_action_copy_triggered()
 
 void MainWindow::on_action_cut_triggered()
 {
-    if (MdiChild *child = activeDocumentLoaded())
+    if (MdiChild *child = activeDocument())
         child->cut();
 }
 

@@ -11,8 +11,10 @@
 #include "languages.h"
 #include "textloader.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMenu>
 
 MdiChild::MdiChild(QWidget *parent)
     : QPlainTextEdit(parent)
@@ -90,6 +92,8 @@ void MdiChild::recoverText(const QString &text, const QString &missingFile)
 // passes through contentsChange, which would show the mark again.
 void MdiChild::markModified()
 {
+    if (loader)
+        markedWhileLoading = true;
     document()->setModified(true);
     setWindowModified(true);
 }
@@ -108,17 +112,19 @@ bool MdiChild::hasUnsavedChanges() const
 void MdiChild::contentsChange()
 {
     // While a load goes on the history is off, and then Qt counts any
-    // change as a modification, colouring too; only an edit is one.
-    if (loader && !loader->editedMeanwhile())
-        setUnmodified();
+    // change as a modification, colouring too; only an edit of the user's
+    // is one, and shows at once, or a change that marked the document
+    // modified by itself. (Once the load is in, the loader makes those
+    // edits again with the history on, and Qt's flag is right.)
+    if (loader && !loader->isReplaying()) {
+        const bool modified = loader->editedMeanwhile() || markedWhileLoading;
+        if (document()->isModified() != modified)
+            document()->setModified(modified);
+    }
     // Every edit passes here; the window and its tab need to hear only of a
     // change of the mark.
-    if (isWindowModified() != document()->isModified()) {
-        if (document()->isModified())
-            markModified();
-        else
-            setUnmodified();
-    }
+    if (isWindowModified() != document()->isModified())
+        setWindowModified(document()->isModified());
 }
 
 void MdiChild::setReadOnlyA(bool b)
@@ -222,51 +228,53 @@ void MdiChild::reindent()
     editingKeys.reindent();
 }
 
-// Keys that only move the cursor, select or copy need not wait for a
-// progressive load; the end of the document does.
-bool MdiChild::onlyMoves(QKeyEvent *e)
+// A key that edits goes in where the user is, while a long file goes on
+// loading (the loader makes the edit a step to undo once the file is in).
+// Undo and redo need that done first; select-all and the end of the
+// document need the whole text.
+bool MdiChild::needsWholeText(QKeyEvent *e)
 {
-    if (e->matches(QKeySequence::MoveToEndOfDocument) || e->matches(QKeySequence::SelectEndOfDocument)
-        || e->matches(QKeySequence::SelectAll))
-        return false;
-    switch (e->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_Meta:
-        return true;
-    default:
-        return e->matches(QKeySequence::Copy);
-    }
-}
-
-void MdiChild::insertFromMimeData(const QMimeData *source)
-{
-    finishLoading();
-    QPlainTextEdit::insertFromMimeData(source);
-}
-
-void MdiChild::inputMethodEvent(QInputMethodEvent *e)
-{
-    if (!e->commitString().isEmpty() || !e->preeditString().isEmpty())
-        finishLoading();
-    QPlainTextEdit::inputMethodEvent(e);
+    return e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo) || e->matches(QKeySequence::SelectAll)
+           || e->matches(QKeySequence::MoveToEndOfDocument) || e->matches(QKeySequence::SelectEndOfDocument);
 }
 
 void MdiChild::keyPressEvent(QKeyEvent *e)
 {
-    if (loader && !onlyMoves(e))
+    if (loader && needsWholeText(e))
         finishLoading();
     if (!editingKeys.keyPress(e))
         QPlainTextEdit::keyPressEvent(e);
+}
+
+// The editor's own menu. While a long file loads, its undo takes back what
+// was typed meanwhile, and its select-all selects everything, as the keys
+// do: both put the rest in first.
+void MdiChild::contextMenuEvent(QContextMenuEvent *e)
+{
+    QMenu *menu = createStandardContextMenu(e->pos());
+    if (loader) {
+        for (QAction *standard : menu->actions()) {
+            const QString name = standard->objectName();
+            const bool undo = name == QLatin1String("edit-undo");
+            if (!undo && name != QLatin1String("select-all"))
+                continue;
+            auto *action = new QAction(standard->icon(), standard->text(), menu);
+            action->setObjectName(name);
+            action->setShortcut(standard->shortcut());
+            action->setEnabled(undo ? loader->editedMeanwhile() && !isReadOnly() : standard->isEnabled());
+            connect(action, &QAction::triggered, this, [this, undo] {
+                finishLoading();
+                if (undo)
+                    this->undo();
+                else
+                    selectAll();
+            });
+            menu->insertAction(standard, action);
+            menu->removeAction(standard);
+        }
+    }
+    menu->exec(e->globalPos());
+    delete menu;
 }
 
 // --- HTML tag tools -----------------------------------------------------

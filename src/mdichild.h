@@ -8,6 +8,7 @@
 
 #include "documentfile.h"
 #include "editingkeys.h"
+#include "gotoline.h"
 #include "indentation.h"
 #include "textfile.h"
 
@@ -84,6 +85,18 @@ public:
     // the rest in at once.
     bool isLoading() const;
     void finishLoading();
+    // A progressive load that waits for the editor to come into view for
+    // the first time: it is out of sight, and only the first piece is in
+    // (see TextLoader).
+    bool isLoadWaiting() const;
+
+    // Puts the cursor at a line and column (from 1, see GoToLine): at once
+    // when that line is in, else as soon as the load brings it in, unless
+    // the user moved the cursor meanwhile. Nothing more is loaded for it.
+    void goTo(const GoToLine::Position &position);
+    // The cursor's line and column (from 1), or the place goTo() is still
+    // to put it at.
+    GoToLine::Position cursorPlace() const;
     // A line over 100,000 characters: such a text is laid out uncoloured
     // first and wraps anywhere.
     static bool hasHugeLine(const QString &text);
@@ -194,8 +207,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void changeEvent(QEvent *e) override;
-    void insertFromMimeData(const QMimeData *source) override;
-    void inputMethodEvent(QInputMethodEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private slots:
     void contentsChange();
@@ -216,6 +228,8 @@ private:
     bool showRead(const DocumentFile::Read &read, bool colorWhileLoading);
     void appendFromDisk(const QString &tail);
     void cancelLoading();
+    void placeWantedCursor();
+    GoToLine::Position pendingPlace() const;
     void moveToLine(int line);
     void keepLayoutsOfHugeLines();
     void showFileError(const QString &reason);
@@ -227,7 +241,7 @@ private:
     ShownBlocksHighlighter *highlighter() const;
 
     // Editing.
-    static bool onlyMoves(QKeyEvent *e);
+    static bool needsWholeText(QKeyEvent *e);
     void insertAtCursor(const QString &text);
     QString selectedText() const;
 
@@ -263,6 +277,14 @@ private:
     // as it needs for all of them from the first piece on, as each widening
     // would lay out every block again.
     int linesComing = 0;
+    // Where goTo() is to put the cursor once the load brings that line in,
+    // and where the cursor stood then (anchor, position): moved since, it
+    // stays where the user put it.
+    GoToLine::Position wantedPlace;
+    QPair<int, int> cursorAtWanted;
+    // Marked modified while a load went on (a line ending chosen, the file
+    // gone on disk): the end of the load leaves the mark.
+    bool markedWhileLoading = false;
     QFont font;
     // The font the document started with, which 重置缩放 goes back to.
     QFont startFont;

@@ -105,6 +105,7 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colorWhileLoading)
         const int first = TextLoader::pieceEnd(text, 0, firstPieceChars);
         setPlainText(text.left(first));
         loader = new TextLoader(this, text, first, pieceChars, attachHighlighter(), this);
+        connect(loader, &TextLoader::pieceInserted, this, &MdiChild::placeWantedCursor);
         connect(loader, &TextLoader::finished, this, &MdiChild::loadingFinished);
     } else {
         fitGutterTo(lines);
@@ -201,12 +202,18 @@ bool MdiChild::isLoading() const
     return loader != nullptr;
 }
 
-// Whatever needs the whole text (saving, searching, a key that edits) puts
-// in the rest of a progressive load first.
+// Whatever needs the whole text (saving, searching, undo) puts in the rest
+// of a progressive load first.
 void MdiChild::finishLoading()
 {
     if (loader)
         loader->finish();
+}
+
+// An editor that is in view but not painted yet starts its load at once.
+bool MdiChild::isLoadWaiting() const
+{
+    return loader && loader->isWaiting() && viewport()->visibleRegion().isEmpty();
 }
 
 void MdiChild::cancelLoading()
@@ -214,22 +221,74 @@ void MdiChild::cancelLoading()
     delete loader;
     loader = nullptr;
     linesComing = 0;
+    wantedPlace = GoToLine::Position();
+    markedWhileLoading = false;
+}
+
+void MdiChild::goTo(const GoToLine::Position &position)
+{
+    wantedPlace = GoToLine::Position();
+    if (!position.isValid())
+        return;
+    // While pieces go in, the last line may be in only in part.
+    if (!loader || position.line < blockCount()) {
+        GoToLine::moveCursor(this, position);
+        return;
+    }
+    wantedPlace = position;
+    cursorAtWanted = {textCursor().anchor(), textCursor().position()};
+}
+
+// The place goTo() is still to put the cursor at; none once the user moved
+// the cursor.
+GoToLine::Position MdiChild::pendingPlace() const
+{
+    const QTextCursor cursor = textCursor();
+    if (cursor.anchor() != cursorAtWanted.first || cursor.position() != cursorAtWanted.second)
+        return GoToLine::Position();
+    return wantedPlace;
+}
+
+GoToLine::Position MdiChild::cursorPlace() const
+{
+    const GoToLine::Position pending = pendingPlace();
+    if (pending.isValid())
+        return pending;
+    const QTextCursor cursor = textCursor();
+    return {cursor.blockNumber() + 1, cursor.positionInBlock() + 1};
+}
+
+// After each piece, and when the load ends.
+void MdiChild::placeWantedCursor()
+{
+    if (!wantedPlace.isValid() || (loader && wantedPlace.line >= blockCount()))
+        return;
+    const GoToLine::Position position = pendingPlace();
+    wantedPlace = GoToLine::Position();
+    GoToLine::moveCursor(this, position);
 }
 
 // While it went on, contentsChange kept the document unmodified; an edit
-// in the meantime (one that did not come through the keys or a paste, which
-// finish the load first) leaves it modified.
+// in the meantime leaves it modified (the loader has made it a step to
+// undo, back to the file's text), and so does a change that marked it so (a
+// line ending chosen, the file gone on disk). The cursor goes where goTo()
+// wanted it.
 void MdiChild::loadingFinished(bool editedMeanwhile)
 {
+    // Scanned in the loader's copy of the text: taken out of the document,
+    // a long text would be copied first (0.1 s at 20 MB).
+    const QString whole = editedMeanwhile ? loader->wholeText() : QString();
+    const int openGL = !editedMeanwhile ? openGLInFile : whole.isNull() ? -1 : CommandTemplate::includesOpenGL(whole);
     loader->deleteLater();
     loader = nullptr;
     // Lines removed meanwhile may leave a digit fewer.
     linesComing = 0;
     updateLineNumberAreaWidth(0);
-    if (!editedMeanwhile) {
+    if (!editedMeanwhile && !markedWhileLoading)
         setUnmodified();
-        openGLIncluded = openGLInFile;
-    }
+    openGLIncluded = openGL;
+    markedWhileLoading = false;
+    placeWantedCursor();
     emit loaded();
 }
 
@@ -239,8 +298,15 @@ void MdiChild::reopenWith(const QByteArray &codec)
         return;
     if (hasUnsavedChanges() && !askReopenDiscarding(this, QFileInfo(path).fileName()))
         return;
+    // A document never shown is read as when it was opened, and still waits
+    // to be shown; the place its cursor is to go to stays.
     const int line = textCursor().blockNumber();
-    if (readFile(codec, false))
+    const GoToLine::Position pending = pendingPlace();
+    if (!readFile(codec, isLoadWaiting()))
+        return;
+    if (pending.isValid())
+        goTo(pending);
+    else
         moveToLine(line);
 }
 
@@ -300,8 +366,12 @@ void MdiChild::fileChangedOnDisk()
         followDiskChanges = false;
         return;
     }
-    // Where the user is stays: the cursor's line and the scrolled place.
+    // Where the user is stays: the cursor's line (or the place it is still
+    // to go to) and the scrolled place. A document never shown is read as
+    // when it was opened, and still waits to be shown.
     const int line = textCursor().blockNumber();
+    const GoToLine::Position pending = pendingPlace();
+    const bool waiting = isLoadWaiting();
     const int scrolled = verticalScrollBar()->value();
     // Only an unchanged text can take the file's new end.
     const DocumentFile::Read read = modified || loader ? file->read(path, file->format.codec) : file->readChange(path);
@@ -309,8 +379,11 @@ void MdiChild::fileChangedOnDisk()
         appendFromDisk(read.decoded.text);
         return;
     }
-    if (showRead(read, false)) {
-        moveToLine(line);
+    if (showRead(read, waiting)) {
+        if (pending.isValid())
+            goTo(pending);
+        else
+            moveToLine(line);
         verticalScrollBar()->setValue(scrolled);
     }
 }

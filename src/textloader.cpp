@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -11,24 +12,28 @@
 #include <malloc.h>
 #endif
 
+namespace {
+// What `text` becomes in a document: the characters that QTextCursor turns
+// into block breaks read back as "\n".
+QString asInDocument(QString text)
+{
+    for (const QChar breaking : {QChar(QChar::ParagraphSeparator), QChar(0xFDD0), QChar(0xFDD1)})
+        text.replace(breaking, QLatin1Char('\n'));
+    return text;
+}
+} // namespace
+
 TextLoader::TextLoader(QTextDocument *document, const QString &text, int from, int pieceSize,
                        ShownBlocksHighlighter *highlighter, QObject *parent)
     : QObject(parent)
     , document(document)
     , highlighter(highlighter)
+    , text(text)
+    , loaded(from)
+    , pieceSize(pieceSize)
 {
     document->setUndoRedoEnabled(false);
-    // Text changes only: a highlighter's colouring passes contentsChanged
-    // as well.
-    connect(document, &QTextDocument::contentsChange, this, [this] {
-        if (!inserting)
-            edited = true;
-    });
-    for (int at = from; at < text.size();) {
-        const int end = pieceEnd(text, at, pieceSize);
-        pieces.append(text.mid(at, end - at));
-        at = end;
-    }
+    connect(document, &QTextDocument::contentsChange, this, &TextLoader::noteChange);
     // Painting and input come between the turns of the event loop; each
     // turn takes pieces for about 50 ms, as every turn also repaints the
     // editor (which with one small piece a turn would be a tenth of the
@@ -51,12 +56,20 @@ TextLoader::TextLoader(QPlainTextEdit *editor, const QString &text, int from, in
     this->editor = editor;
     // The first screen is painted before the first turn of pieces: the
     // window would otherwise wait for that turn (and the paint come only
-    // when the window system's expose arrives after it). An editor not
-    // shown meanwhile is loaded all the same, a little later.
+    // when the window system's expose arrives after it). An editor in view
+    // that is not painted meanwhile starts a little later all the same. One
+    // that nobody sees (a tab behind the active one, a window not shown yet)
+    // waits for its first paint: of several files opened at once only the
+    // one shown is laid out, and the others hold no more than their first
+    // piece until the user turns to them.
     if (timer.isActive()) {
         timer.stop();
+        waiting = true;
         editor->viewport()->installEventFilter(this);
-        QTimer::singleShot(200, this, [this] { startAfterPaint(); });
+        QTimer::singleShot(200, this, [this] {
+            if (this->editor && !this->editor->viewport()->visibleRegion().isEmpty())
+                startAfterPaint();
+        });
     }
 }
 
@@ -72,6 +85,7 @@ void TextLoader::startAfterPaint()
 {
     if (editor)
         editor->viewport()->removeEventFilter(this);
+    waiting = false;
     if (!isDone() && !timer.isActive())
         timer.start();
 }
@@ -107,7 +121,8 @@ void TextLoader::insertNext()
         return;
     if (editor)
         cursorBeforePiece = {editor->textCursor().anchor(), editor->textCursor().position()};
-    const QString piece = pieces.takeFirst();
+    const int end = pieceEnd(text, loaded, pieceSize);
+    const QString piece = text.mid(loaded, end - loaded);
     const int firstBlock = document->blockCount() - 1;
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
@@ -118,17 +133,20 @@ void TextLoader::insertNext()
     if (highlighter)
         highlighter->colorAppended(firstBlock, piece);
     inserting = false;
+    loaded = end;
     keepCursor();
     emit pieceInserted();
     if (isDone()) {
         timer.stop();
-        document->setUndoRedoEnabled(true);
-        // The pieces and the text they came from are freed, but glibc keeps
-        // most of that memory in its heap rather than giving it back.
+        replayEdits();
+        emit finished(edited);
+        // The text is freed, but glibc keeps most of that memory in its heap
+        // rather than giving it back.
+        text = QString();
+        loaded = 0;
 #ifdef __GLIBC__
         malloc_trim(0);
 #endif
-        emit finished(edited);
     }
 }
 
@@ -144,4 +162,109 @@ void TextLoader::keepCursor()
         kept.setPosition(cursorBeforePiece.second, QTextCursor::KeepAnchor);
         editor->setTextCursor(kept);
     }
+}
+
+QString TextLoader::documentText(int position, int length) const
+{
+    QTextCursor range(document);
+    range.setPosition(position);
+    range.setPosition(position + length, QTextCursor::KeepAnchor);
+    // Not toPlainText(), which would turn every U+00A0 into a blank.
+    return range.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+}
+
+// Every change of the document that is not a piece going in. The place Qt
+// reports is right; the lengths may count the document's final paragraph
+// mark, so the added length is what stands at the place now, within the
+// text, and the removed length what makes the old length and the new agree.
+// A highlighter's colouring is reported too, as a change that removes and
+// adds the same text: it is no edit.
+void TextLoader::noteChange(int position, int charsRemoved, int charsAdded)
+{
+    Q_UNUSED(charsRemoved)
+    if (inserting || replaying || !tracked || !document)
+        return;
+    const int length = document->characterCount() - 1;
+    const int added = qBound(0, charsAdded, length - position);
+    const int removed = loaded - length + added;
+    if (position < 0 || removed < 0 || position + removed > loaded) {
+        // Not a change of the text that is in: what it was is unknown, and
+        // the edits so far cannot be taken back. They stay, as edits that
+        // are no steps to undo.
+        tracked = false;
+        edited = true;
+        edits.clear();
+        return;
+    }
+    const QString removedText = asInDocument(text.mid(position, removed));
+    const QString addedText = documentText(position, added);
+    if (removedText == addedText)
+        return;
+    text.replace(position, removed, addedText);
+    loaded += added - removed;
+    edits.append({position, removedText, addedText});
+    edited = true;
+}
+
+// Once the whole text is in: the edits made meanwhile are taken back with
+// the history still off (the document then holds the file's text), the
+// document counts as unmodified, the history goes on and the edits are made
+// again, each a step to undo. The user's cursor, selection and scrolled
+// place stay as they were.
+void TextLoader::replayEdits()
+{
+    if (!tracked || edits.isEmpty()) {
+        document->setUndoRedoEnabled(true);
+        return;
+    }
+    replaying = true;
+    QPair<int, int> user;
+    QPair<int, int> scrolled;
+    if (editor) {
+        user = {editor->textCursor().anchor(), editor->textCursor().position()};
+        scrolled = {editor->horizontalScrollBar()->value(), editor->verticalScrollBar()->value()};
+    }
+    QTextCursor cursor(document);
+    for (int i = edits.size() - 1; i >= 0; --i) {
+        const Edit &edit = edits.at(i);
+        cursor.setPosition(edit.position);
+        cursor.setPosition(edit.position + edit.added.size(), QTextCursor::KeepAnchor);
+        cursor.insertText(edit.removed);
+    }
+    document->setModified(false);
+    document->setUndoRedoEnabled(true);
+    // Made as the editor makes them, so that the steps merge as they would
+    // have: a character removed is deleted as by Backspace, one typed is
+    // inserted, anything else (a paste, the input method's text, a
+    // selection replaced) goes in as one edit block.
+    auto oneCharacter = [](const QString &text) {
+        return text.size() == 1
+               || (text.size() == 2 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate());
+    };
+    for (const Edit &edit : qAsConst(edits)) {
+        const QString &removed = edit.removed;
+        if (edit.added.isEmpty() && oneCharacter(removed)) {
+            cursor.setPosition(edit.position + removed.size());
+            cursor.deletePreviousChar();
+            continue;
+        }
+        const bool typed = removed.isEmpty() && oneCharacter(edit.added);
+        if (!typed)
+            cursor.beginEditBlock();
+        cursor.setPosition(edit.position);
+        cursor.setPosition(edit.position + removed.size(), QTextCursor::KeepAnchor);
+        cursor.insertText(edit.added);
+        if (!typed)
+            cursor.endEditBlock();
+    }
+    edits.clear();
+    if (editor) {
+        QTextCursor kept = editor->textCursor();
+        kept.setPosition(user.first);
+        kept.setPosition(user.second, QTextCursor::KeepAnchor);
+        editor->setTextCursor(kept);
+        editor->horizontalScrollBar()->setValue(scrolled.first);
+        editor->verticalScrollBar()->setValue(scrolled.second);
+    }
+    replaying = false;
 }

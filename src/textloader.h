@@ -4,8 +4,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <QTimer>
+#include <QVector>
 
 class ShownBlocksHighlighter;
 class QPlainTextEdit;
@@ -19,22 +19,27 @@ class QTextDocument;
 // lines before it left: the colours come out as from one pass.
 //
 // Loading is no step to undo: the document's history is off from the start
-// of the load to its end (or until the loader is deleted). An edit made
-// while it goes on (not one of its pieces) is noticed, so that the document
-// counts as modified afterwards; without one, the loaded text is the file's.
+// of the load to its end (or until the loader is deleted). The user may
+// edit the document meanwhile. Qt's history cannot hold those edits while
+// the loader's pieces go in without one, so the loader notes them (what
+// each removed and added, where), and once the last piece is in it takes
+// them back, turns the history on and makes them again: each is then a step
+// to undo, and undoing all of them gives the file's text, unmodified.
 class TextLoader : public QObject
 {
     Q_OBJECT
 
 public:
-    // Appends `text` from `from` on to `document`, `pieceSize` characters
-    // (rounded to a line break) at a time. The pieces are copies: the text
-    // itself need not be kept, and each piece is freed once it is in. The
-    // document's highlighter, if given, colours each piece as it goes in.
+    // Appends `text` from `from` on to `document`, which holds the text
+    // before `from`, `pieceSize` characters (rounded to a line break) at a
+    // time. The loader keeps `text` (shared, not copied) to take its pieces
+    // from and to know what an edit meanwhile removed. The document's
+    // highlighter, if given, colours each piece as it goes in.
     TextLoader(QTextDocument *document, const QString &text, int from, int pieceSize,
                ShownBlocksHighlighter *highlighter = nullptr, QObject *parent = nullptr);
     // The same for the document of an editor, whose cursor and selection
-    // stay where the user has them while pieces go in at the end.
+    // stay where the user has them while pieces go in at the end, and
+    // whose cursor and scrolled place stay while the edits are made again.
     TextLoader(QPlainTextEdit *editor, const QString &text, int from, int pieceSize,
                ShownBlocksHighlighter *highlighter = nullptr, QObject *parent = nullptr);
     ~TextLoader() override;
@@ -46,32 +51,65 @@ public:
 
     // Inserts everything that is left now.
     void finish();
-    bool isDone() const { return pieces.isEmpty(); }
+    bool isDone() const { return loaded >= text.size(); }
+    // The editor was never shown yet: nothing went in beyond the first
+    // piece, and nothing does until it is (or until finish()).
+    bool isWaiting() const { return waiting && !isDone(); }
     // True only while a piece goes in: a change of the document at any other
     // time is somebody else's.
     bool isInserting() const { return inserting; }
+    // True while the edits made meanwhile are taken back and made again.
+    bool isReplaying() const { return replaying; }
     // The document was edited while the load went on.
     bool editedMeanwhile() const { return edited; }
+    // While `finished` is emitted: the text the document holds, with the
+    // edits made meanwhile; a null string when an edit could not be
+    // followed.
+    QString wholeText() const { return tracked ? text : QString(); }
 
 signals:
     void pieceInserted();
-    // Everything is in and the history is on again.
+    // Everything is in, the edits made meanwhile are steps to undo and the
+    // history is on again.
     void finished(bool editedMeanwhile);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // One edit made while the load went on: at `position`, `removed` gave
+    // way to `added`.
+    struct Edit
+    {
+        int position;
+        QString removed;
+        QString added;
+    };
+
     void startAfterPaint();
     void insertNext();
     void keepCursor();
+    void noteChange(int position, int charsRemoved, int charsAdded);
+    QString documentText(int position, int length) const;
+    void replayEdits();
 
     QPointer<QTextDocument> document;
     QPointer<QPlainTextEdit> editor;
     QPointer<ShownBlocksHighlighter> highlighter;
-    QStringList pieces;
+    // The text the document will hold: what is in so far (with the edits
+    // made meanwhile), then what is still to come, from `loaded` on.
+    QString text;
+    int loaded = 0;
+    int pieceSize = 0;
+    QVector<Edit> edits;
     bool inserting = false;
+    bool replaying = false;
     bool edited = false;
+    bool waiting = false;
+    // False once a change could not be followed (the document no longer
+    // matches the text before `loaded`): the edits are then kept as they
+    // are, without steps to undo.
+    bool tracked = true;
     // The user's anchor and position before a piece went in; a QTextCursor
     // would move with the text.
     QPair<int, int> cursorBeforePiece;

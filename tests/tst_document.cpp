@@ -5,7 +5,10 @@
 #include "mdichild.h"
 #include "testsupport.h"
 
+#include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QInputMethodEvent>
+#include <QMenu>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -13,6 +16,19 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QTimer>
+
+// Keys typed at one place of a document: where ("start", "middle", an
+// "indented" line, the "loaded end" of a file still loading), how many
+// characters to the right are selected first, and the keys ("\b" is
+// Backspace, "\n" Enter, anything else is typed).
+struct Typing
+{
+    QString where;
+    int selected;
+    QString keys;
+};
+Q_DECLARE_METATYPE(QVector<Typing>)
 
 class TestDocument : public TestSupport::FolderTest
 {
@@ -27,6 +43,53 @@ private:
         const QString path = file(QStringLiteral("long.cpp"));
         TestSupport::writeFile(path, *bytes);
         return path;
+    }
+
+    static int placeOf(const MdiChild &child, const QString &where)
+    {
+        const int end = child.document()->characterCount() - 1;
+        if (where == QLatin1String("start"))
+            return 0;
+        if (where == QLatin1String("loaded end"))
+            return end;
+        const QTextBlock block = child.document()->findBlock(end / 2);
+        if (where == QLatin1String("indented"))
+            return block.next().position() + 2; // after "  " of a "  N */" line
+        return end / 2;
+    }
+
+    static void typeKeys(QWidget *editor, const QString &keys)
+    {
+        for (const QChar key : keys) {
+            if (key == QLatin1Char('\b'))
+                QTest::keyClick(editor, Qt::Key_Backspace);
+            else if (key == QLatin1Char('\n'))
+                QTest::keyClick(editor, Qt::Key_Return);
+            else
+                QTest::keyClicks(editor, QString(key));
+        }
+    }
+
+    // The lines around each of `blocks`, scrolled into view, are coloured
+    // as by one pass over the whole text.
+    static void verifyColouredAsOnePass(MdiChild &child, const QList<int> &blocks)
+    {
+        QTextDocument whole(child.toPlainText());
+        whole.setDocumentLayout(new QPlainTextDocumentLayout(&whole));
+        new Highlighter(&whole);
+        QCoreApplication::processEvents();
+        for (const int number : blocks) {
+            child.setTextCursor(QTextCursor(child.document()->findBlockByNumber(number)));
+            child.centerCursor();
+            QCoreApplication::processEvents();
+            int coloured = 0;
+            for (int n = qMax(0, number - 3); n < qMin(child.blockCount(), number + 4); ++n) {
+                const QTextBlock shown = child.document()->findBlockByNumber(n);
+                coloured += !shown.layout()->formats().isEmpty();
+                QCOMPARE(shown.layout()->formats(), whole.findBlockByNumber(n).layout()->formats());
+            }
+            QVERIFY(coloured > 0);
+        }
     }
 
 private slots:
@@ -306,29 +369,191 @@ private slots:
         QVERIFY(child.isWindowModified());
     }
 
-    // Saving, or a key that edits, puts the rest in first.
-    void savingOrTypingWhileLoadingTakesTheWholeFile()
+    // Saving puts the rest in first.
+    void savingWhileLoadingTakesTheWholeFile()
     {
         QByteArray bytes;
         const QString path = longSourceFile(&bytes);
-        {
-            MdiChild child;
-            QVERIFY(child.loadFile(path));
-            QVERIFY(child.isLoading());
-            QVERIFY(child.save());
-            QVERIFY(!child.isLoading());
-            QCOMPARE(TestSupport::readFile(path), bytes);
-        }
         MdiChild child;
         QVERIFY(child.loadFile(path));
         QVERIFY(child.isLoading());
-        QTest::keyClicks(&child, QStringLiteral("x"));
+        QVERIFY(child.save());
         QVERIFY(!child.isLoading());
-        QCOMPARE(child.toPlainText().toUtf8(), "x" + bytes);
+        QCOMPARE(TestSupport::readFile(path), bytes);
+    }
+
+    void typingWhileLoading_data()
+    {
+        QTest::addColumn<QVector<Typing>>("typing");
+        QTest::newRow("typed at the start") << QVector<Typing>{{"start", 0, "ab"}};
+        QTest::newRow("backspace in the middle") << QVector<Typing>{{"middle", 0, "xy\b\b\b"}};
+        QTest::newRow("a selection replaced") << QVector<Typing>{{"middle", 9, "Q"}};
+        QTest::newRow("Enter with auto-indent") << QVector<Typing>{{"indented", 0, "\nz"}};
+        QTest::newRow("at the loaded end") << QVector<Typing>{{"loaded end", 0, "tail\b"}};
+        QTest::newRow("backspace at the loaded end") << QVector<Typing>{{"loaded end", 0, "\b"}};
+        QTest::newRow("several places") << QVector<Typing>{{"middle", 0, "m"},
+                                                           {"start", 3, "S"},
+                                                           {"loaded end", 0, "e\n"},
+                                                           {"indented", 0, "\n"},
+                                                           {"middle", 0, "\b"}};
+    }
+
+    // A key that edits goes in at once, while the rest of a long file goes
+    // on loading; once it is in, the text is the file's with the edits at
+    // their places, coloured as in one pass, and undo steps back through the
+    // edits (as typing into the whole file would) to the file's text,
+    // unmodified.
+    void typingWhileLoading()
+    {
+        QFETCH(QVector<Typing>, typing);
+        QByteArray bytes;
+        const QString path = longSourceFile(&bytes);
+        MdiChild child;
+        QSignalSpy loaded(&child, &MdiChild::loaded);
+        QVERIFY(child.loadFile(path));
+        QVERIFY(child.isLoading());
+        // The same keys at the same places of the whole file.
+        MdiChild whole;
+        QVERIFY(whole.loadFile(path));
+        whole.finishLoading();
+        QVERIFY(!whole.isLoading());
+
+        QList<int> places;
+        for (const Typing &keys : typing) {
+            const int at = placeOf(child, keys.where);
+            for (MdiChild *editor : {&child, &whole}) {
+                QTextCursor cursor = editor->textCursor();
+                cursor.setPosition(at);
+                cursor.setPosition(at + keys.selected, QTextCursor::KeepAnchor);
+                editor->setTextCursor(cursor);
+                typeKeys(editor, keys.keys);
+            }
+            QVERIFY(child.isLoading());
+            const QString in = child.toPlainText();
+            QCOMPARE(in, whole.toPlainText().left(in.size()));
+            QCOMPARE(child.textCursor().position(), whole.textCursor().position());
+            places << child.textCursor().blockNumber() << child.blockCount() - 1;
+        }
+        // The mark shows at once.
         QVERIFY(child.isWindowModified());
+        const int cursor = child.textCursor().position();
+
+        QVERIFY(loaded.wait(30000));
+        const QString edited = whole.toPlainText();
+        QCOMPARE(child.toPlainText(), edited);
+        QCOMPARE(child.textCursor().position(), cursor);
+        QVERIFY(child.isWindowModified());
+        QVERIFY(child.document()->isModified());
+        places << child.blockCount() / 2 << child.blockCount() - 1;
+        verifyColouredAsOnePass(child, places);
+
+        int steps = 0;
+        while (child.document()->isUndoAvailable()) {
+            QVERIFY(steps++ < 50);
+            child.undo();
+            whole.undo();
+            QCOMPARE(child.toPlainText(), whole.toPlainText());
+        }
+        QVERIFY(steps > 0);
+        QVERIFY(!whole.document()->isUndoAvailable());
+        QCOMPARE(child.toPlainText().toUtf8(), bytes);
+        QVERIFY(!child.document()->isModified());
+        QVERIFY(!child.isWindowModified());
+        while (child.document()->isRedoAvailable())
+            child.redo();
+        QCOMPARE(child.toPlainText(), edited);
+        QVERIFY(child.isWindowModified());
+    }
+
+    // The input method's text goes in during the load, one step to undo.
+    void inputMethodWhileLoading()
+    {
+        QByteArray bytes;
+        const QString path = longSourceFile(&bytes);
+        MdiChild child;
+        QSignalSpy loaded(&child, &MdiChild::loaded);
+        QVERIFY(child.loadFile(path));
+        QInputMethodEvent composing(QStringLiteral("ni"), {});
+        QApplication::sendEvent(&child, &composing);
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("你好"));
+        QApplication::sendEvent(&child, &committed);
+        QVERIFY(child.isLoading());
+        QVERIFY(child.isWindowModified());
+        QVERIFY(loaded.wait(30000));
+        QCOMPARE(child.toPlainText(), QStringLiteral("你好") + QString::fromUtf8(bytes));
         child.undo();
         QCOMPARE(child.toPlainText().toUtf8(), bytes);
+        QVERIFY(!child.isWindowModified());
         QVERIFY(!child.document()->isUndoAvailable());
+    }
+
+    // The run command's template follows what was typed during the load.
+    void anIncludeTypedWhileLoadingCounts()
+    {
+        QByteArray bytes;
+        const QString path = longSourceFile(&bytes);
+        MdiChild child;
+        QSignalSpy loaded(&child, &MdiChild::loaded);
+        QVERIFY(child.loadFile(path));
+        QTest::keyClicks(&child, QStringLiteral("#include <GL/gl.h>"));
+        QTest::keyClick(&child, Qt::Key_Return);
+        QVERIFY(child.isLoading());
+        QVERIFY(loaded.wait(30000));
+        QVERIFY(child.includesOpenGL());
+    }
+
+    void commandsThatNeedTheWholeText_data()
+    {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("menuEntry"); // of the editor's own menu, instead of the key
+        QTest::addColumn<bool>("selectsAll");
+        QTest::addColumn<QString>("textAfter");
+        QTest::newRow("undo key") << QKeySequence(QKeySequence::Undo) << "" << false << "";
+        QTest::newRow("select-all key") << QKeySequence(QKeySequence::SelectAll) << "" << true << "typed";
+        QTest::newRow("undo in the menu") << QKeySequence() << "edit-undo" << false << "";
+        QTest::newRow("select-all in the menu") << QKeySequence() << "select-all" << true << "typed";
+    }
+
+    // Undo during a load finishes it and undoes what was typed; select-all
+    // selects the whole text.
+    void commandsThatNeedTheWholeText()
+    {
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, menuEntry);
+        QFETCH(bool, selectsAll);
+        QFETCH(QString, textAfter);
+        QByteArray bytes;
+        const QString path = longSourceFile(&bytes);
+        MdiChild child;
+        QVERIFY(child.loadFile(path));
+        QTest::keyClicks(&child, QStringLiteral("typed"));
+        QVERIFY(child.isLoading());
+        if (menuEntry.isEmpty()) {
+            QTest::keySequence(&child, key);
+        } else {
+            bool chosen = false;
+            QTimer::singleShot(0, this, [&] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                for (QAction *action : menu->actions()) {
+                    if (action->objectName() == menuEntry && action->isEnabled()) {
+                        action->trigger();
+                        chosen = true;
+                    }
+                }
+                menu->close();
+            });
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), child.viewport()->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(child.viewport(), &event);
+            QVERIFY(chosen);
+        }
+        QVERIFY(!child.isLoading());
+        const QString text = QString::fromUtf8(bytes);
+        QCOMPARE(child.toPlainText(), textAfter + text);
+        QCOMPARE(child.document()->isModified(), !textAfter.isEmpty());
+        QCOMPARE(child.isWindowModified(), !textAfter.isEmpty());
+        QCOMPARE(child.textCursor().selectedText().size(), selectsAll ? textAfter.size() + text.size() : 0);
     }
 
     void saveWritesAndClearsTheMark()

@@ -516,7 +516,8 @@ private slots:
         MdiChild *child = TestSupport::activeDocument(window);
         QVERIFY(child->isLoading());
         Recovery *recovery = recoveryOf(window);
-        // An edit while the rest goes in.
+        // Edits while the rest goes in, typed and made otherwise.
+        QTest::keyClicks(child, QStringLiteral("typed "));
         QTextCursor(child->document()).insertText(QStringLiteral("first "));
         QVERIFY(child->isLoading());
         recovery->flushAll();
@@ -525,6 +526,7 @@ private slots:
         recovery->flushAll();
         RecoveryJournal::Replay replayed = readJournal(recovery->journalOf(child));
         QCOMPARE(replayed.text, child->document()->toRawText());
+        QVERIFY(replayed.text.startsWith(QStringLiteral("first typed a line")));
         QCOMPARE(replayed.editsApplied, 0);
         QTest::keyClicks(child, QStringLiteral("y"));
         recovery->flushAll();

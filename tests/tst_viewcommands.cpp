@@ -345,6 +345,45 @@ private slots:
         QVERIFY(!windows.at(1)->isMaximized());
     }
 
+    // While a long file loads, paste and cut go in at once; undo puts the
+    // rest in first and takes them back.
+    void editCommandsDuringALoad()
+    {
+        QByteArray bytes;
+        for (int i = 0; bytes.size() < 1300000; ++i)
+            bytes += "line " + QByteArray::number(i) + "\n";
+        const QString path = file(QStringLiteral("long.txt"));
+        TestSupport::writeFile(path, bytes);
+        MainWindow w;
+        w.show();
+        TestSupport::dropFile(w, path);
+        MdiChild *child = TestSupport::activeDocument(w);
+        QVERIFY(child->isLoading());
+        QTextCursor c = child->textCursor();
+        c.setPosition(0);
+        c.setPosition(5, QTextCursor::KeepAnchor);
+        child->setTextCursor(c);
+        w.ui->action_cut->trigger();
+        w.ui->action_paste->trigger();
+        w.ui->action_paste->trigger();
+        QVERIFY(child->isLoading());
+        QVERIFY(child->isWindowModified());
+        QCOMPARE(child->toPlainText().left(12), QStringLiteral("line line 0\n"));
+        // Each paste and the cut are steps of their own.
+        w.ui->action_undo->trigger();
+        QVERIFY(!child->isLoading());
+        QCOMPARE(child->toPlainText().toUtf8(), bytes);
+        QVERIFY(child->isWindowModified());
+        w.ui->action_undo->trigger();
+        QCOMPARE(child->toPlainText().toUtf8(), bytes.mid(5));
+        w.ui->action_undo->trigger();
+        QCOMPARE(child->toPlainText().toUtf8(), bytes);
+        QVERIFY(!child->isWindowModified());
+        QVERIFY(!child->document()->isUndoAvailable());
+        w.ui->action_redo->trigger();
+        QCOMPARE(child->toPlainText().toUtf8(), bytes.mid(5));
+    }
+
     void editCommandsActOnTheActiveDocument()
     {
         MainWindow w;
