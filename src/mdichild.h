@@ -218,6 +218,7 @@ private:
     void cancelLoading();
     void moveToLine(int line);
     void keepLayoutsOfHugeLines();
+    void setTextKeepingHugeLayouts(const QString &text);
     void showFileError(const QString &reason);
     void showFileError(const QString &fileName, const QString &reason);
     static QColor intToColor(int value);

@@ -18,12 +18,18 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 // A text longer than this goes in progressively: the first piece (a few
 // screens) at once, the rest in pieces of a few milliseconds each.
 const int progressiveChars = 1 << 20;
 const int firstPieceChars = 64 * 1024;
 const int pieceChars = 64 * 1024;
+// The freed pieces are given back to the system after this many.
+const int trimEveryPieces = 32;
 // A line this long is laid out unlike the others.
 const int hugeLineChars = 100000;
 }
@@ -93,6 +99,17 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colorWhileLoading)
     // wraps anywhere.
     setWordWrapMode(hugeLine ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     cancelLoading();
+    // Every edit of a huge line shapes it again as a whole: without kerning
+    // and ligatures (which scripts that need shaping still get) that takes
+    // a third less time. Set while the text is not in yet, as a font change
+    // lays out everything again.
+    const QFont::StyleStrategy shaping = hugeLine ? QFont::PreferNoShaping : QFont::PreferDefault;
+    if (QWidget::font().styleStrategy() != shaping) {
+        QFont shown = QWidget::font();
+        shown.setStyleStrategy(shaping);
+        setPlainText(QString());
+        setFont(shown);
+    }
     // The gutter gets its width for the whole text first: changed after, it
     // would lay out again what is shown, which for a huge line is all of it,
     // and while pieces go in, every block in at each new digit.
@@ -106,11 +123,22 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colorWhileLoading)
         setPlainText(text.left(first));
         loader = new TextLoader(this, text, first, pieceChars, attachHighlighter(), this);
         connect(loader, &TextLoader::finished, this, &MdiChild::loadingFinished);
+#ifdef __GLIBC__
+        // Each piece is freed once it is in, but glibc keeps the freed room
+        // in its heap, where the growing document does not take it (its
+        // arrays are mapped on their own): given back a few megabytes at a
+        // time, it no longer adds up to the size of the text at the end.
+        connect(loader, &TextLoader::pieceInserted, loader, [pieces = 0]() mutable {
+            if (++pieces % trimEveryPieces == 0)
+                malloc_trim(0);
+        });
+#endif
     } else {
         fitGutterTo(lines);
-        setPlainText(text);
         if (hugeLine)
-            keepLayoutsOfHugeLines();
+            setTextKeepingHugeLayouts(text);
+        else
+            setPlainText(text);
     }
     // Scanned here, where the text is at hand, and not again when the run
     // command's template is chosen.
@@ -265,6 +293,24 @@ void MdiChild::keepLayoutsOfHugeLines()
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
         if (block.length() > hugeLineChars)
             block.layout()->setCacheEnabled(true);
+}
+
+// The text in with its huge lines' layouts kept from their first layout
+// on: put in by setPlainText, each would be shaped once for its layout and
+// again for its first paint. Within one edit block the document is laid out
+// only at its end, after the blocks are marked. Like setPlainText this is no
+// step to undo and leaves the cursor at the start.
+void MdiChild::setTextKeepingHugeLayouts(const QString &text)
+{
+    setPlainText(QString());
+    document()->setUndoRedoEnabled(false);
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.insertText(text);
+    keepLayoutsOfHugeLines();
+    cursor.endEditBlock();
+    document()->setUndoRedoEnabled(true);
+    moveCursor(QTextCursor::Start);
 }
 
 void MdiChild::moveToLine(int line)
