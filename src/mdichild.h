@@ -217,8 +217,7 @@ private:
     void appendFromDisk(const QString &tail);
     void cancelLoading();
     void moveToLine(int line);
-    void keepLayoutsOfHugeLines();
-    void setTextKeepingHugeLayouts(const QString &text);
+    void keepLayoutsOfHugeLines(int position, int length);
     void showFileError(const QString &reason);
     void showFileError(const QString &fileName, const QString &reason);
     static QColor intToColor(int value);

@@ -135,10 +135,9 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colorWhileLoading)
 #endif
     } else {
         fitGutterTo(lines);
-        if (hugeLine)
-            setTextKeepingHugeLayouts(text);
-        else
-            setPlainText(text);
+        // A huge line is laid out once, its data kept from the start (see
+        // keepLayoutsOfHugeLines): not again for its first paint.
+        setPlainText(text);
     }
     // Scanned here, where the text is at hand, and not again when the run
     // command's template is chosen.
@@ -287,30 +286,18 @@ bool MdiChild::hasHugeLine(const QString &text)
 // Qt frees a line's shaping data once the line is laid out and builds it
 // again for the whole paragraph whenever it next needs it, for each blink
 // of the cursor among others: in a huge line that is a third of a second
-// every half second. Such a line keeps its data.
-void MdiChild::keepLayoutsOfHugeLines()
+// every half second. Such a line keeps its data: the lines of a text as it
+// is read, and any line an edit makes huge or splits off one (called from
+// contentsChange, before Qt lays the change out).
+void MdiChild::keepLayoutsOfHugeLines(int position, int length)
 {
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        if (block.length() > hugeLineChars)
+    const QTextBlock last = document()->findBlock(position + length);
+    for (QTextBlock block = document()->findBlock(position); block.isValid(); block = block.next()) {
+        if (block.length() > hugeLineChars && !block.layout()->cacheEnabled())
             block.layout()->setCacheEnabled(true);
-}
-
-// The text in with its huge lines' layouts kept from their first layout
-// on: put in by setPlainText, each would be shaped once for its layout and
-// again for its first paint. Within one edit block the document is laid out
-// only at its end, after the blocks are marked. Like setPlainText this is no
-// step to undo and leaves the cursor at the start.
-void MdiChild::setTextKeepingHugeLayouts(const QString &text)
-{
-    setPlainText(QString());
-    document()->setUndoRedoEnabled(false);
-    QTextCursor cursor(document());
-    cursor.beginEditBlock();
-    cursor.insertText(text);
-    keepLayoutsOfHugeLines();
-    cursor.endEditBlock();
-    document()->setUndoRedoEnabled(true);
-    moveCursor(QTextCursor::Start);
+        if (block == last)
+            break;
+    }
 }
 
 void MdiChild::moveToLine(int line)

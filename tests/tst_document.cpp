@@ -352,6 +352,26 @@ private slots:
         QCOMPARE(child.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     }
 
+    // A line an edit makes huge, and either part of one split by Enter, keep
+    // their layouts as well: a cursor blink does not shape them again.
+    void linesMadeHugeByAnEditKeepTheirLayouts()
+    {
+        MdiChild child;
+        child.resize(1000, 600);
+        child.newFile(QString(), QStringLiteral("a\nb\n"));
+        child.insertPlainText(QString(240000, QLatin1Char('x')));
+        QVERIFY(child.document()->firstBlock().layout()->cacheEnabled());
+        QVERIFY(!child.document()->lastBlock().layout()->cacheEnabled());
+        QTextCursor middle = child.textCursor();
+        middle.setPosition(120000);
+        child.setTextCursor(middle);
+        QTest::keyClick(&child, Qt::Key_Return);
+        QCOMPARE(child.blockCount(), 4);
+        QCOMPARE(child.document()->firstBlock().length(), 120001);
+        QVERIFY(child.document()->firstBlock().layout()->cacheEnabled());
+        QVERIFY(child.document()->firstBlock().next().layout()->cacheEnabled());
+    }
+
     void saveWritesAndClearsTheMark()
     {
         const QString path = file("save.txt");
