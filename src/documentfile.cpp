@@ -76,8 +76,11 @@ DocumentFile::Read DocumentFile::read(const QString &path, const QByteArray &cod
         result.error = file.errorString();
         return result;
     }
-    // The file may have grown since it was looked at.
-    const QByteArray bytes = file.read(maxFileBytes + 1);
+    // Its size as it is now, and then whatever it grew by since (read with
+    // the limit as its size, QIODevice would allocate all of that first).
+    QByteArray bytes = file.read(qMin(file.size(), maxFileBytes) + 1);
+    if (file.error() == QFileDevice::NoError && bytes.size() <= maxFileBytes && !file.atEnd())
+        bytes += file.read(maxFileBytes + 1 - bytes.size());
     if (file.error() != QFileDevice::NoError) {
         result.error = file.errorString();
         return result;
