@@ -291,7 +291,8 @@ bool MdiChild::hasHugeLine(const QString &text)
 // contentsChange, before Qt lays the change out).
 void MdiChild::keepLayoutsOfHugeLines(int position, int length)
 {
-    const QTextBlock last = document()->findBlock(position + length);
+    // Qt may count the final paragraph mark in the length.
+    const QTextBlock last = document()->findBlock(qMin(position + length, document()->characterCount() - 1));
     for (QTextBlock block = document()->findBlock(position); block.isValid(); block = block.next()) {
         if (block.length() > hugeLineChars && !block.layout()->cacheEnabled())
             block.layout()->setCacheEnabled(true);
