@@ -3,7 +3,9 @@
 // and pending events are processed (a long file shows its first screen, the
 // rest follows from the event loop), and until every block is coloured,
 // each against a bare QPlainTextEdit::setPlainText of the same text in the
-// same run. Also a cursor move and a keystroke in the middle, "/*" typed on line 1 of a
+// same run. Also a cursor move, a repaint of the text as a cursor blink does
+// it, and a keystroke in the middle (and the same key in the bare editor,
+// Qt's own part of it), "/*" typed on line 1 of a
 // 100k-line document and removed (the re-colouring cascade), one Ctrl+wheel
 // zoom step and one zoom-in command, and the peak RSS. The recovery journal
 // is on throughout: the keystrokes anywhere are typed into a document whose
@@ -85,7 +87,7 @@ int main(int argc, char **argv)
     const bool hugeLine = MdiChild::hasHugeLine(text);
 
     QVector<double> bare, shown, colored, longestTurn, move, keyAnywhere, key, cascade, wheel, zoom, tabSwitch;
-    QVector<double> journalCopy, journalAppend, journalOnDisk;
+    QVector<double> journalCopy, journalAppend, journalOnDisk, bareKey, blink;
     long rssLoaded = 0;
     for (int round = 0; round < rounds; ++round) {
         {
@@ -100,6 +102,25 @@ int main(int argc, char **argv)
             t.start();
             editor.setPlainText(text);
             bare.append(ms(t));
+            // Qt's own part of a keystroke in the middle: the same key in
+            // the bare editor, for a huge line with the editor's options for
+            // one (shaped without kerning, its layout kept).
+            if (hugeLine) {
+                QFont font = editor.font();
+                font.setStyleStrategy(QFont::PreferNoShaping);
+                editor.setFont(font);
+                for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next())
+                    block.layout()->setCacheEnabled(block.length() > 100000);
+            }
+            QTextCursor middle(editor.document());
+            middle.setPosition(editor.document()->characterCount() / 2);
+            editor.setTextCursor(middle);
+            QApplication::processEvents();
+            t.restart();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            QApplication::sendEvent(&editor, &press);
+            QApplication::processEvents();
+            bareKey.append(ms(t));
         }
         MainWindow w;
         w.resize(1000, 700);
@@ -141,6 +162,10 @@ int main(int argc, char **argv)
         QApplication::sendEvent(child, &right);
         QApplication::processEvents();
         move.append(ms(t));
+        // What a blink of the cursor costs: the text repainted where it is.
+        t.restart();
+        child->viewport()->repaint();
+        blink.append(ms(t));
         t.restart();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         QApplication::sendEvent(child, &press);
@@ -260,6 +285,8 @@ int main(int argc, char **argv)
     std::printf("open_shown_ms=%.0f ratio=%.2f open_all_coloured_ms=%.0f ratio=%.2f longest_turn_while_loading_ms=%.0f\n",
                 BenchSupport::median(shown), BenchSupport::median(shown) / b, BenchSupport::median(colored),
                 BenchSupport::median(colored) / b, BenchSupport::median(longestTurn));
+    std::printf("bare_keystroke_ms=%.1f cursor_blink_repaint_ms=%.1f ", BenchSupport::median(bareKey),
+                BenchSupport::median(blink));
     std::printf("cursor_move_ms=%.1f keystroke_anywhere_median_ms=%.1f worst_ms=%.1f ", BenchSupport::median(move),
                 BenchSupport::median(keyAnywhere), *std::max_element(keyAnywhere.cbegin(), keyAnywhere.cend()));
     std::printf("keystroke_ms=%.1f comment_cascade_ms=%.0f ctrl_wheel_ms=%.0f zoom_in_ms=%.0f tab_switch_ms=%.0f "

@@ -76,7 +76,11 @@ DocumentFile::Read DocumentFile::read(const QString &path, const QByteArray &cod
         result.error = file.errorString();
         return result;
     }
-    // The file may have grown since it was looked at.
+    // The file may have grown since it was looked at. The buffer, of the
+    // limit's size, is only touched as far as the file goes; it also keeps
+    // glibc's mmap threshold where it is, which a buffer of the file's size
+    // would raise to that size once freed, putting the document's growing
+    // arrays into the heap (a 20 MB file then peaks 15 MB higher).
     const QByteArray bytes = file.read(maxFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         result.error = file.errorString();

@@ -39,6 +39,8 @@ MdiChild::MdiChild(QWidget *parent)
     // Text changes only: the highlighter's colouring passes contentsChanged
     // as well.
     connect(document(), &QTextDocument::contentsChange, this, [this] { openGLIncluded = -1; });
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { keepLayoutsOfHugeLines(position, added); });
 
     file = new DocumentFile(this);
     connect(file, &DocumentFile::changed, this, &MdiChild::fileChangedOnDisk);

@@ -231,7 +231,7 @@ private:
     void placeWantedCursor();
     GoToLine::Position pendingPlace() const;
     void moveToLine(int line);
-    void keepLayoutsOfHugeLines();
+    void keepLayoutsOfHugeLines(int position, int length);
     void showFileError(const QString &reason);
     void showFileError(const QString &fileName, const QString &reason);
     static QColor intToColor(int value);

@@ -18,12 +18,18 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 // A text longer than this goes in progressively: the first piece (a few
 // screens) at once, the rest in pieces of a few milliseconds each.
 const int progressiveChars = 1 << 20;
 const int firstPieceChars = 64 * 1024;
 const int pieceChars = 64 * 1024;
+// The freed pieces are given back to the system after this many.
+const int trimEveryPieces = 32;
 // A line this long is laid out unlike the others.
 const int hugeLineChars = 100000;
 }
@@ -93,6 +99,17 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colorWhileLoading)
     // wraps anywhere.
     setWordWrapMode(hugeLine ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     cancelLoading();
+    // Every edit of a huge line shapes it again as a whole: without kerning
+    // and ligatures (which scripts that need shaping still get) that takes
+    // a third less time. Set while the text is not in yet, as a font change
+    // lays out everything again.
+    const QFont::StyleStrategy shaping = hugeLine ? QFont::PreferNoShaping : QFont::PreferDefault;
+    if (QWidget::font().styleStrategy() != shaping) {
+        QFont shown = QWidget::font();
+        shown.setStyleStrategy(shaping);
+        setPlainText(QString());
+        setFont(shown);
+    }
     // The gutter gets its width for the whole text first: changed after, it
     // would lay out again what is shown, which for a huge line is all of it,
     // and while pieces go in, every block in at each new digit.
@@ -107,11 +124,21 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colorWhileLoading)
         loader = new TextLoader(this, text, first, pieceChars, attachHighlighter(), this);
         connect(loader, &TextLoader::pieceInserted, this, &MdiChild::placeWantedCursor);
         connect(loader, &TextLoader::finished, this, &MdiChild::loadingFinished);
+#ifdef __GLIBC__
+        // Each piece is freed once it is in, but glibc keeps the freed room
+        // in its heap, where the growing document does not take it (its
+        // arrays are mapped on their own): given back a few megabytes at a
+        // time, it no longer adds up to the size of the text at the end.
+        connect(loader, &TextLoader::pieceInserted, loader, [pieces = 0]() mutable {
+            if (++pieces % trimEveryPieces == 0)
+                malloc_trim(0);
+        });
+#endif
     } else {
         fitGutterTo(lines);
+        // A huge line is laid out once, its data kept from the start (see
+        // keepLayoutsOfHugeLines): not again for its first paint.
         setPlainText(text);
-        if (hugeLine)
-            keepLayoutsOfHugeLines();
     }
     // Scanned here, where the text is at hand, and not again when the run
     // command's template is chosen.
@@ -325,12 +352,19 @@ bool MdiChild::hasHugeLine(const QString &text)
 // Qt frees a line's shaping data once the line is laid out and builds it
 // again for the whole paragraph whenever it next needs it, for each blink
 // of the cursor among others: in a huge line that is a third of a second
-// every half second. Such a line keeps its data.
-void MdiChild::keepLayoutsOfHugeLines()
+// every half second. Such a line keeps its data: the lines of a text as it
+// is read, and any line an edit makes huge or splits off one (called from
+// contentsChange, before Qt lays the change out).
+void MdiChild::keepLayoutsOfHugeLines(int position, int length)
 {
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        if (block.length() > hugeLineChars)
+    // Qt may count the final paragraph mark in the length.
+    const QTextBlock last = document()->findBlock(qMin(position + length, document()->characterCount() - 1));
+    for (QTextBlock block = document()->findBlock(position); block.isValid(); block = block.next()) {
+        if (block.length() > hugeLineChars && !block.layout()->cacheEnabled())
             block.layout()->setCacheEnabled(true);
+        if (block == last)
+            break;
+    }
 }
 
 void MdiChild::moveToLine(int line)

@@ -556,6 +556,74 @@ private slots:
         QCOMPARE(child.textCursor().selectedText().size(), selectsAll ? textAfter.size() + text.size() : 0);
     }
 
+    // A line over 100,000 characters goes in another way (its layout kept,
+    // shaped without kerning): the text is still the file's to the byte, the
+    // load no step to undo and no modification, and the cursor at the start.
+    void hugeLineLoadsAndSavesByteForByte_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray line(120000, 'x');
+        QTest::newRow("one line") << line;
+        QTest::newRow("among others, CRLF") << QByteArray("a\xC2\xA0" "b\r\n" + line + "\r\n\r\nend\r\n");
+    }
+
+    void hugeLineLoadsAndSavesByteForByte()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = file(QStringLiteral("huge.txt"));
+        TestSupport::writeFile(path, bytes);
+        MdiChild child;
+        child.resize(1000, 600);
+        QVERIFY(child.loadFile(path));
+        QVERIFY(!child.isLoading());
+        QCOMPARE(child.textCursor().position(), 0);
+        QVERIFY(!child.isWindowModified());
+        QVERIFY(!child.document()->isModified());
+        QVERIFY(!child.document()->isUndoAvailable());
+        QCOMPARE(child.QWidget::font().styleStrategy(), QFont::PreferNoShaping);
+        QCOMPARE(child.wordWrapMode(), QTextOption::WrapAnywhere);
+        for (QTextBlock block = child.document()->begin(); block.isValid(); block = block.next())
+            QCOMPARE(block.layout()->cacheEnabled(), block.length() > 100000);
+        QVERIFY(child.save());
+        QCOMPARE(TestSupport::readFile(path), bytes);
+
+        QTest::keyClicks(&child, QStringLiteral("y"));
+        QVERIFY(child.isWindowModified());
+        QVERIFY(child.save());
+        QCOMPARE(TestSupport::readFile(path), "y" + bytes);
+        child.undo();
+        QVERIFY(!child.document()->isUndoAvailable());
+        QVERIFY(child.save());
+        QCOMPARE(TestSupport::readFile(path), bytes);
+
+        // Read again without a huge line, the text is shaped as any other.
+        TestSupport::writeFile(path, "short\n");
+        child.reopenWith("UTF-8");
+        QCOMPARE(child.toPlainText(), QStringLiteral("short\n"));
+        QCOMPARE(child.QWidget::font().styleStrategy(), QFont::PreferDefault);
+        QCOMPARE(child.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+
+    // A line an edit makes huge, and either part of one split by Enter, keep
+    // their layouts as well: a cursor blink does not shape them again.
+    void linesMadeHugeByAnEditKeepTheirLayouts()
+    {
+        MdiChild child;
+        child.resize(1000, 600);
+        child.newFile(QString(), QStringLiteral("a\nb\n"));
+        child.insertPlainText(QString(240000, QLatin1Char('x')));
+        QVERIFY(child.document()->firstBlock().layout()->cacheEnabled());
+        QVERIFY(!child.document()->lastBlock().layout()->cacheEnabled());
+        QTextCursor middle = child.textCursor();
+        middle.setPosition(120000);
+        child.setTextCursor(middle);
+        QTest::keyClick(&child, Qt::Key_Return);
+        QCOMPARE(child.blockCount(), 4);
+        QCOMPARE(child.document()->firstBlock().length(), 120001);
+        QVERIFY(child.document()->firstBlock().layout()->cacheEnabled());
+        QVERIFY(child.document()->firstBlock().next().layout()->cacheEnabled());
+    }
+
     void saveWritesAndClearsTheMark()
     {
         const QString path = file("save.txt");
