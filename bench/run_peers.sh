@@ -130,6 +130,7 @@ case "\$name" in
   varnedit) "$settle" "$repo/build/src/varnedit" "\$@" ;;
   geany) "$settle" geany -i -c "$work/geany-config" "\$@" ;;
   featherpad) "$settle" featherpad "\$@" ;;
+  bare) "$settle" "$repo/build/bench/bench_bare_editor" "\$@" ;;
 esac
 ONE
 chmod +x "$work/one.sh"
@@ -141,9 +142,32 @@ for f in 4mb.cpp 20mb.cpp line.txt five; do
   [ "$f" = five ] && files=("$work"/five?.cpp)
   for peer in geany featherpad; do
     for i in $(seq 1 "$pairs"); do
-      for name in varnedit "$peer"; do
-        echo "$name $f $(xvfb-run -a -s '-screen 0 1280x1024x24' "$work/one.sh" "$name" "${files[@]}")"
+      # A bare QPlainTextEdit with the same file: Qt's own floor for a start.
+      names=(varnedit "$peer")
+      [ "$peer" = geany ] && [ "$f" != line.txt ] && [ "$f" != five ] && names+=(bare)
+      for name in "${names[@]}"; do
+        echo "$name $f $(xvfb-run -a -s '-screen 0 1280x1024x24' "$work/one.sh" "$name" "${files[@]}")" | tee -a "$work/settle.log"
       done
     done
   done
 done
+# settle_summary FIELD TEXT: the medians of FIELD per file and program, with
+# each one's ratio to Geany's.
+settle_summary() {
+  echo "== $2: medians (ratio to Geany)"
+  awk -v field="$1" '{ for (i = 3; i <= NF; ++i) { split($i, kv, "="); if (kv[1] == field && kv[2] != "") print $2, $1, kv[2] } }' \
+      "$work/settle.log" | sort -k1,1 -k2,2 -k3,3g | awk '
+    { key = $1 " " $2; v[key, ++n[key]] = $3; files[$1] = 1; names[$2] = 1 }
+    END {
+      for (k in n) { c = n[k]; med[k] = c % 2 ? v[k, (c + 1) / 2] : (v[k, c / 2] + v[k, c / 2 + 1]) / 2 }
+      for (f in files) {
+        line = f ":"
+        g = med[f " geany"]
+        for (name in names) if ((f " " name) in med)
+          line = line sprintf(" %s %.2f%s", name, med[f " " name], g > 0 ? sprintf(" (%.2f)", med[f " " name] / g) : "")
+        print line
+      }
+    }' | sort
+}
+settle_summary settle_s "settle, s"
+settle_summary rss_mb "peak RSS, MB"
