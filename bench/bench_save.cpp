@@ -2,12 +2,15 @@
 // shown main window, for a file with "\n" line ends and one with "\r\n"
 // (the line ends written back as read): the time until the command returns
 // with the file complete on disk (target: at most 130 ms, Geany's whole
-// save), and apart from it the part the sync to disk takes (the same bytes
-// written to a file of their own, with and without fsync).
+// save); apart from it its steps (the document's text taken, encoded, and
+// written safely to a file of its own) and the part the sync to disk takes
+// (the same bytes written plainly, with and without fsync).
 // Run: bench_save [rounds [FILE]]   (without FILE: 20 MB of generated C++)
 #include "benchsupport.h"
 #include "mainwindow.h"
 #include "mdichild.h"
+#include "safewrite.h"
+#include "textfile.h"
 #include "testsupport.h"
 #include "ui_mainwindow.h"
 
@@ -91,7 +94,7 @@ int main(int argc, char **argv)
             QApplication::processEvents();
         QApplication::processEvents();
 
-        QVector<double> saveMs, plainMs, syncedMs;
+        QVector<double> saveMs, rawMs, encodeMs, safeMs, plainMs, syncedMs;
         for (int round = 0; round < rounds; ++round) {
             child->moveCursor(QTextCursor::Start);
             child->insertPlainText(QStringLiteral("x"));
@@ -107,15 +110,32 @@ int main(int argc, char **argv)
                 ok = false;
             }
             const QString scratch = home.filePath(QStringLiteral("scratch"));
+            t.restart();
+            QString raw = child->document()->toRawText();
+            rawMs.append(ms(t));
+            TextFile::Format format;
+            format.lineEnding = c.crlf ? TextFile::LineEnding::CRLF : TextFile::LineEnding::LF;
+            bool lossless = false;
+            t.restart();
+            const QByteArray encoded = TextFile::encodeRawText(std::move(raw), format, &lossless);
+            encodeMs.append(ms(t));
+            if (encoded != expected || !lossless) {
+                std::fprintf(stderr, "%s: the encoded text is not the file\n", c.name);
+                ok = false;
+            }
+            t.restart();
+            SafeWrite::write(scratch, encoded);
+            safeMs.append(ms(t));
             plainMs.append(writeMs(scratch, expected, false));
             syncedMs.append(writeMs(scratch, expected, true));
         }
         const double save = BenchSupport::median(saveMs);
         const double plain = BenchSupport::median(plainMs);
         const double synced = BenchSupport::median(syncedMs);
-        std::printf("%s: mb=%.1f save_ms=%.1f (target 130) bare_write_ms=%.1f bare_write_fsync_ms=%.1f "
-                    "fsync_part_ms=%.1f\n",
-                    c.name, bytes.size() / 1048576.0, save, plain, synced, synced - plain);
+        std::printf("%s: mb=%.1f save_ms=%.1f (target 130) raw_text_ms=%.1f encode_ms=%.1f safe_write_ms=%.1f "
+                    "bare_write_ms=%.1f bare_write_fsync_ms=%.1f fsync_part_ms=%.1f\n",
+                    c.name, bytes.size() / 1048576.0, save, BenchSupport::median(rawMs), BenchSupport::median(encodeMs),
+                    BenchSupport::median(safeMs), plain, synced, synced - plain);
         ok = ok && save <= 130;
     }
     return ok ? 0 : 1;
