@@ -6,7 +6,7 @@
 // - a further F3, which only searches on (target: at most 50 ms);
 // - marking the view's matches after a jump to the end (target: at most
 //   50 ms).
-// Run: bench_find [rounds]
+// Run: bench_find [rounds [case]]
 #include "benchsupport.h"
 #include "dialogfind.h"
 #include "findmarks.h"
@@ -52,7 +52,10 @@ int main(int argc, char **argv)
         {"regex", "m_\\w+", false, true},
     };
     bool ok = true;
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     for (const Case &c : cases) {
+        if (!only.isEmpty() && only != c.name)
+            continue;
         QVector<double> firstMs, nextMs, marksMs;
         QString status;
         for (int round = 0; round < rounds; ++round) {

@@ -117,7 +117,7 @@ DocumentFile::Read DocumentFile::readChange(const QString &path)
 bool DocumentFile::readEnd(const QString &path, Read *result)
 {
     const QFileInfo info(path);
-    if (path != knownPath || knownDigest.isEmpty() || !knownEndsWithLineBreak || !info.isFile()
+    if (path != knownPath || !knownDigest.valid() || !knownEndsWithLineBreak || !info.isFile()
         || info.size() <= knownSize || info.size() > maxFileBytes)
         return false;
     QTextCodec *codec = QTextCodec::codecForName(format.codec);
@@ -139,7 +139,7 @@ bool DocumentFile::readEnd(const QString &path, Read *result)
         digest.addData(chunk);
         left -= chunk.size();
     }
-    if (digest.result() != knownDigest)
+    if (digest.result() != digestOfKnown())
         return false;
     const QByteArray tail = file.read(maxFileBytes - knownSize);
     if (tail.isEmpty() || file.error() != QFileDevice::NoError || !file.atEnd())
@@ -151,7 +151,7 @@ bool DocumentFile::readEnd(const QString &path, Read *result)
         return false;
 
     digest.addData(tail);
-    knownDigest = digest.result();
+    setDigest(digest.result());
     knownSize += tail.size();
     knownModified = modified;
     knownEndsWithLineBreak = tail.endsWith('\n');
@@ -165,7 +165,11 @@ bool DocumentFile::readEnd(const QString &path, Read *result)
 
 bool DocumentFile::write(const QString &path, const QString &text, QString *error)
 {
-    const QByteArray bytes = TextFile::encode(text, format);
+    return writeEncoded(path, TextFile::encode(text, format), error);
+}
+
+bool DocumentFile::writeEncoded(const QString &path, const QByteArray &bytes, QString *error)
+{
     const bool current = path == knownPath && !changedOnDisk(path);
     const SafeWrite::Result written = SafeWrite::write(path, bytes);
     if (written.ok) {
@@ -179,7 +183,7 @@ bool DocumentFile::write(const QString &path, const QString &text, QString *erro
     if (written.touched && current) {
         const QFileInfo info(path);
         if (info.size() != knownSize)
-            knownDigest.clear();
+            knownDigest = std::shared_future<QByteArray>();
         knownSize = info.size();
         knownModified = info.lastModified();
     }
@@ -210,10 +214,25 @@ void DocumentFile::remember(const QString &path, const QByteArray &bytes, const 
     // Only a file that ends with a line break can be followed by its end
     // (readEnd): for others no digest is needed.
     knownEndsWithLineBreak = bytes.endsWith('\n');
-    knownDigest = knownEndsWithLineBreak ? QCryptographicHash::hash(bytes, digestKind) : QByteArray();
+    if (knownEndsWithLineBreak)
+        knownDigest = std::async(std::launch::async, [bytes] { return QCryptographicHash::hash(bytes, digestKind); });
+    else
+        knownDigest = std::shared_future<QByteArray>();
     settle->stop();
     watch(path);
     setMissing(!QFileInfo::exists(path));
+}
+
+QByteArray DocumentFile::digestOfKnown() const
+{
+    return knownDigest.valid() ? knownDigest.get() : QByteArray();
+}
+
+void DocumentFile::setDigest(const QByteArray &digest)
+{
+    std::promise<QByteArray> known;
+    known.set_value(digest);
+    knownDigest = known.get_future().share();
 }
 
 void DocumentFile::setMissing(bool gone)

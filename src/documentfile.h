@@ -6,6 +6,8 @@
 #include <QFileDevice>
 #include <QObject>
 
+#include <future>
+
 #include "textfile.h"
 
 class QFileSystemWatcher;
@@ -55,6 +57,8 @@ public:
     // the new one is complete, and keeps its permissions. `error` tells why
     // not.
     bool write(const QString &path, const QString &text, QString *error);
+    // The same for the text already encoded in the file's format.
+    bool writeEncoded(const QString &path, const QByteArray &bytes, QString *error);
     // The same for bytes of any file (the HTML export).
     static bool writeBytes(const QString &path, const QByteArray &bytes, QString *error);
 
@@ -92,8 +96,12 @@ private:
     qint64 knownSize = -1;
     QDateTime knownModified;
     // A digest of the bytes as last read or written, and whether they ended
-    // with a line break: the test of "only grew".
-    QByteArray knownDigest;
+    // with a line break: the test of "only grew". Taken on a thread of its
+    // own, as it is only wanted once the file changes: a read or a save does
+    // not wait for it.
+    std::shared_future<QByteArray> knownDigest;
+    QByteArray digestOfKnown() const;
+    void setDigest(const QByteArray &digest);
     bool knownEndsWithLineBreak = false;
     bool missing = false;
 };

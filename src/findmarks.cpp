@@ -99,13 +99,13 @@ void FindMarks::setQuery(const TextSearch::Query &query)
     scheduleUpdate();
 }
 
-QString FindMarks::positionText(const QTextCursor &match)
+QString FindMarks::positionText(const QTextCursor &match, const TextSearch::DocumentText *text)
 {
     if (!match.hasSelection())
         return QString();
     watchDocument(match.document());
     if (!m_countValid) {
-        m_positions = TextSearch::matchPositions(match.document(), m_query, countLimit);
+        m_positions = TextSearch::matchPositions(match.document(), m_query, countLimit, text);
         m_countValid = true;
     }
     return matchPositionText(m_positions, match.selectionStart());

@@ -37,8 +37,9 @@ public:
     bool isShown() const { return m_shown; }
 
     // Which of its document's matches `match` selects, as the status bar
-    // says it; empty when `match` selects nothing.
-    QString positionText(const QTextCursor &match);
+    // says it; empty when `match` selects nothing. The matches are counted
+    // in `text` when given (the text of the match's document).
+    QString positionText(const QTextCursor &match, const TextSearch::DocumentText *text = nullptr);
 
     // The marks of the view brought up to date now rather than from the
     // event loop.

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 
+#include <memory>
+
 // The option boxes as last ticked, the term's matches marked in the active
 // document while the dialog is open, and F3 and Shift+F3 from the dialog too.
 void MainWindow::setUpFind()
@@ -119,14 +121,18 @@ void MainWindow::findInActiveDocument(QTextDocument::FindFlags flags)
         return;
     }
     const QString sfind = query.term();
-    QTextCursor match = TextSearch::find(child->document(), child->textCursor(), query, flags);
+    // One copy of a long document's text serves the search and the count.
+    auto text = std::make_unique<TextSearch::DocumentText>(child->document());
+    QTextCursor match = TextSearch::find(child->document(), child->textCursor(), query, flags, text.get());
     if (match.isNull()) {
         const bool backward = flags & QTextDocument::FindBackward;
         if (!askSearchFromOtherEnd(nullptr, sfind, backward))
             return;
+        // The text may have changed while the question was open.
+        text = std::make_unique<TextSearch::DocumentText>(child->document());
         QTextCursor restart(child->document());
         restart.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
-        match = TextSearch::find(child->document(), restart, query, flags);
+        match = TextSearch::find(child->document(), restart, query, flags, text.get());
         if (match.isNull()) {
             tellNotFound(nullptr, sfind);
             return;
@@ -135,7 +141,7 @@ void MainWindow::findInActiveDocument(QTextDocument::FindFlags flags)
     child->setTextCursor(match);
     findMarks->setEditor(child);
     findMarks->setQuery(query);
-    LS1->setText(findMarks->positionText(match));
+    LS1->setText(findMarks->positionText(match, text.get()));
 }
 
 void MainWindow::replace()

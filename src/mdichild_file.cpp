@@ -484,16 +484,17 @@ bool MdiChild::saveTo(const QString &fileName)
 {
     finishLoading();
     // The raw text: the plain text would turn every U+00A0 into a blank
-    // and U+2028 into a line break.
-    const QString text = TextFile::fromRawText(document()->toRawText());
-    if (!TextFile::canEncode(text, file->format) && lossAcceptedRevision != document()->revision()
-        && !askSaveLossy(this))
+    // and U+2028 into a line break. Encoded once, which also tells whether
+    // the encoding holds every character; the text itself is not kept.
+    bool lossless = true;
+    const QByteArray bytes = TextFile::encodeRawText(document()->toRawText(), file->format, &lossless);
+    if (!lossless && lossAcceptedRevision != document()->revision() && !askSaveLossy(this))
         return false;
     if (file->changedOnDisk(fileName)
         && !askOverwriteChanged(this, QFileInfo(fileName).fileName()))
         return false;
     QString error;
-    if (!file->write(fileName, text, &error)) {
+    if (!file->writeEncoded(fileName, bytes, &error)) {
         showFileError(fileName, error);
         return false;
     }

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -225,6 +226,74 @@ int rewrittenPlaces(QTextCodec *codec, const QString &text, const char *data, in
     return places > 0 ? places : rewrittenLines(codec, text, data, size);
 }
 
+bool isUnicode(const QByteArray &codec)
+{
+    return codec == "UTF-8" || codec.startsWith("UTF-16") || codec.startsWith("UTF-32");
+}
+
+// `text` with every line break written as `ending`, in one pass: each "\n",
+// and in a document's raw text each U+2029 as well. Changed in place where
+// the line ending keeps the length, so that a text handed over whole is not
+// copied.
+QString withLineEnding(QString text, LineEnding ending, bool raw)
+{
+    const ushort lf = '\n';
+    const ushort separator = raw ? ushort(QChar::ParagraphSeparator) : lf;
+    const auto isBreak = [lf, separator](ushort c) { return c == lf || c == separator; };
+    const ushort *begin = reinterpret_cast<const ushort *>(text.constData());
+    const ushort *end = begin + text.size();
+    if (ending == LineEnding::CRLF) {
+        const qsizetype breaks = std::count_if(begin, end, isBreak);
+        if (breaks == 0)
+            return text;
+        QString lines(int(text.size() + breaks), Qt::Uninitialized);
+        ushort *out = reinterpret_cast<ushort *>(lines.data());
+        for (const ushort *c = begin; c != end; ++c) {
+            if (isBreak(*c)) {
+                *out++ = '\r';
+                *out++ = lf;
+            } else {
+                *out++ = *c;
+            }
+        }
+        return lines;
+    }
+    const ushort written = ending == LineEnding::CR ? '\r' : lf;
+    if (written == lf && !raw)
+        return text;
+    const ushort *first = std::find_if(begin, end, [&](ushort c) { return isBreak(c) && c != written; });
+    if (first == end)
+        return text;
+    const int at = int(first - begin);
+    ushort *c = reinterpret_cast<ushort *>(text.data()); // detaches only a shared text
+    for (ushort *e = c + text.size(), *i = c + at; i != e; ++i) {
+        if (isBreak(*i))
+            *i = written;
+    }
+    return text;
+}
+
+// The bytes of `lines`, whose line breaks are written as the format has
+// them.
+QByteArray encodeLines(const QString &lines, const Format &format, bool *lossless)
+{
+    QTextCodec *codec = QTextCodec::codecForName(format.codec);
+    if (!codec)
+        codec = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    QByteArray bytes = codec->fromUnicode(lines.constData(), lines.size(), &state);
+    if (format.byteOrderMark)
+        bytes.prepend(markFor(format));
+    if (lossless) {
+        // The state of the conversion tells for the Unicode encodings, which
+        // Qt converts itself; other codecs are asked as well.
+        *lossless = state.invalidChars == 0 && state.remainingChars == 0
+                    && (isUnicode(codec->name()) || codec->canEncode(lines));
+    }
+    return bytes;
+}
+
+
 } // namespace
 
 Decoded decode(const QByteArray &bytes, QTextCodec *codec)
@@ -270,10 +339,10 @@ int unkeptCharacters(const QString &text)
     return text.count(QChar::ParagraphSeparator) + text.count(QChar(0xFDD0)) + text.count(QChar(0xFDD1));
 }
 
-QString fromRawText(const QString &raw)
+QString fromRawText(QString raw)
 {
-    QString text = raw;
-    return text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return raw;
 }
 
 QList<EncodingGroup> offeredEncodings()
@@ -301,24 +370,25 @@ QList<EncodingGroup> offeredEncodings()
 bool canEncode(const QString &text, const Format &format)
 {
     QTextCodec *codec = QTextCodec::codecForName(format.codec);
-    return codec && codec->canEncode(text);
+    if (!codec || !codec->canEncode(text))
+        return false;
+    // A lone high surrogate at the end waits for its pair, and is left out
+    // when none comes.
+    if (text.isEmpty() || !text.back().isHighSurrogate())
+        return true;
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    codec->fromUnicode(text.constData() + text.size() - 1, 1, &state);
+    return state.remainingChars == 0;
 }
 
 QByteArray encode(const QString &text, const Format &format, bool *lossless)
 {
-    QTextCodec *codec = QTextCodec::codecForName(format.codec);
-    if (!codec)
-        codec = QTextCodec::codecForName("UTF-8");
-    QString s = text;
-    if (format.lineEnding == LineEnding::CRLF)
-        s.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    else if (format.lineEnding == LineEnding::CR)
-        s.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    const QByteArray bytes = markFor(format) + codec->fromUnicode(s.constData(), s.size(), &state);
-    if (lossless)
-        *lossless = state.invalidChars == 0 && codec->canEncode(text);
-    return bytes;
+    return encodeLines(withLineEnding(text, format.lineEnding, false), format, lossless);
+}
+
+QByteArray encodeRawText(QString raw, const Format &format, bool *lossless)
+{
+    return encodeLines(withLineEnding(std::move(raw), format.lineEnding, true), format, lossless);
 }
 
 Format defaultFormat()

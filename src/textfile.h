@@ -57,8 +57,9 @@ Decoded decode(const QByteArray &bytes, QTextCodec *codec);
 int unkeptCharacters(const QString &text);
 // The text as the editor holds it, from its document's raw text, in which
 // every line break is a U+2029. Unlike the document's plain text this keeps
-// U+00A0 and U+2028.
-QString fromRawText(const QString &raw);
+// U+00A0 and U+2028. A raw text handed over whole (a temporary) is changed
+// in place rather than copied.
+QString fromRawText(QString raw);
 
 // The encodings "重新以编码打开" offers, grouped for its submenus; each is a
 // name QTextCodec knows.
@@ -70,8 +71,13 @@ struct EncodingGroup
 QList<EncodingGroup> offeredEncodings();
 
 // The bytes of `text` in `format`. `lossless` (when given) tells whether
-// every character could be encoded.
+// every character could be encoded: a lone high surrogate at the very end,
+// which most codecs leave out, is a loss as well.
 QByteArray encode(const QString &text, const Format &format, bool *lossless = nullptr);
+// The same from a document's raw text (see fromRawText), as
+// encode(fromRawText(raw), ...) gives it with fewer copies: a raw text
+// handed over whole (a temporary) is changed in place.
+QByteArray encodeRawText(QString raw, const Format &format, bool *lossless = nullptr);
 bool canEncode(const QString &text, const Format &format);
 
 // The format of a new document: the locale's codec, "\n", no mark.

@@ -1,5 +1,6 @@
 #include "textsearch.h"
 
+#include <QStringMatcher>
 #include <QTextBlock>
 
 namespace TextSearch {
@@ -21,25 +22,23 @@ int startAtOrAfter(const QStringRef &line, int at)
 
 // Where the next match starts at or after `from` (forward), or ends at or
 // before it (backward); -1 when there is none. Matches lie within one line.
-int matchAt(const QTextDocument *document, int from, const Query &query, bool backward, int *length)
+int matchAt(const QTextDocument *document, int from, const Query &query, bool backward, int *length,
+            const DocumentText &whole)
 {
     // A plain term is looked for line by line near `from`, and beyond that
-    // in one copy of the whole text, which is several times quicker than
-    // the text of every block in turn. It holds no line break (U+2029 in
-    // the copy), so a match found there lies within one line as well.
-    const Options options = query.options();
-    const bool plain = !options.regularExpression && !options.wholeWords
-                       && !query.term().contains(QChar(QChar::ParagraphSeparator));
+    // in the whole text at once, which is several times quicker than the
+    // text of every block in turn.
+    const bool plain = searchesWholeText(query);
     const int nearLines = 1000;
     int lines = 0;
     QTextBlock block = document->findBlock(from);
     while (block.isValid()) {
         if (plain && ++lines > nearLines) {
-            const QString text = document->toRawText();
-            const Qt::CaseSensitivity cs = options.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+            const QString &text = whole.text();
+            const Qt::CaseSensitivity cs = query.options().caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
             const int last = from - query.term().size();
             const int at = backward ? (last < 0 ? -1 : text.lastIndexOf(query.term(), last, cs))
-                                    : text.indexOf(query.term(), from, cs);
+                                    : QStringMatcher(query.term(), cs).indexIn(text, from);
             if (at >= 0)
                 *length = query.term().size();
             return at;
@@ -198,14 +197,34 @@ QString expandReplacement(const QString &replacement, const QRegularExpressionMa
     return expanded;
 }
 
+const QString &DocumentText::text() const
+{
+    if (!m_taken) {
+        m_text = m_document->toRawText();
+        m_taken = true;
+    }
+    return m_text;
+}
+
+// The text holds no line break of the document's but as U+2029, so a plain
+// term without one matches within a line wherever it is found.
+bool searchesWholeText(const Query &query)
+{
+    const Options options = query.options();
+    return !options.regularExpression && !options.wholeWords
+           && !query.term().contains(QChar(QChar::ParagraphSeparator));
+}
+
 QTextCursor find(const QTextDocument *document, const QTextCursor &from, const Query &query,
-                 QTextDocument::FindFlags flags)
+                 QTextDocument::FindFlags flags, const DocumentText *text)
 {
     if (query.isEmpty() || !query.isValid())
         return QTextCursor();
     const bool backward = flags & QTextDocument::FindBackward;
     int length = 0;
-    const int at = matchAt(document, backward ? from.selectionStart() : from.selectionEnd(), query, backward, &length);
+    const DocumentText own(document);
+    const int at = matchAt(document, backward ? from.selectionStart() : from.selectionEnd(), query, backward, &length,
+                           text ? *text : own);
     if (at < 0)
         return QTextCursor();
     QTextCursor match(const_cast<QTextDocument *>(document));
@@ -254,8 +273,9 @@ QTextCursor replaceAll(QTextDocument *document, const Query &query, const QStrin
         return at;
     int from = 0;
     int length = 0;
-    for (int start = matchAt(document, from, query, false, &length); start >= 0;
-         start = matchAt(document, from, query, false, &length)) {
+    // The text changes with every replacement: each search takes it anew.
+    for (int start = matchAt(document, from, query, false, &length, DocumentText(document)); start >= 0;
+         start = matchAt(document, from, query, false, &length, DocumentText(document))) {
         const QTextBlock block = document->findBlock(start);
         QString result;
         // Inside an edit block the cursor does not lay out the line to work
@@ -277,15 +297,37 @@ QTextCursor replaceAll(QTextDocument *document, const QString &text, const QStri
     return replaceAll(document, Query(text), replacement);
 }
 
-MatchPositions matchPositions(const QTextDocument *document, const Query &query, int limit)
+MatchPositions matchPositions(const QTextDocument *document, const Query &query, int limit,
+                              const DocumentText *whole)
 {
     MatchPositions positions;
     if (query.isEmpty() || !query.isValid())
         return positions;
-    // The whole text at once, its lines taken out of it in place: much
-    // quicker than the text of every block in turn. Lines end in U+2029 in
-    // it, and a position in it is the position in the document.
-    const QString text = document->toRawText();
+    // The whole text at once: much quicker than the text of every block in
+    // turn.
+    const DocumentText own(document);
+    const QString &text = whole ? whole->text() : own.text();
+    const auto add = [&positions, limit](int at) {
+        if (positions.starts.size() >= limit) {
+            positions.complete = false;
+            return false;
+        }
+        positions.starts.append(at);
+        return true;
+    };
+    // A plain term: one search through it all, as a match never takes in a
+    // line break.
+    if (searchesWholeText(query)) {
+        const int size = query.term().size();
+        const QStringMatcher matcher(query.term(),
+                                     query.options().caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        for (int at = matcher.indexIn(text, 0); at >= 0; at = matcher.indexIn(text, at + size)) {
+            if (!add(at))
+                break;
+        }
+        return positions;
+    }
+    // Otherwise its lines one by one, taken out of it in place.
     const QChar separator(QChar::ParagraphSeparator);
     for (int start = 0; start <= text.size();) {
         int end = text.indexOf(separator, start);
@@ -294,11 +336,8 @@ MatchPositions matchPositions(const QTextDocument *document, const Query &query,
         const QStringRef line(&text, start, end - start);
         int length = 0;
         for (int at = query.indexIn(line, 0, &length); at >= 0; at = query.indexIn(line, at + length, &length)) {
-            if (positions.starts.size() >= limit) {
-                positions.complete = false;
+            if (!add(start + at))
                 return positions;
-            }
-            positions.starts.append(start + at);
         }
         start = end + 1;
     }

@@ -63,6 +63,30 @@ private:
     QRegularExpression m_exact;  // the same with case respected
 };
 
+// The document's text in one piece, for the search and the count of one
+// command to share: taken from the document when first asked for, and then
+// kept. Lines end in U+2029 in it, and a position in it is the position in
+// the document. It stands for the document as it was when taken.
+class DocumentText
+{
+public:
+    explicit DocumentText(const QTextDocument *document)
+        : m_document(document)
+    {
+    }
+    const QString &text() const;
+
+private:
+    const QTextDocument *m_document;
+    mutable QString m_text;
+    mutable bool m_taken = false;
+};
+
+// Whether a match of `query` in the text of a whole document lies within one
+// line wherever it is found, so that the text can be searched at once
+// rather than line by line.
+bool searchesWholeText(const Query &query);
+
 // `replacement` for one match of a regular expression: \1 to \9 stand for
 // its groups (empty where a group took no part), \0 for the whole match and
 // \\ for one backslash; any other backslash stays as written.
@@ -70,9 +94,10 @@ QString expandReplacement(const QString &replacement, const QRegularExpressionMa
 
 // The next match after the selection of `from` (before it, searching
 // backward); a null cursor when there is none or the query is empty or
-// invalid.
+// invalid. The document's text, when the search needs it whole, is taken
+// from `text` when given.
 QTextCursor find(const QTextDocument *document, const QTextCursor &from, const Query &query,
-                 QTextDocument::FindFlags flags = {});
+                 QTextDocument::FindFlags flags = {}, const DocumentText *text = nullptr);
 QTextCursor find(const QTextDocument *document, const QTextCursor &from, const QString &text,
                  QTextDocument::FindFlags flags = {});
 
@@ -89,12 +114,14 @@ QTextCursor replaceAll(QTextDocument *document, const Query &query, const QStrin
 QTextCursor replaceAll(QTextDocument *document, const QString &text, const QString &replacement);
 
 // Where the matches of a whole document start, in order, as a search forward
-// from the start meets them, stopped after `limit` of them.
+// from the start meets them, stopped after `limit` of them; from `text`
+// when given.
 struct MatchPositions {
     QVector<int> starts;
     bool complete = true; // false: there are more than `limit`
 };
-MatchPositions matchPositions(const QTextDocument *document, const Query &query, int limit);
+MatchPositions matchPositions(const QTextDocument *document, const Query &query, int limit,
+                              const DocumentText *text = nullptr);
 
 } // namespace TextSearch
 

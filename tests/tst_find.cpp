@@ -471,6 +471,7 @@ private slots:
         QTest::newRow("far on, case") << lines + "abc ABC" << "ABC" << "c" << "1504-1507";
         QTest::newRow("far back") << "abc ABC" + lines + "x" << "abc" << "" << "0-3 4-7";
         QTest::newRow("far, never over a line end") << lines + "ab\ncd" << "b\nc" << "" << "";
+        QTest::newRow("overlapping, as the search meets them") << "aaaa\nbaab" << "aa" << "" << "0-2 2-4 6-8";
     }
 
     void matchesByOptions()

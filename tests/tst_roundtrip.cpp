@@ -252,6 +252,26 @@ private slots:
         QCOMPARE(TestSupport::readFile(path), QByteArray("?caf\xe9\n"));
     }
 
+    // A lone high surrogate at the very end waits for a pair that never
+    // comes: the codecs leave it out, and a save asks as for any loss.
+    void loneSurrogateAtTheEndAsksFirst()
+    {
+        const QString path = makeFile("surrogate.txt", "ab");
+        const QString text = QStringLiteral("ab") + QChar(0xD800);
+        QVERIFY(!TextFile::canEncode(text, TextFile::Format()));
+        QVERIFY(TextFile::canEncode(text + QLatin1Char('c'), TextFile::Format{"UTF-16LE", false, {}}));
+        MainWindow w;
+        TestSupport::dropFile(w, path);
+        TestSupport::activeDocument(w)->moveCursor(QTextCursor::End);
+        TestSupport::activeDocument(w)->insertPlainText(QString(QChar(0xD800)));
+        Boxes boxes;
+        boxes.answer("否");
+        w.ui->action_save->trigger();
+        QCOMPARE(boxes.seen, QStringList{"提示|保存将丢失无法编码的字符，仍要保存吗？"});
+        QCOMPARE(TestSupport::readFile(path), QByteArray("ab"));
+        QVERIFY(TestSupport::activeDocument(w)->isWindowModified());
+    }
+
     // 保存编码 and 换行符 choose what the saves write from then on, from the
     // 文件 menu or the tab's menu; the status bar follows the choice.
     void saveFormatChoices_data()
