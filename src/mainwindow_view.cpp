@@ -197,14 +197,18 @@ void MainWindow::on_action_copy_triggered()
 
 void MainWindow::on_action_cut_triggered()
 {
-    if (MdiChild *child = activeDocument())
+    if (MdiChild *child = activeDocument()) {
+        child->aboutToEdit();
         child->cut();
+    }
 }
 
 void MainWindow::on_action_paste_triggered()
 {
-    if (MdiChild *child = activeDocument())
+    if (MdiChild *child = activeDocument()) {
+        child->aboutToEdit();
         child->paste();
+    }
 }
 
 void MainWindow::on_action_indent_triggered()

@@ -12,6 +12,7 @@
 #include "textloader.h"
 
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenu>
@@ -244,6 +245,7 @@ void MdiChild::keyPressEvent(QKeyEvent *e)
 {
     if (loader && needsWholeText(e))
         finishLoading();
+    aboutToEdit();
     if (!editingKeys.keyPress(e))
         QPlainTextEdit::keyPressEvent(e);
 }
@@ -275,8 +277,27 @@ void MdiChild::contextMenuEvent(QContextMenuEvent *e)
             menu->removeAction(standard);
         }
     }
+    aboutToEdit();
     menu->exec(e->globalPos());
     delete menu;
+}
+
+void MdiChild::inputMethodEvent(QInputMethodEvent *e)
+{
+    aboutToEdit();
+    QPlainTextEdit::inputMethodEvent(e);
+}
+
+// A text moved by dragging is removed from the selection and put in where
+// it is dropped, in one change: the lines from the one to the other are noted.
+void MdiChild::dropEvent(QDropEvent *e)
+{
+    if (loader) {
+        const int at = cursorForPosition(e->pos()).position();
+        const QTextCursor cursor = textCursor();
+        loader->aboutToEdit(qMin(at, cursor.selectionStart()), qMax(at, cursor.selectionEnd()));
+    }
+    QPlainTextEdit::dropEvent(e);
 }
 
 // --- HTML tag tools -----------------------------------------------------

@@ -85,6 +85,9 @@ public:
     // the rest in at once.
     bool isLoading() const;
     void finishLoading();
+    // The user is about to edit at the cursor or the selection: during a
+    // load, the loader notes what stands there first (see TextLoader).
+    void aboutToEdit();
     // A progressive load that waits for the editor to come into view for
     // the first time: it is out of sight, and only the first piece is in
     // (see TextLoader).
@@ -208,6 +211,8 @@ protected:
     void paintEvent(QPaintEvent *e) override;
     void changeEvent(QEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
 
 private slots:
     void contentsChange();

@@ -224,6 +224,12 @@ void MdiChild::setLineEnding(TextFile::LineEnding ending)
     emit fileFormatChanged();
 }
 
+void MdiChild::aboutToEdit()
+{
+    if (loader)
+        loader->aboutToEdit(textCursor().selectionStart(), textCursor().selectionEnd());
+}
+
 bool MdiChild::isLoading() const
 {
     return loader != nullptr;
@@ -302,10 +308,8 @@ void MdiChild::placeWantedCursor()
 // wanted it.
 void MdiChild::loadingFinished(bool editedMeanwhile)
 {
-    // Scanned in the loader's copy of the text: taken out of the document,
-    // a long text would be copied first (0.1 s at 20 MB).
-    const QString whole = editedMeanwhile ? loader->wholeText() : QString();
-    const int openGL = !editedMeanwhile ? openGLInFile : whole.isNull() ? -1 : CommandTemplate::includesOpenGL(whole);
+    // Edited meanwhile, the text is scanned again when the run command asks.
+    const int openGL = editedMeanwhile ? -1 : openGLInFile;
     loader->deleteLater();
     loader = nullptr;
     // Lines removed meanwhile may leave a digit fewer.

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -13,14 +14,9 @@
 #endif
 
 namespace {
-// What `text` becomes in a document: the characters that QTextCursor turns
-// into block breaks read back as "\n".
-QString asInDocument(QString text)
-{
-    for (const QChar breaking : {QChar(QChar::ParagraphSeparator), QChar(0xFDD0), QChar(0xFDD1)})
-        text.replace(breaking, QLatin1Char('\n'));
-    return text;
-}
+// Once this many pieces are in, what is in is dropped from the loader's
+// text.
+const int piecesBeforeDropping = 16;
 } // namespace
 
 TextLoader::TextLoader(QTextDocument *document, const QString &text, int from, int pieceSize,
@@ -29,6 +25,7 @@ TextLoader::TextLoader(QTextDocument *document, const QString &text, int from, i
     , document(document)
     , highlighter(highlighter)
     , text(text)
+    , next(from)
     , loaded(from)
     , pieceSize(pieceSize)
 {
@@ -121,8 +118,8 @@ void TextLoader::insertNext()
         return;
     if (editor)
         cursorBeforePiece = {editor->textCursor().anchor(), editor->textCursor().position()};
-    const int end = pieceEnd(text, loaded, pieceSize);
-    const QString piece = text.mid(loaded, end - loaded);
+    const int end = pieceEnd(text, next, pieceSize);
+    const QString piece = text.mid(next, end - next);
     const int firstBlock = document->blockCount() - 1;
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
@@ -133,7 +130,16 @@ void TextLoader::insertNext()
     if (highlighter)
         highlighter->colorAppended(firstBlock, piece);
     inserting = false;
-    loaded = end;
+    loaded += end - next;
+    next = end;
+    // What is in is dropped from the text now and then, moving the rest to
+    // the front (a text held by nobody else is not copied): at the end of a
+    // load the document and the whole text would be held together.
+    if (next >= piecesBeforeDropping * pieceSize && next * 2 >= text.size()) {
+        text.remove(0, next);
+        text.squeeze();
+        next = 0;
+    }
     keepCursor();
     emit pieceInserted();
     if (isDone()) {
@@ -143,7 +149,8 @@ void TextLoader::insertNext()
         // The text is freed, but glibc keeps most of that memory in its heap
         // rather than giving it back.
         text = QString();
-        loaded = 0;
+        next = 0;
+        aboutText = QString();
 #ifdef __GLIBC__
         malloc_trim(0);
 #endif
@@ -196,14 +203,44 @@ void TextLoader::noteChange(int position, int charsRemoved, int charsAdded)
         edits.clear();
         return;
     }
-    const QString removedText = asInDocument(text.mid(position, removed));
+    // What was removed is known within the lines noted before the edit;
+    // an insertion removes nothing. A change of no length elsewhere is a
+    // highlighter's colouring.
+    const bool inNoted = position >= aboutStart && position + removed <= aboutStart + aboutText.size();
+    if (!inNoted && removed > 0) {
+        if (removed == added)
+            return;
+        tracked = false;
+        edited = true;
+        edits.clear();
+        aboutText = QString();
+        return;
+    }
+    const QString removedText = inNoted ? aboutText.mid(position - aboutStart, removed) : QString();
     const QString addedText = documentText(position, added);
     if (removedText == addedText)
         return;
-    text.replace(position, removed, addedText);
+    // The noted lines stay what the document holds there.
+    if (inNoted)
+        aboutText.replace(position - aboutStart, removed, addedText);
+    else if (position < aboutStart)
+        aboutStart += added;
     loaded += added - removed;
     edits.append({position, removedText, addedText});
     edited = true;
+}
+
+void TextLoader::aboutToEdit(int from, int to)
+{
+    if (!document || !tracked || isDone())
+        return;
+    const QTextBlock first = document->findBlock(from);
+    const QTextBlock last = document->findBlock(to);
+    const QTextBlock before = first.previous().isValid() ? first.previous() : first;
+    const QTextBlock after = last.next().isValid() ? last.next() : last;
+    aboutStart = before.position();
+    const int end = qMin(after.position() + after.length(), loaded);
+    aboutText = documentText(aboutStart, qMax(0, end - aboutStart));
 }
 
 // Once the whole text is in: the edits made meanwhile are taken back with

@@ -51,7 +51,7 @@ public:
 
     // Inserts everything that is left now.
     void finish();
-    bool isDone() const { return loaded >= text.size(); }
+    bool isDone() const { return next >= text.size(); }
     // The editor was never shown yet: nothing went in beyond the first
     // piece, and nothing does until it is (or until finish()).
     bool isWaiting() const { return waiting && !isDone(); }
@@ -62,10 +62,12 @@ public:
     bool isReplaying() const { return replaying; }
     // The document was edited while the load went on.
     bool editedMeanwhile() const { return edited; }
-    // While `finished` is emitted: the text the document holds, with the
-    // edits made meanwhile; a null string when an edit could not be
-    // followed.
-    QString wholeText() const { return tracked ? text : QString(); }
+    // An edit of the user's comes, which changes nothing outside the lines
+    // from the one before `from`'s to the one after `to`'s: what stands
+    // there now is noted, so that the edit can be made again as a step to
+    // undo once the text is in. An edit elsewhere is kept as it is, as no
+    // step to undo.
+    void aboutToEdit(int from, int to);
 
 signals:
     void pieceInserted();
@@ -96,10 +98,17 @@ private:
     QPointer<QTextDocument> document;
     QPointer<QPlainTextEdit> editor;
     QPointer<ShownBlocksHighlighter> highlighter;
-    // The text the document will hold: what is in so far (with the edits
-    // made meanwhile), then what is still to come, from `loaded` on.
+    // What is still to come, from `next` on; the part before it is dropped
+    // now and then, as it is in the document.
     QString text;
+    int next = 0;
+    // The length of the text in the document.
     int loaded = 0;
+    // What stood from `aboutStart` on before the user's edit now under way:
+    // the lines around the cursor or the selection, kept in step with the
+    // changes the edit makes.
+    int aboutStart = 0;
+    QString aboutText;
     int pieceSize = 0;
     QVector<Edit> edits;
     bool inserting = false;

@@ -465,6 +465,30 @@ private slots:
         QVERIFY(child.isWindowModified());
     }
 
+    // A change during the load that no input announced (what it removed
+    // was not noted) stays in, with what was typed before it: the text is
+    // right and modified, though neither is then a step to undo.
+    void anUnnotedChangeWhileLoadingStays()
+    {
+        QByteArray bytes;
+        const QString path = longSourceFile(&bytes);
+        MdiChild child;
+        QSignalSpy loaded(&child, &MdiChild::loaded);
+        QVERIFY(child.loadFile(path));
+        QTest::keyClicks(&child, QStringLiteral("typed"));
+        QVERIFY(child.isLoading());
+        QTextCursor far(child.document());
+        far.setPosition(1000);
+        far.setPosition(1010, QTextCursor::KeepAnchor);
+        const QString removed = far.selectedText();
+        far.removeSelectedText();
+        QVERIFY(loaded.wait(30000));
+        QString expected = QString::fromUtf8(bytes);
+        expected.remove(1000 - 5, removed.size());
+        QCOMPARE(child.toPlainText(), QStringLiteral("typed") + expected);
+        QVERIFY(child.isWindowModified());
+    }
+
     // The input method's text goes in during the load, one step to undo.
     void inputMethodWhileLoading()
     {
