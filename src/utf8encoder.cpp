@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <limits>
-#include <sys/mman.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -63,23 +62,6 @@ struct Writer
     }
 };
 
-// The buffer of a large text is written once from its start: in pages of
-// 2 MB where the system offers them on request, it costs a few hundred page
-// faults fewer a megabyte (about a third of the encoding's time at 20 MB).
-void preferHugePages(uchar *begin, qint64 size)
-{
-#ifdef MADV_HUGEPAGE
-    const quintptr huge = 2 * 1024 * 1024;
-    const quintptr from = (quintptr(begin) + huge - 1) & ~(huge - 1);
-    const quintptr to = (quintptr(begin) + quintptr(size)) & ~(huge - 1);
-    if (to > from)
-        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(begin)
-    Q_UNUSED(size)
-#endif
-}
-
 } // namespace
 
 QByteArray encode(const QString &text, const QByteArray &lineBreak, bool separators, const QByteArray &head,
@@ -96,7 +78,6 @@ QByteArray encode(const QString &text, const QByteArray &lineBreak, bool separat
     }
     QByteArray bytes(int(most), Qt::Uninitialized);
     uchar *begin = reinterpret_cast<uchar *>(bytes.data());
-    preferHugePages(begin, most);
     std::memcpy(begin, head.constData(), size_t(head.size()));
 
     Writer w;
