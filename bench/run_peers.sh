@@ -7,7 +7,10 @@
 # arguments and timed by settle.sh until its CPU settles, alternating
 # A B A B. Before that, the first screen of the 20 MB file and a key typed
 # early, timed from outside by bench/screenwatch.c (below). SKIP_IN_PROCESS,
-# SKIP_PAINT leave parts out; PAINT_ONLY stops after the first screens.
+# SKIP_PAINT leave parts out; PAINT_ONLY stops after the first screens;
+# FIND_SAVE_ONLY runs only the last section (find and save at 20 MB), and
+# there VARNEDIT names another build of the editor to time (an older one,
+# for runs alternating with it).
 # Usage: bench/run_peers.sh [pairs]   (from the top of the repository, after scripts/setup.sh)
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -47,6 +50,7 @@ for name in sorted(glob.glob('/usr/lib/python3*/**/*.py', recursive=True)):
 open(sys.argv[1], 'wb').write(out[:20 * 1024 * 1024].rsplit(b'\n', 1)[0] + b'\n')
 PY
 
+[ -z "${FIND_SAVE_ONLY:-}" ] || SKIP_IN_PROCESS=1 SKIP_PAINT=1
 [ "${SKIP_IN_PROCESS:-}" ] || {
 echo "== in-process (offscreen), medians of 3 (of 1 for the long line)"
 for f in 4mb.cpp 20mb.cpp 20mb.py; do "$repo/build/bench/bench_open" "$work/$f" 3 2>/dev/null; done
@@ -134,6 +138,7 @@ case "\$name" in
 esac
 ONE
 chmod +x "$work/one.sh"
+if [ -z "${FIND_SAVE_ONLY:-}" ]; then
 echo "== whole program under Xvfb (settle.sh): name file settle_s cpu_s rss_mb"
 # "five" is five copies of the 4 MB file opened at once.
 for i in 1 2 3 4 5; do cp "$work/4mb.cpp" "$work/five$i.cpp"; done
@@ -171,6 +176,7 @@ settle_summary() {
 }
 settle_summary settle_s "settle, s"
 settle_summary rss_mb "peak RSS, MB"
+fi
 
 # Find and save at 20 MB, the whole program against Geany under Xvfb, driven
 # by xdotool: after the start settled, one character typed and Ctrl+S until
@@ -276,7 +282,7 @@ PY
       cp "$work/find20.cpp" "$work/edit20.cpp"
       rm -rf "$work/geany-find-config"
       case "$name" in
-        varnedit) set -- "$repo/build/src/varnedit" "$work/edit20.cpp" ;;
+        varnedit) set -- "${VARNEDIT:-$repo/build/src/varnedit}" "$work/edit20.cpp" ;;
         geany) set -- geany -i -c "$work/geany-find-config" "$work/edit20.cpp" ;;
       esac
       echo "$name $(xvfb-run -a -s '-screen 0 1280x1024x24' python3 "$work/findsave.py" "$work/edit20.cpp" varnLastLine "$@")"

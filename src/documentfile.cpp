@@ -214,10 +214,17 @@ void DocumentFile::remember(const QString &path, const QByteArray &bytes, const 
     // Only a file that ends with a line break can be followed by its end
     // (readEnd): for others no digest is needed.
     knownEndsWithLineBreak = bytes.endsWith('\n');
-    if (knownEndsWithLineBreak)
-        knownDigest = std::async(std::launch::async, [bytes] { return QCryptographicHash::hash(bytes, digestKind); });
-    else
+    if (knownEndsWithLineBreak) {
+        // The bytes are let go of once hashed: the future would otherwise
+        // hold them, a second copy of a large file, as long as the document.
+        knownDigest = std::async(std::launch::async, [held = bytes]() mutable {
+            const QByteArray digest = QCryptographicHash::hash(held, digestKind);
+            held = QByteArray();
+            return digest;
+        });
+    } else {
         knownDigest = std::shared_future<QByteArray>();
+    }
     settle->stop();
     watch(path);
     setMissing(!QFileInfo::exists(path));

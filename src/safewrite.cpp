@@ -16,6 +16,8 @@ namespace SafeWrite {
 
 namespace {
 
+const qint64 writePiece = 1 << 20;
+
 QString systemError(int code)
 {
     return qt_error_string(code);
@@ -24,7 +26,7 @@ QString systemError(int code)
 bool writeAll(int fd, const char *data, qint64 size, qint64 offset)
 {
     while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size_t(qMin<qint64>(size, 1 << 20)), offset);
+        const ssize_t n = ::pwrite(fd, data, size_t(qMin<qint64>(size, writePiece)), offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -185,7 +187,16 @@ Result write(const QString &path, const QByteArray &bytes)
         result.error = file.errorString();
         return result;
     }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    // In pieces of a megabyte: a single write of tens of megabytes into a
+    // new file was seen to take ten times as long in the kernel (60 to 90
+    // against 6 to 10 ms at 20 MB).
+    bool written = true;
+    for (qint64 done = 0; written && done < bytes.size();) {
+        const qint64 piece = qMin<qint64>(bytes.size() - done, writePiece);
+        written = file.write(bytes.constData() + done, piece) == piece;
+        done += piece;
+    }
+    if (!written || !file.flush()) {
         result.error = file.errorString();
         file.cancelWriting();
         return result;

@@ -1,5 +1,7 @@
 #include "textfile.h"
 
+#include "utf8encoder.h"
+
 #include <QStringList>
 #include <QTextCodec>
 
@@ -293,6 +295,23 @@ QByteArray encodeLines(const QString &lines, const Format &format, bool *lossles
     return bytes;
 }
 
+// UTF-8, the most common case, is written by an encoder of its own that
+// converts the line breaks on the way: one pass over the text.
+bool isUtf8(const Format &format)
+{
+    const QTextCodec *codec = QTextCodec::codecForName(format.codec);
+    return codec && codec->mibEnum() == 106;
+}
+
+QByteArray lineBreakOf(LineEnding ending)
+{
+    switch (ending) {
+    case LineEnding::CRLF: return QByteArrayLiteral("\r\n");
+    case LineEnding::CR: return QByteArrayLiteral("\r");
+    case LineEnding::LF: break;
+    }
+    return QByteArrayLiteral("\n");
+}
 
 } // namespace
 
@@ -383,11 +402,15 @@ bool canEncode(const QString &text, const Format &format)
 
 QByteArray encode(const QString &text, const Format &format, bool *lossless)
 {
+    if (isUtf8(format))
+        return Utf8Encoder::encode(text, lineBreakOf(format.lineEnding), false, markFor(format), lossless);
     return encodeLines(withLineEnding(text, format.lineEnding, false), format, lossless);
 }
 
 QByteArray encodeRawText(QString raw, const Format &format, bool *lossless)
 {
+    if (isUtf8(format))
+        return Utf8Encoder::encode(raw, lineBreakOf(format.lineEnding), true, markFor(format), lossless);
     return encodeLines(withLineEnding(std::move(raw), format.lineEnding, true), format, lossless);
 }
 
