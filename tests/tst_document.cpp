@@ -461,6 +461,44 @@ private slots:
         QVERIFY(!child.document()->isUndoAvailable());
     }
 
+    void markFromTheLoadOutlastsUndo_data()
+    {
+        QTest::addColumn<bool>("fileDeleted"); // else another line ending chosen
+        QTest::newRow("line ending chosen") << false;
+        QTest::newRow("file deleted on disk") << true;
+    }
+
+    // A document marked modified during a load by something other than an
+    // edit (another line ending, its file gone) stays modified when what
+    // was typed meanwhile is undone: closing it must still ask.
+    void markFromTheLoadOutlastsUndo()
+    {
+        QFETCH(bool, fileDeleted);
+        QByteArray bytes;
+        const QString path = longSourceFile(&bytes);
+        // Out of view, the load waits until the window is shown.
+        QWidget window;
+        auto *child = new MdiChild(&window);
+        QSignalSpy loaded(child, &MdiChild::loaded);
+        QVERIFY(child->loadFile(path));
+        QTest::keyClicks(child, QStringLiteral("typed"));
+        if (fileDeleted) {
+            QVERIFY(QFile::remove(path));
+            QTRY_VERIFY(child->isMissingOnDisk());
+        } else {
+            child->setLineEnding(TextFile::LineEnding::CRLF);
+        }
+        QVERIFY(child->isLoading());
+        window.show();
+        QVERIFY(loaded.wait(30000));
+        QVERIFY(child->isWindowModified());
+        child->undo();
+        QCOMPARE(child->toPlainText().toUtf8(), bytes);
+        QVERIFY(!child->document()->isUndoAvailable());
+        QVERIFY(child->document()->isModified());
+        QVERIFY(child->hasUnsavedChanges());
+    }
+
     // The run command's template follows what was typed during the load.
     void anIncludeTypedWhileLoadingCounts()
     {
