@@ -51,6 +51,9 @@ public:
 
     // Inserts everything that is left now.
     void finish();
+    // Inserts the next piece now. The document's last line, which is only
+    // the start of a line of the text while more is to come, is then whole.
+    void completeLastLine() { insertNext(); }
     bool isDone() const { return loaded >= text.size(); }
     // The editor was never shown yet: nothing went in beyond the first
     // piece, and nothing does until it is (or until finish()).

@@ -21,7 +21,7 @@
 // Keys typed at one place of a document: where ("start", "middle", an
 // "indented" line, the "loaded end" of a file still loading), how many
 // characters to the right are selected first, and the keys ("\b" is
-// Backspace, "\n" Enter, anything else is typed).
+// Backspace, "\x7f" Delete, "\n" Enter, anything else is typed).
 struct Typing
 {
     QString where;
@@ -63,6 +63,8 @@ private:
         for (const QChar key : keys) {
             if (key == QLatin1Char('\b'))
                 QTest::keyClick(editor, Qt::Key_Backspace);
+            else if (key == QLatin1Char('\x7f'))
+                QTest::keyClick(editor, Qt::Key_Delete);
             else if (key == QLatin1Char('\n'))
                 QTest::keyClick(editor, Qt::Key_Return);
             else
@@ -364,6 +366,9 @@ private slots:
         QTest::newRow("Enter with auto-indent") << QVector<Typing>{{"indented", 0, "\nz"}};
         QTest::newRow("at the loaded end") << QVector<Typing>{{"loaded end", 0, "tail\b"}};
         QTest::newRow("backspace at the loaded end") << QVector<Typing>{{"loaded end", 0, "\b"}};
+        // The line there is only in as far as the load got: a key acts on
+        // the whole line of the file.
+        QTest::newRow("delete at the loaded end") << QVector<Typing>{{"loaded end", 0, "x\x7f"}};
         QTest::newRow("several places") << QVector<Typing>{{"middle", 0, "m"},
                                                            {"start", 3, "S"},
                                                            {"loaded end", 0, "e\n"},
