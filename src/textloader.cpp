@@ -202,8 +202,16 @@ void TextLoader::noteChange(int position, int charsRemoved, int charsAdded)
         return;
     text.replace(position, removed, addedText);
     loaded += added - removed;
-    edits.append({position, removedText, addedText});
     edited = true;
+    // Delete pressed again where the last removal was is one step to undo
+    // with it, as the editor makes it: the text it takes away is noted as
+    // one removal (taken back in one piece, made again in one).
+    if (addedText.isEmpty() && !edits.isEmpty() && edits.last().added.isEmpty()
+        && edits.last().position == position) {
+        edits.last().removed += removedText;
+        return;
+    }
+    edits.append({position, removedText, addedText});
 }
 
 // Once the whole text is in: the edits made meanwhile are taken back with

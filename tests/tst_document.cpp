@@ -369,6 +369,7 @@ private slots:
         // The line there is only in as far as the load got: a key acts on
         // the whole line of the file.
         QTest::newRow("delete at the loaded end") << QVector<Typing>{{"loaded end", 0, "x\x7f"}};
+        QTest::newRow("delete pressed twice") << QVector<Typing>{{"middle", 0, "\x7f\x7f"}};
         QTest::newRow("several places") << QVector<Typing>{{"middle", 0, "m"},
                                                            {"start", 3, "S"},
                                                            {"loaded end", 0, "e\n"},
