@@ -31,7 +31,8 @@ DocumentJournal::DocumentJournal(MdiChild *child, JournalWriter *writer, const Q
     connect(&copyTimer, &QTimer::timeout, this, [this] { copyPieces(false); });
     connect(document, &QTextDocument::contentsChange, this, &DocumentJournal::contentsChange);
     connect(document, &QTextDocument::modificationChanged, this, &DocumentJournal::modificationChanged);
-    // A long file that is still going in is journalled once it is all in.
+    // A long file that is still going in is journalled as a whole again
+    // once it is all in.
     connect(child, &MdiChild::loaded, this, [this] {
         if (document->isModified())
             timer.start();
@@ -59,17 +60,23 @@ void DocumentJournal::flush()
 void DocumentJournal::contentsChange(int position, int charsRemoved, int charsAdded)
 {
     Q_UNUSED(charsRemoved)
-    const bool copying = copied >= 0;
-    if (discarded || (!copying && (!live || copyNeeded)))
+    if (discarded)
         return;
-    // A long file's pieces going in are no edits: the journal starts over
-    // with a full copy once the load is done.
+    // A long file's pieces going in are no edits: while it loads, the
+    // journal is a full copy of the text the load leads to, taken again a
+    // moment after each edit (see write()), and it starts over with a full
+    // copy once the load is done.
     if (child && child->isLoading()) {
         stopCopy();
         copyNeeded = true;
         pending.clear();
+        if (child->hasUnsavedChanges() && !timer.isActive())
+            timer.start();
         return;
     }
+    const bool copying = copied >= 0;
+    if (!copying && (!live || copyNeeded))
+        return;
     const int newLength = document->characterCount() - 1;
     const int added = qBound(0, charsAdded, newLength - position);
     const int removed = length - newLength + added;
@@ -145,9 +152,17 @@ void DocumentJournal::write(bool now)
     if (child && child->isLoadWaiting())
         child->finishLoading();
     if (child && child->isLoading()) {
+        // What was typed while the rest goes in is kept from the start: the
+        // loader holds the whole text with the edits (shared, not copied).
         stopCopy();
         copyNeeded = true;
         pending.clear();
+        const QString whole = child->textWhileLoading();
+        if (!whole.isNull()) {
+            takeHeader();
+            writer->writeCopy(file, header, whole);
+            live = true;
+        }
         return; // loaded() starts the timer again
     }
     if (copied >= 0 || !live || copyNeeded) {
@@ -183,21 +198,27 @@ void DocumentJournal::startCopy()
 {
     if (copied >= 0)
         return;
-    if (!live) {
-        header = RecoveryJournal::Header();
-        header.untitled = child->path.isEmpty() ? untitled : 0;
-        header.path = child->path;
-        const QFileInfo info(child->path);
-        if (!child->path.isEmpty() && info.isFile()) {
-            header.fileSize = info.size();
-            header.fileModified = info.lastModified().toMSecsSinceEpoch();
-        }
-    }
+    takeHeader();
     length = document->characterCount() - 1;
     pending.clear();
     copy.clear();
     copy.reserve(length);
     copied = 0;
+}
+
+// What the document's file is like now, when the journal begins.
+void DocumentJournal::takeHeader()
+{
+    if (live)
+        return;
+    header = RecoveryJournal::Header();
+    header.untitled = child->path.isEmpty() ? untitled : 0;
+    header.path = child->path;
+    const QFileInfo info(child->path);
+    if (!child->path.isEmpty() && info.isFile()) {
+        header.fileSize = info.size();
+        header.fileModified = info.lastModified().toMSecsSinceEpoch();
+    }
 }
 
 // Copies the text on from where it got to: all of it when `all`, else for

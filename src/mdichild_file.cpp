@@ -203,6 +203,11 @@ bool MdiChild::isLoading() const
     return loader != nullptr;
 }
 
+QString MdiChild::textWhileLoading() const
+{
+    return loader ? loader->wholeText() : QString();
+}
+
 // Whatever needs the whole text (saving, searching, undo) puts in the rest
 // of a progressive load first.
 void MdiChild::finishLoading()

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -239,7 +240,12 @@ void TextLoader::replayEdits()
         cursor.setPosition(edit.position + edit.added.size(), QTextCursor::KeepAnchor);
         cursor.insertText(edit.removed);
     }
-    document->setModified(false);
+    {
+        // The file's text is the unmodified state to undo back to; the
+        // document is modified all along (its recovery journal stays).
+        const QSignalBlocker quiet(document.data());
+        document->setModified(false);
+    }
     document->setUndoRedoEnabled(true);
     // Made as the editor makes them, so that the steps merge as they would
     // have: a character removed is deleted as by Backspace, one typed is

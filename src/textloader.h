@@ -65,9 +65,9 @@ public:
     bool isReplaying() const { return replaying; }
     // The document was edited while the load went on.
     bool editedMeanwhile() const { return edited; }
-    // While `finished` is emitted: the text the document holds, with the
-    // edits made meanwhile; a null string when an edit could not be
-    // followed.
+    // The text the document holds once the load is done, with the edits
+    // made meanwhile: during the load and while `finished` is emitted; a
+    // null string when an edit could not be followed.
     QString wholeText() const { return tracked ? text : QString(); }
 
 signals:
