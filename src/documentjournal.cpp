@@ -28,7 +28,12 @@ DocumentJournal::DocumentJournal(MdiChild *child, JournalWriter *writer, const Q
     timer.setInterval(flushMs);
     connect(&timer, &QTimer::timeout, this, [this] { write(false); });
     copyTimer.setInterval(0);
-    connect(&copyTimer, &QTimer::timeout, this, [this] { copyPieces(false); });
+    connect(&copyTimer, &QTimer::timeout, this, [this] {
+        if (fromLoader)
+            copyFromLoader(false);
+        else
+            copyPieces(false);
+    });
     connect(document, &QTextDocument::contentsChange, this, &DocumentJournal::contentsChange);
     connect(document, &QTextDocument::modificationChanged, this, &DocumentJournal::modificationChanged);
     // A long file that is still going in is journalled as a whole again
@@ -67,7 +72,8 @@ void DocumentJournal::contentsChange(int position, int charsRemoved, int charsAd
     // moment after each edit (see write()), and it starts over with a full
     // copy once the load is done.
     if (child && child->isLoading()) {
-        stopCopy();
+        if (!fromLoader)
+            stopCopy();
         copyNeeded = true;
         pending.clear();
         if (child->hasUnsavedChanges() && !timer.isActive())
@@ -153,18 +159,20 @@ void DocumentJournal::write(bool now)
         child->finishLoading();
     if (child && child->isLoading()) {
         // What was typed while the rest goes in is kept from the start: the
-        // loader holds the whole text with the edits (shared, not copied).
-        stopCopy();
+        // loader holds the whole text with the edits.
         copyNeeded = true;
         pending.clear();
-        const QString whole = child->textWhileLoading();
-        if (!whole.isNull()) {
+        if (!fromLoader) {
+            stopCopy();
             takeHeader();
-            writer->writeCopy(file, header, whole);
-            live = true;
+            fromLoader = true;
+            copied = 0;
         }
+        copyFromLoader(now);
         return; // loaded() starts the timer again
     }
+    if (fromLoader)
+        stopCopy();
     if (copied >= 0 || !live || copyNeeded) {
         startCopy();
         copyPieces(now);
@@ -251,11 +259,50 @@ void DocumentJournal::copyPieces(bool all)
     copyBytes = 2 * qint64(length);
 }
 
+// The same while a long file loads, from the loader's whole text. The copy
+// is the journal's own: the writer holding the loader's text itself would
+// make the next edit copy all of it on this thread. An edit between the
+// turns means the copy is taken again.
+void DocumentJournal::copyFromLoader(bool all)
+{
+    const QString whole = child ? child->textWhileLoading() : QString();
+    if (whole.isNull()) {
+        stopCopy();
+        return;
+    }
+    if (copied == 0)
+        copy.reserve(whole.size());
+    QElapsedTimer turn;
+    turn.start();
+    while (copied < whole.size()) {
+        if (!all && turn.elapsed() >= copyTurnMs) {
+            copyTimer.start();
+            return;
+        }
+        const QString piece = whole.mid(copied, copyPieceChars);
+        copy += piece;
+        copied += piece.size();
+    }
+    if (copy != whole) {
+        copy.clear();
+        copied = 0;
+        copyTimer.start();
+        return;
+    }
+    copyTimer.stop();
+    writer->writeCopy(file, header, copy);
+    copy.clear();
+    copied = -1;
+    fromLoader = false;
+    live = true;
+}
+
 void DocumentJournal::stopCopy()
 {
     copyTimer.stop();
     copy.clear();
     copied = -1;
+    fromLoader = false;
 }
 
 void DocumentJournal::removeJournal()

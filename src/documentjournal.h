@@ -50,6 +50,7 @@ private:
     void takeHeader();
     void startCopy();
     void copyPieces(bool all);
+    void copyFromLoader(bool all);
     void stopCopy();
     void removeJournal();
 
@@ -65,6 +66,8 @@ private:
     // edits made meanwhile; -1 when none is.
     QString copy;
     int copied = -1;
+    // The copy is taken from a long file's loader, while it loads.
+    bool fromLoader = false;
     // The journal on disk holds a full copy; edits are appended to it.
     bool live = false;
     // What is on disk no longer leads to the text by edits: the next write
