@@ -85,6 +85,9 @@ public:
     // the rest in at once.
     bool isLoading() const;
     void finishLoading();
+    // While a long file goes in: the whole text it leads to, with the edits
+    // made meanwhile (see TextLoader::wholeText()); a null string otherwise.
+    QString textWhileLoading() const;
     // A progressive load that waits for the editor to come into view for
     // the first time: it is out of sight, and only the first piece is in
     // (see TextLoader).

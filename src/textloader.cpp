@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -202,8 +203,16 @@ void TextLoader::noteChange(int position, int charsRemoved, int charsAdded)
         return;
     text.replace(position, removed, addedText);
     loaded += added - removed;
-    edits.append({position, removedText, addedText});
     edited = true;
+    // Delete pressed again where the last removal was is one step to undo
+    // with it, as the editor makes it: the text it takes away is noted as
+    // one removal (taken back in one piece, made again in one).
+    if (addedText.isEmpty() && !edits.isEmpty() && edits.last().added.isEmpty()
+        && edits.last().position == position) {
+        edits.last().removed += removedText;
+        return;
+    }
+    edits.append({position, removedText, addedText});
 }
 
 // Once the whole text is in: the edits made meanwhile are taken back with
@@ -231,7 +240,12 @@ void TextLoader::replayEdits()
         cursor.setPosition(edit.position + edit.added.size(), QTextCursor::KeepAnchor);
         cursor.insertText(edit.removed);
     }
-    document->setModified(false);
+    {
+        // The file's text is the unmodified state to undo back to; the
+        // document is modified all along (its recovery journal stays).
+        const QSignalBlocker quiet(document.data());
+        document->setModified(false);
+    }
     document->setUndoRedoEnabled(true);
     // Made as the editor makes them, so that the steps merge as they would
     // have: a character removed is deleted as by Backspace, one typed is

@@ -51,6 +51,9 @@ public:
 
     // Inserts everything that is left now.
     void finish();
+    // Inserts the next piece now. The document's last line, which is only
+    // the start of a line of the text while more is to come, is then whole.
+    void completeLastLine() { insertNext(); }
     bool isDone() const { return loaded >= text.size(); }
     // The editor was never shown yet: nothing went in beyond the first
     // piece, and nothing does until it is (or until finish()).
@@ -62,9 +65,9 @@ public:
     bool isReplaying() const { return replaying; }
     // The document was edited while the load went on.
     bool editedMeanwhile() const { return edited; }
-    // While `finished` is emitted: the text the document holds, with the
-    // edits made meanwhile; a null string when an edit could not be
-    // followed.
+    // The text the document holds once the load is done, with the edits
+    // made meanwhile: during the load and while `finished` is emitted; a
+    // null string when an edit could not be followed.
     QString wholeText() const { return tracked ? text : QString(); }
 
 signals:
