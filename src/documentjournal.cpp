@@ -28,10 +28,16 @@ DocumentJournal::DocumentJournal(MdiChild *child, JournalWriter *writer, const Q
     timer.setInterval(flushMs);
     connect(&timer, &QTimer::timeout, this, [this] { write(false); });
     copyTimer.setInterval(0);
-    connect(&copyTimer, &QTimer::timeout, this, [this] { copyPieces(false); });
+    connect(&copyTimer, &QTimer::timeout, this, [this] {
+        if (fromLoader)
+            copyFromLoader(false);
+        else
+            copyPieces(false);
+    });
     connect(document, &QTextDocument::contentsChange, this, &DocumentJournal::contentsChange);
     connect(document, &QTextDocument::modificationChanged, this, &DocumentJournal::modificationChanged);
-    // A long file that is still going in is journalled once it is all in.
+    // A long file that is still going in is journalled as a whole again
+    // once it is all in.
     connect(child, &MdiChild::loaded, this, [this] {
         if (document->isModified())
             timer.start();
@@ -59,17 +65,24 @@ void DocumentJournal::flush()
 void DocumentJournal::contentsChange(int position, int charsRemoved, int charsAdded)
 {
     Q_UNUSED(charsRemoved)
-    const bool copying = copied >= 0;
-    if (discarded || (!copying && (!live || copyNeeded)))
+    if (discarded)
         return;
-    // A long file's pieces going in are no edits: the journal starts over
-    // with a full copy once the load is done.
+    // A long file's pieces going in are no edits: while it loads, the
+    // journal is a full copy of the text the load leads to, taken again a
+    // moment after each edit (see write()), and it starts over with a full
+    // copy once the load is done.
     if (child && child->isLoading()) {
-        stopCopy();
+        if (!fromLoader)
+            stopCopy();
         copyNeeded = true;
         pending.clear();
+        if (child->hasUnsavedChanges() && !timer.isActive())
+            timer.start();
         return;
     }
+    const bool copying = copied >= 0;
+    if (!copying && (!live || copyNeeded))
+        return;
     const int newLength = document->characterCount() - 1;
     const int added = qBound(0, charsAdded, newLength - position);
     const int removed = length - newLength + added;
@@ -145,11 +158,21 @@ void DocumentJournal::write(bool now)
     if (child && child->isLoadWaiting())
         child->finishLoading();
     if (child && child->isLoading()) {
-        stopCopy();
+        // What was typed while the rest goes in is kept from the start: the
+        // loader holds the whole text with the edits.
         copyNeeded = true;
         pending.clear();
+        if (!fromLoader) {
+            stopCopy();
+            takeHeader();
+            fromLoader = true;
+            copied = 0;
+        }
+        copyFromLoader(now);
         return; // loaded() starts the timer again
     }
+    if (fromLoader)
+        stopCopy();
     if (copied >= 0 || !live || copyNeeded) {
         startCopy();
         copyPieces(now);
@@ -183,21 +206,27 @@ void DocumentJournal::startCopy()
 {
     if (copied >= 0)
         return;
-    if (!live) {
-        header = RecoveryJournal::Header();
-        header.untitled = child->path.isEmpty() ? untitled : 0;
-        header.path = child->path;
-        const QFileInfo info(child->path);
-        if (!child->path.isEmpty() && info.isFile()) {
-            header.fileSize = info.size();
-            header.fileModified = info.lastModified().toMSecsSinceEpoch();
-        }
-    }
+    takeHeader();
     length = document->characterCount() - 1;
     pending.clear();
     copy.clear();
     copy.reserve(length);
     copied = 0;
+}
+
+// What the document's file is like now, when the journal begins.
+void DocumentJournal::takeHeader()
+{
+    if (live)
+        return;
+    header = RecoveryJournal::Header();
+    header.untitled = child->path.isEmpty() ? untitled : 0;
+    header.path = child->path;
+    const QFileInfo info(child->path);
+    if (!child->path.isEmpty() && info.isFile()) {
+        header.fileSize = info.size();
+        header.fileModified = info.lastModified().toMSecsSinceEpoch();
+    }
 }
 
 // Copies the text on from where it got to: all of it when `all`, else for
@@ -230,11 +259,50 @@ void DocumentJournal::copyPieces(bool all)
     copyBytes = 2 * qint64(length);
 }
 
+// The same while a long file loads, from the loader's whole text. The copy
+// is the journal's own: the writer holding the loader's text itself would
+// make the next edit copy all of it on this thread. An edit between the
+// turns means the copy is taken again.
+void DocumentJournal::copyFromLoader(bool all)
+{
+    const QString whole = child ? child->textWhileLoading() : QString();
+    if (whole.isNull()) {
+        stopCopy();
+        return;
+    }
+    if (copied == 0)
+        copy.reserve(whole.size());
+    QElapsedTimer turn;
+    turn.start();
+    while (copied < whole.size()) {
+        if (!all && turn.elapsed() >= copyTurnMs) {
+            copyTimer.start();
+            return;
+        }
+        const QString piece = whole.mid(copied, copyPieceChars);
+        copy += piece;
+        copied += piece.size();
+    }
+    if (copy != whole) {
+        copy.clear();
+        copied = 0;
+        copyTimer.start();
+        return;
+    }
+    copyTimer.stop();
+    writer->writeCopy(file, header, copy);
+    copy.clear();
+    copied = -1;
+    fromLoader = false;
+    live = true;
+}
+
 void DocumentJournal::stopCopy()
 {
     copyTimer.stop();
     copy.clear();
     copied = -1;
+    fromLoader = false;
 }
 
 void DocumentJournal::removeJournal()

@@ -18,8 +18,10 @@ class QTextDocument;
 // noted goes to the writer's thread. The first write after the document
 // became modified is a full copy, taken a few milliseconds at a time from
 // the event loop; later ones append edits until there are enough of them to
-// compact. The journal goes once the document is unmodified again (saved,
-// read again, undone to its saved state).
+// compact. While a long file still loads, each write is a full copy of the
+// whole text the load leads to, which the loader holds. The journal goes
+// once the document is unmodified again (saved, read again, undone to its
+// saved state).
 class DocumentJournal : public QObject
 {
     Q_OBJECT
@@ -45,8 +47,10 @@ private:
     void contentsChange(int position, int charsRemoved, int charsAdded);
     void modificationChanged(bool modified);
     void write(bool now);
+    void takeHeader();
     void startCopy();
     void copyPieces(bool all);
+    void copyFromLoader(bool all);
     void stopCopy();
     void removeJournal();
 
@@ -62,6 +66,8 @@ private:
     // edits made meanwhile; -1 when none is.
     QString copy;
     int copied = -1;
+    // The copy is taken from a long file's loader, while it loads.
+    bool fromLoader = false;
     // The journal on disk holds a full copy; edits are appended to it.
     bool live = false;
     // What is on disk no longer leads to the text by edits: the next write

@@ -88,6 +88,9 @@ public:
     // The user is about to edit at the cursor or the selection: during a
     // load, the loader notes what stands there first (see TextLoader).
     void aboutToEdit();
+    // While a long file goes in: the whole text it leads to, with the edits
+    // made meanwhile (see TextLoader::wholeText()); a null string otherwise.
+    QString textWhileLoading() const;
     // A progressive load that waits for the editor to come into view for
     // the first time: it is out of sight, and only the first piece is in
     // (see TextLoader).

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QTextCodec>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -235,6 +236,11 @@ bool MdiChild::isLoading() const
     return loader != nullptr;
 }
 
+QString MdiChild::textWhileLoading() const
+{
+    return loader ? loader->wholeText() : QString();
+}
+
 // Whatever needs the whole text (saving, searching, undo) puts in the rest
 // of a progressive load first.
 void MdiChild::finishLoading()
@@ -304,8 +310,8 @@ void MdiChild::placeWantedCursor()
 // While it went on, contentsChange kept the document unmodified; an edit
 // in the meantime leaves it modified (the loader has made it a step to
 // undo, back to the file's text), and so does a change that marked it so (a
-// line ending chosen, the file gone on disk). The cursor goes where goTo()
-// wanted it.
+// line ending chosen, the file gone on disk), for good: no undo clears that
+// mark. The cursor goes where goTo() wanted it.
 void MdiChild::loadingFinished(bool editedMeanwhile)
 {
     // Edited meanwhile, the text is scanned again when the run command asks.
@@ -315,8 +321,17 @@ void MdiChild::loadingFinished(bool editedMeanwhile)
     // Lines removed meanwhile may leave a digit fewer.
     linesComing = 0;
     updateLineNumberAreaWidth(0);
-    if (!editedMeanwhile && !markedWhileLoading)
+    if (markedWhileLoading) {
+        // Qt keeps a modified mark for good only when it is set while the
+        // document is unmodified; set while it is modified by edits, undoing
+        // them would clear it. Cleared and set again quietly, as the
+        // document stays modified all the same.
+        const QSignalBlocker quiet(document());
+        document()->setModified(false);
+        document()->setModified(true);
+    } else if (!editedMeanwhile) {
         setUnmodified();
+    }
     openGLIncluded = openGL;
     markedWhileLoading = false;
     placeWantedCursor();

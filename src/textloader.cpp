@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -135,7 +136,7 @@ void TextLoader::insertNext()
     // What is in is dropped from the text now and then, moving the rest to
     // the front (a text held by nobody else is not copied): at the end of a
     // load the document and the whole text would be held together.
-    if (next >= piecesBeforeDropping * pieceSize && next * 2 >= text.size()) {
+    if (!whole && next >= piecesBeforeDropping * pieceSize && next * 2 >= text.size()) {
         text.remove(0, next);
         text.squeeze();
         next = 0;
@@ -225,9 +226,36 @@ void TextLoader::noteChange(int position, int charsRemoved, int charsAdded)
         aboutText.replace(position - aboutStart, removed, addedText);
     else if (position < aboutStart)
         aboutStart += added;
+    if (whole) {
+        text.replace(position, removed, addedText);
+        next += added - removed;
+    }
     loaded += added - removed;
-    edits.append({position, removedText, addedText});
     edited = true;
+    // Delete pressed again where the last removal was is one step to undo
+    // with it, as the editor makes it: the text it takes away is noted as
+    // one removal (taken back in one piece, made again in one).
+    if (addedText.isEmpty() && !edits.isEmpty() && edits.last().added.isEmpty()
+        && edits.last().position == position) {
+        edits.last().removed += removedText;
+        return;
+    }
+    edits.append({position, removedText, addedText});
+}
+
+// Asked for (by the recovery journal, once the user has typed), the text
+// is made whole again and kept so from then on: what is in, with the edits,
+// then what is to come.
+QString TextLoader::wholeText()
+{
+    if (!tracked || !document)
+        return QString();
+    if (!whole) {
+        text = documentText(0, loaded) + text.mid(next);
+        next = loaded;
+        whole = true;
+    }
+    return text;
 }
 
 void TextLoader::aboutToEdit(int from, int to)
@@ -268,7 +296,12 @@ void TextLoader::replayEdits()
         cursor.setPosition(edit.position + edit.added.size(), QTextCursor::KeepAnchor);
         cursor.insertText(edit.removed);
     }
-    document->setModified(false);
+    {
+        // The file's text is the unmodified state to undo back to; the
+        // document is modified all along (its recovery journal stays).
+        const QSignalBlocker quiet(document.data());
+        document->setModified(false);
+    }
     document->setUndoRedoEnabled(true);
     // Made as the editor makes them, so that the steps merge as they would
     // have: a character removed is deleted as by Backspace, one typed is

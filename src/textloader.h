@@ -51,6 +51,9 @@ public:
 
     // Inserts everything that is left now.
     void finish();
+    // Inserts the next piece now. The document's last line, which is only
+    // the start of a line of the text while more is to come, is then whole.
+    void completeLastLine() { insertNext(); }
     bool isDone() const { return next >= text.size(); }
     // The editor was never shown yet: nothing went in beyond the first
     // piece, and nothing does until it is (or until finish()).
@@ -68,6 +71,10 @@ public:
     // undo once the text is in. An edit elsewhere is kept as it is, as no
     // step to undo.
     void aboutToEdit(int from, int to);
+    // The text the document holds once the load is done, with the edits
+    // made meanwhile: during the load and while `finished` is emitted; a
+    // null string when an edit could not be followed.
+    QString wholeText();
 
 signals:
     void pieceInserted();
@@ -99,7 +106,7 @@ private:
     QPointer<QPlainTextEdit> editor;
     QPointer<ShownBlocksHighlighter> highlighter;
     // What is still to come, from `next` on; the part before it is dropped
-    // now and then, as it is in the document.
+    // now and then, as it is in the document (unless `whole`).
     QString text;
     int next = 0;
     // The length of the text in the document.
@@ -109,6 +116,9 @@ private:
     // changes the edit makes.
     int aboutStart = 0;
     QString aboutText;
+    // `text` holds the whole text from the start on, in step with the
+    // edits (see wholeText()), and nothing is dropped from it any more.
+    bool whole = false;
     int pieceSize = 0;
     QVector<Edit> edits;
     bool inserting = false;

@@ -21,7 +21,7 @@
 // Keys typed at one place of a document: where ("start", "middle", an
 // "indented" line, the "loaded end" of a file still loading), how many
 // characters to the right are selected first, and the keys ("\b" is
-// Backspace, "\n" Enter, anything else is typed).
+// Backspace, "\x7f" Delete, "\n" Enter, anything else is typed).
 struct Typing
 {
     QString where;
@@ -63,6 +63,8 @@ private:
         for (const QChar key : keys) {
             if (key == QLatin1Char('\b'))
                 QTest::keyClick(editor, Qt::Key_Backspace);
+            else if (key == QLatin1Char('\x7f'))
+                QTest::keyClick(editor, Qt::Key_Delete);
             else if (key == QLatin1Char('\n'))
                 QTest::keyClick(editor, Qt::Key_Return);
             else
@@ -391,6 +393,10 @@ private slots:
         QTest::newRow("Enter with auto-indent") << QVector<Typing>{{"indented", 0, "\nz"}};
         QTest::newRow("at the loaded end") << QVector<Typing>{{"loaded end", 0, "tail\b"}};
         QTest::newRow("backspace at the loaded end") << QVector<Typing>{{"loaded end", 0, "\b"}};
+        // The line there is only in as far as the load got: a key acts on
+        // the whole line of the file.
+        QTest::newRow("delete at the loaded end") << QVector<Typing>{{"loaded end", 0, "x\x7f"}};
+        QTest::newRow("delete pressed twice") << QVector<Typing>{{"middle", 0, "\x7f\x7f"}};
         QTest::newRow("several places") << QVector<Typing>{{"middle", 0, "m"},
                                                            {"start", 3, "S"},
                                                            {"loaded end", 0, "e\n"},
@@ -510,6 +516,44 @@ private slots:
         QCOMPARE(child.toPlainText().toUtf8(), bytes);
         QVERIFY(!child.isWindowModified());
         QVERIFY(!child.document()->isUndoAvailable());
+    }
+
+    void markFromTheLoadOutlastsUndo_data()
+    {
+        QTest::addColumn<bool>("fileDeleted"); // else another line ending chosen
+        QTest::newRow("line ending chosen") << false;
+        QTest::newRow("file deleted on disk") << true;
+    }
+
+    // A document marked modified during a load by something other than an
+    // edit (another line ending, its file gone) stays modified when what
+    // was typed meanwhile is undone: closing it must still ask.
+    void markFromTheLoadOutlastsUndo()
+    {
+        QFETCH(bool, fileDeleted);
+        QByteArray bytes;
+        const QString path = longSourceFile(&bytes);
+        // Out of view, the load waits until the window is shown.
+        QWidget window;
+        auto *child = new MdiChild(&window);
+        QSignalSpy loaded(child, &MdiChild::loaded);
+        QVERIFY(child->loadFile(path));
+        QTest::keyClicks(child, QStringLiteral("typed"));
+        if (fileDeleted) {
+            QVERIFY(QFile::remove(path));
+            QTRY_VERIFY(child->isMissingOnDisk());
+        } else {
+            child->setLineEnding(TextFile::LineEnding::CRLF);
+        }
+        QVERIFY(child->isLoading());
+        window.show();
+        QVERIFY(loaded.wait(30000));
+        QVERIFY(child->isWindowModified());
+        child->undo();
+        QCOMPARE(child->toPlainText().toUtf8(), bytes);
+        QVERIFY(!child->document()->isUndoAvailable());
+        QVERIFY(child->document()->isModified());
+        QVERIFY(child->hasUnsavedChanges());
     }
 
     // The run command's template follows what was typed during the load.

@@ -7,6 +7,7 @@
 #include "mdichild.h"
 #include "recovery.h"
 #include "recoveryjournal.h"
+#include "textfile.h"
 #include "ui_mainwindow.h"
 
 #include <QClipboard>
@@ -500,8 +501,10 @@ private slots:
         child->document()->setModified(false);
     }
 
-    // A long file goes in piece by piece; the pieces are no edits. The
-    // journal starts with a full copy once everything is in.
+    // A long file goes in piece by piece; the pieces are no edits. What is
+    // typed meanwhile is journalled at once, as a full copy of the text the
+    // load leads to (a crash before the rest is in keeps it), and the
+    // journal starts over with a full copy once everything is in.
     void progressiveLoadIsNotJournalled()
     {
         QTemporaryDir dir;
@@ -521,12 +524,23 @@ private slots:
         QTextCursor(child->document()).insertText(QStringLiteral("first "));
         QVERIFY(child->isLoading());
         recovery->flushAll();
-        QVERIFY(!QFile::exists(recovery->journalOf(child)));
+        QVERIFY(child->isLoading());
+        const QString whole = QStringLiteral("first typed ") + QString::fromUtf8(bytes);
+        QCOMPARE(TextFile::fromRawText(readJournal(recovery->journalOf(child)).text), whole);
+        QTest::keyClicks(child, QStringLiteral("again "));
+        QVERIFY(child->isLoading());
+        recovery->flushAll();
+        QVERIFY(child->isLoading());
+        QCOMPARE(TextFile::fromRawText(readJournal(recovery->journalOf(child)).text),
+                 QStringLiteral("first typed again ") + QString::fromUtf8(bytes));
+        // Kept while the edits are made again at the end of the load.
         QTRY_VERIFY(!child->isLoading());
+        recovery->waitForWrites();
+        QVERIFY(QFile::exists(recovery->journalOf(child)));
         recovery->flushAll();
         RecoveryJournal::Replay replayed = readJournal(recovery->journalOf(child));
         QCOMPARE(replayed.text, child->document()->toRawText());
-        QVERIFY(replayed.text.startsWith(QStringLiteral("first typed a line")));
+        QVERIFY(replayed.text.startsWith(QStringLiteral("first typed again a line")));
         QCOMPARE(replayed.editsApplied, 0);
         QTest::keyClicks(child, QStringLiteral("y"));
         recovery->flushAll();
