@@ -23,20 +23,8 @@
 
 namespace {
 
-double ms(const QElapsedTimer &t)
-{
-    return t.nsecsElapsed() / 1e6;
-}
-
-long rssMb(const char *field)
-{
-    QFile status("/proc/self/status");
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
-    return 0;
-}
+using BenchSupport::ms;
+using BenchSupport::rssMb;
 
 QList<MdiChild *> documents(MainWindow &w)
 {

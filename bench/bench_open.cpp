@@ -43,20 +43,8 @@
 
 namespace {
 
-double ms(const QElapsedTimer &t)
-{
-    return t.nsecsElapsed() / 1e6;
-}
-
-long rssMb(const char *field = "VmHWM:")
-{
-    QFile status("/proc/self/status");
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
-    return 0;
-}
+using BenchSupport::ms;
+using BenchSupport::rssMb;
 
 // The highlighter gives every block it has coloured a state (0 or 1);
 // blocks it has not reached yet keep -1.

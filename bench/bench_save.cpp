@@ -27,10 +27,8 @@
 
 namespace {
 
-double ms(const QElapsedTimer &t)
-{
-    return t.nsecsElapsed() / 1e6;
-}
+using BenchSupport::ms;
+using BenchSupport::rssMb;
 
 // Writing `bytes` to a new file, synced or not: what the sync adds.
 double writeMs(const QString &path, const QByteArray &bytes, bool sync)

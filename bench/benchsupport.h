@@ -1,6 +1,7 @@
 #ifndef BENCHSUPPORT_H
 #define BENCHSUPPORT_H
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -54,6 +55,23 @@ inline QString cppSample(int bytes)
     while (text.size() < bytes)
         text += unit;
     return text;
+}
+
+// Milliseconds on a started timer.
+inline double ms(const QElapsedTimer &t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
+
+// A line of /proc/self/status ("VmHWM:", the peak; "VmRSS:", now) in MB.
+inline long rssMb(const char *field = "VmHWM:")
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
+    return 0;
 }
 
 } // namespace BenchSupport
