@@ -183,9 +183,11 @@ void MainWindow::on_action_undo_triggered()
         child->undo();
 }
 
+// Nothing is left to redo while a long file loads (undo puts the rest in
+// first): redo does not wait for it.
 void MainWindow::on_action_redo_triggered()
 {
-    if (MdiChild *child = activeDocumentLoaded())
+    if (MdiChild *child = activeDocument())
         child->redo();
 }
 

@@ -233,14 +233,15 @@ void MdiChild::reindent()
 
 // A key that edits goes in where the user is, while a long file goes on
 // loading (the loader makes the edit a step to undo once the file is in).
-// Undo and redo need that done first; select-all and the end of the
-// document need the whole text. A key on the last line that is in, which
+// Undo needs that done first; select-all and the end of the document need
+// the whole text. Redo has nothing to redo meanwhile (undo puts the rest in
+// first), and waits for nothing. A key on the last line that is in, which
 // may go on in the rest of the file, gets that line whole first: Delete
 // there joins the next line, Enter takes its indentation, as in the whole
 // file.
 bool MdiChild::needsWholeText(QKeyEvent *e)
 {
-    return e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo) || e->matches(QKeySequence::SelectAll)
+    return e->matches(QKeySequence::Undo) || e->matches(QKeySequence::SelectAll)
            || e->matches(QKeySequence::MoveToEndOfDocument) || e->matches(QKeySequence::SelectEndOfDocument);
 }
 

@@ -471,6 +471,20 @@ private slots:
         QVERIFY(child.isWindowModified());
     }
 
+    // Redo during a load has nothing to redo: the load goes on and the
+    // text stays as typed.
+    void redoDuringALoadWaits()
+    {
+        QByteArray bytes;
+        const QString path = longSourceFile(&bytes);
+        MdiChild child;
+        QVERIFY(child.loadFile(path));
+        QTest::keyClicks(&child, QStringLiteral("typed"));
+        QTest::keySequence(&child, QKeySequence(QKeySequence::Redo));
+        QVERIFY(child.isLoading());
+        QVERIFY(child.toPlainText().startsWith(QStringLiteral("typed") + QString::fromUtf8(bytes.left(100))));
+    }
+
     // A change during the load that no input announced (what it removed
     // was not noted) stays in, with what was typed before it: the text is
     // right and modified, though neither is then a step to undo.
