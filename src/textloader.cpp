@@ -164,12 +164,18 @@ void TextLoader::keepCursor()
 {
     if (!editor)
         return;
+    const QTextCursor now = editor->textCursor();
+    if (now.anchor() != cursorBeforePiece.first || now.position() != cursorBeforePiece.second)
+        setUserCursor(cursorBeforePiece);
+}
+
+// The editor's cursor to an anchor and a position.
+void TextLoader::setUserCursor(QPair<int, int> anchorAndPosition)
+{
     QTextCursor kept = editor->textCursor();
-    if (kept.anchor() != cursorBeforePiece.first || kept.position() != cursorBeforePiece.second) {
-        kept.setPosition(cursorBeforePiece.first);
-        kept.setPosition(cursorBeforePiece.second, QTextCursor::KeepAnchor);
-        editor->setTextCursor(kept);
-    }
+    kept.setPosition(anchorAndPosition.first);
+    kept.setPosition(anchorAndPosition.second, QTextCursor::KeepAnchor);
+    editor->setTextCursor(kept);
 }
 
 QString TextLoader::documentText(int position, int length) const
@@ -196,12 +202,8 @@ void TextLoader::noteChange(int position, int charsRemoved, int charsAdded)
     const int added = qBound(0, charsAdded, length - position);
     const int removed = loaded - length + added;
     if (position < 0 || removed < 0 || position + removed > loaded) {
-        // Not a change of the text that is in: what it was is unknown, and
-        // the edits so far cannot be taken back. They stay, as edits that
-        // are no steps to undo.
-        tracked = false;
-        edited = true;
-        edits.clear();
+        // Not a change of the text that is in.
+        stopTracking();
         return;
     }
     // What was removed is known within the lines noted before the edit;
@@ -211,10 +213,7 @@ void TextLoader::noteChange(int position, int charsRemoved, int charsAdded)
     if (!inNoted && removed > 0) {
         if (removed == added)
             return;
-        tracked = false;
-        edited = true;
-        edits.clear();
-        aboutText = QString();
+        stopTracking();
         return;
     }
     const QString removedText = inNoted ? aboutText.mid(position - aboutStart, removed) : QString();
@@ -241,6 +240,16 @@ void TextLoader::noteChange(int position, int charsRemoved, int charsAdded)
         return;
     }
     edits.append({position, removedText, addedText});
+}
+
+// What a change removed is unknown: the edits so far cannot be taken back.
+// They stay, as edits that are no steps to undo.
+void TextLoader::stopTracking()
+{
+    tracked = false;
+    edited = true;
+    edits.clear();
+    aboutText = QString();
 }
 
 // Asked for (by the recovery journal, once the user has typed), the text
@@ -329,10 +338,7 @@ void TextLoader::replayEdits()
     }
     edits.clear();
     if (editor) {
-        QTextCursor kept = editor->textCursor();
-        kept.setPosition(user.first);
-        kept.setPosition(user.second, QTextCursor::KeepAnchor);
-        editor->setTextCursor(kept);
+        setUserCursor(user);
         editor->horizontalScrollBar()->setValue(scrolled.first);
         editor->verticalScrollBar()->setValue(scrolled.second);
     }

@@ -33,8 +33,8 @@ public:
     // Appends `text` from `from` on to `document`, which holds the text
     // before `from`, `pieceSize` characters (rounded to a line break) at a
     // time. The loader keeps `text` (shared, not copied) to take its pieces
-    // from and to know what an edit meanwhile removed. The document's
-    // highlighter, if given, colours each piece as it goes in.
+    // from, and drops what is in as it goes. The document's highlighter, if
+    // given, colours each piece as it goes in.
     TextLoader(QTextDocument *document, const QString &text, int from, int pieceSize,
                ShownBlocksHighlighter *highlighter = nullptr, QObject *parent = nullptr);
     // The same for the document of an editor, whose cursor and selection
@@ -98,6 +98,8 @@ private:
     void startAfterPaint();
     void insertNext();
     void keepCursor();
+    void setUserCursor(QPair<int, int> anchorAndPosition);
+    void stopTracking();
     void noteChange(int position, int charsRemoved, int charsAdded);
     QString documentText(int position, int length) const;
     void replayEdits();
