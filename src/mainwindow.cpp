@@ -94,7 +94,7 @@ MainWindow::MainWindow(QWidget *parent)
     // come, and are kept for the next start.
     ui->action_wordWrap->setChecked(EditorSettings::wordWrap(settings));
     ui->action_showWhitespace->setChecked(EditorSettings::showWhitespace(settings));
-    // The editor's own menu shows the same keys for redo.
+    // 重做 takes Ctrl+Y and Ctrl+Shift+Z; the editor's own menu shows the same.
     ui->action_redo->setShortcuts(EditingKeys::redoKeys());
     // Ctrl+= is Ctrl++ without Shift on most keyboards.
     ui->action_zoomin->setShortcuts({ui->action_zoomin->shortcut(), QKeySequence(QStringLiteral("Ctrl+="))});

@@ -179,9 +179,9 @@ void MainWindow::open(QString fileName)
             if (before)
                 activateDocumentWindow(before);
             window->close();
-        }
-        else
+        } else {
             activateDocumentWindow(window);
+        }
     }
     if (!loaded)
         return;
@@ -479,7 +479,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 // The active window about to close hands over to its neighbour, the one to
 // its right or, when it is the last, to its left, as tabs do in browsers and
-// editors; left to itself the document area would activate its first window.
+// editors. Left to itself the document area takes the next in its list, and
+// after the last one the first.
 void MainWindow::activateNeighbourOf(QMdiSubWindow *window)
 {
     if (ui->mdiArea->activeSubWindow() != window)
