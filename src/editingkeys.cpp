@@ -75,6 +75,14 @@ QString EditingKeys::plainSelection(const QTextCursor &cursor)
     return cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
+// Ctrl+Y, as the 编辑 menu has always shown it, and Ctrl+Shift+Z, which the
+// editor's own menu shows on most Linux desktops: both redo, wherever the
+// focus is.
+QList<QKeySequence> EditingKeys::redoKeys()
+{
+    return {QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))};
+}
+
 QString EditingKeys::selectedText() const
 {
     return plainSelection(editor->textCursor());

@@ -1,6 +1,7 @@
 #ifndef EDITINGKEYS_H
 #define EDITINGKEYS_H
 
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QTextCursor>
@@ -36,6 +37,9 @@ public:
 
     // The cursor's selected text with its line breaks as "\n".
     static QString plainSelection(const QTextCursor &cursor);
+    // The keys of redo, Ctrl+Y first: the window's 重做 and the editor's own
+    // menu show and take the same ones.
+    static QList<QKeySequence> redoKeys();
 
 private:
     QString selectedText() const;

@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "dialogfind.h"
+#include "editingkeys.h"
 #include "editorsettings.h"
 #include "processrunner.h"
 #include "recovery.h"
@@ -81,21 +82,24 @@ MainWindow::MainWindow(QWidget *parent)
     connect(ui->textBrowser, &QTextBrowser::anchorClicked, this, &MainWindow::anchorClick);
     setUpRun();
 
-    // The 文件 menu reopens the active document in another encoding.
-    ui->menu->insertMenu(ui->action_exportHTML, encodingMenu(ui->menu, [this] { return activeDocument(); }));
-    // ... and chooses what its saves write.
-    ui->menu->addMenu(saveEncodingMenu(ui->menu, [this] { return activeDocument(); }));
-    ui->menu->addMenu(lineEndingMenu(ui->menu, [this] { return activeDocument(); }));
+    // The 文件 menu reopens the active document in another encoding and
+    // chooses what its saves write: one group of its own, 退出 stays last.
+    ui->menu->insertMenu(ui->action_quit, encodingMenu(ui->menu, [this] { return activeDocument(); }));
+    ui->menu->insertMenu(ui->action_quit, saveEncodingMenu(ui->menu, [this] { return activeDocument(); }));
+    ui->menu->insertMenu(ui->action_quit, lineEndingMenu(ui->menu, [this] { return activeDocument(); }));
+    ui->menu->insertSeparator(ui->action_quit);
     ui->menu_edit->addMenu(indentationMenu(ui->menu_edit));
 
     // The view toggles hold for every document, the open ones and those to
     // come, and are kept for the next start.
     ui->action_wordWrap->setChecked(EditorSettings::wordWrap(settings));
     ui->action_showWhitespace->setChecked(EditorSettings::showWhitespace(settings));
+    // 重做 takes Ctrl+Y and Ctrl+Shift+Z; the editor's own menu shows the same.
+    ui->action_redo->setShortcuts(EditingKeys::redoKeys());
     // Ctrl+= is Ctrl++ without Shift on most keyboards.
     ui->action_zoomin->setShortcuts({ui->action_zoomin->shortcut(), QKeySequence(QStringLiteral("Ctrl+="))});
 
-    // "最近打开" after the 文件 menu's own entries, filled each time it opens.
+    // "最近打开" in the group of 转到行, filled each time it opens.
     menu_recent = new QMenu(QStringLiteral("最近打开"), ui->menu);
     ui->menu->insertMenu(ui->action_gotoLine, menu_recent);
     connect(menu_recent, &QMenu::aboutToShow, this, [this] {

@@ -137,6 +137,7 @@ private:
     MdiChild *createDocument();
     static QMdiSubWindow *windowOf(MdiChild *child);
     void activateDocumentWindow(QMdiSubWindow *window);
+    void activateNeighbourOf(QMdiSubWindow *window);
     void setDocumentViewMode(QMdiArea::ViewMode mode);
     void keepTabMaximized(QMdiSubWindow *window);
     void showFileState(QMdiSubWindow *window);

@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QActionGroup>
 #include <QSet>
 #include <QTabBar>
@@ -147,6 +148,7 @@ void MainWindow::open(QString fileName)
         return;
     }
 
+    const QPointer<QMdiSubWindow> before = ui->mdiArea->activeSubWindow();
     MdiChild *child = createDocument();
     QMdiSubWindow *window = windowOf(child);
     auto *action_openpath = new QAction(QIcon::fromTheme(QStringLiteral("folder")),
@@ -171,11 +173,15 @@ void MainWindow::open(QString fileName)
         const QSignalBlocker blocker(ui->mdiArea);
         loaded = child->loadFile(path);
         // No empty window may stay behind holding the path of the file: saving
-        // it would write its empty text over that file.
-        if (!loaded)
+        // it would write its empty text over that file. The document that was
+        // active stays so.
+        if (!loaded) {
+            if (before)
+                activateDocumentWindow(before);
             window->close();
-        else
+        } else {
             activateDocumentWindow(window);
+        }
     }
     if (!loaded)
         return;
@@ -465,9 +471,29 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
                 event->ignore();
                 return true;
             }
+            activateNeighbourOf(window);
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// The active window about to close hands over to its neighbour, the one to
+// its right or, when it is the last, to its left, as tabs do in browsers and
+// editors. Left to itself the document area takes the next in its list, and
+// after the last one the first.
+void MainWindow::activateNeighbourOf(QMdiSubWindow *window)
+{
+    if (ui->mdiArea->activeSubWindow() != window)
+        return;
+    QList<QMdiSubWindow *> shown;
+    for (QMdiSubWindow *each : ui->mdiArea->subWindowList()) {
+        if (each == window || !each->isHidden())
+            shown.append(each);
+    }
+    const int at = shown.indexOf(window);
+    shown.removeAt(at);
+    if (!shown.isEmpty())
+        activateDocumentWindow(shown.at(qMin(at, shown.size() - 1)));
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)

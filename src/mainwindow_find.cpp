@@ -169,5 +169,15 @@ void MainWindow::replaceAll()
         showFindDialog();
         return;
     }
-    child->setTextCursor(TextSearch::replaceAll(child->document(), query, dialogFind->ui->lineEdit_replace->text()));
+    int replaced = 0;
+    child->setTextCursor(
+        TextSearch::replaceAll(child->document(), query, dialogFind->ui->lineEdit_replace->text(), &replaced));
+    // The count in place of the last find's "第 N 个，共 M 个", which no
+    // longer holds.
+    if (replaced)
+        LS1->setText(QStringLiteral("已替换 %1 个").arg(replaced));
+    else if (query.isEmpty())
+        LS1->clear();
+    else
+        LS1->setText(QStringLiteral("没有可替换的“%1”").arg(query.term()));
 }

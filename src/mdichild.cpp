@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include <algorithm>
+
 MdiChild::MdiChild(QWidget *parent)
     : QPlainTextEdit(parent)
     , settings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
@@ -262,6 +264,26 @@ void MdiChild::keyPressEvent(QKeyEvent *e)
 void MdiChild::contextMenuEvent(QContextMenuEvent *e)
 {
     QMenu *menu = createStandardContextMenu(e->pos());
+    // The entries show the keys of the 编辑 menu: Qt leaves out the keys the
+    // window has shortcuts for, and would give redo another one.
+    static const struct {
+        const char *name;
+        const char *key;
+    } editKeys[] = {{"edit-undo", "Ctrl+Z"}, {"edit-cut", "Ctrl+X"}, {"edit-copy", "Ctrl+C"}, {"edit-paste", "Ctrl+V"}};
+    for (QAction *standard : menu->actions()) {
+        const QString name = standard->objectName();
+        if (name == QLatin1String("edit-redo")) {
+            standard->setShortcuts(EditingKeys::redoKeys());
+        } else {
+            const auto entry = std::find_if(std::begin(editKeys), std::end(editKeys),
+                                            [&name](const auto &e) { return name == QLatin1String(e.name); });
+            if (entry == std::end(editKeys))
+                continue;
+            standard->setShortcut(QKeySequence(QLatin1String(entry->key)));
+        }
+        // A key Qt wrote into the text would stand in for the one set here.
+        standard->setText(standard->text().section(QLatin1Char('\t'), 0, 0));
+    }
     if (loader) {
         for (QAction *standard : menu->actions()) {
             const QString name = standard->objectName();

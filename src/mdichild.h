@@ -188,6 +188,7 @@ public:
 
     // --- Gutter --------------------------------------------------------------
 
+    // The whole gutter, the margin right of its numbers included.
     int lineNumberAreaWidth();
     void lineNumberAreaPaintEvent(QPaintEvent *event);
 

@@ -12,6 +12,8 @@
 
 namespace {
 const QColor gutterBackground(33, 33, 33, 255);
+// Dark gutter between the numbers and the text.
+const int numberMargin = 6;
 }
 
 // --- Wheel zoom -------------------------------------------------------------
@@ -145,7 +147,8 @@ int MdiChild::gutterWidthFor(int lines) const
         max /= 10;
         ++digits;
     }
-    return QFontMetrics(font).horizontalAdvance(QLatin1Char('9')) * digits + 5;
+    // 5 spare pixels left of the widest number, the margin right of it.
+    return QFontMetrics(font).horizontalAdvance(QLatin1Char('9')) * digits + 5 + numberMargin;
 }
 
 void MdiChild::updateLineNumberAreaWidth(int /*newBlockCount*/)
@@ -206,7 +209,7 @@ void MdiChild::lineNumberAreaPaintEvent(QPaintEvent *event)
     while (block.isValid() && top <= event->rect().bottom()) {
         if (block.isVisible() && bottom >= event->rect().top()) {
             const QString text = QString::number(number + 1);
-            painter.drawText(0, top, lineNumberArea->width(), metrics.boundingRect(text).height(),
+            painter.drawText(0, top, lineNumberArea->width() - numberMargin, metrics.boundingRect(text).height(),
                              Qt::AlignRight, text);
         }
         block = block.next();

@@ -266,9 +266,12 @@ bool replaceSelection(QTextCursor &cursor, const QString &text, const QString &r
     return replaceSelection(cursor, Query(text), replacement);
 }
 
-QTextCursor replaceAll(QTextDocument *document, const Query &query, const QString &replacement)
+QTextCursor replaceAll(QTextDocument *document, const Query &query, const QString &replacement, int *replaced)
 {
     QTextCursor at(document);
+    int count = 0;
+    if (replaced)
+        *replaced = 0;
     if (query.isEmpty() || !query.isValid())
         return at;
     int from = 0;
@@ -284,11 +287,15 @@ QTextCursor replaceAll(QTextDocument *document, const Query &query, const QStrin
         at.beginEditBlock();
         at.setPosition(start);
         at.setPosition(start + length, QTextCursor::KeepAnchor);
-        if (query.replacementAt(block.text(), start - block.position(), length, replacement, &result))
+        if (query.replacementAt(block.text(), start - block.position(), length, replacement, &result)) {
             at.insertText(result);
+            ++count;
+        }
         at.endEditBlock();
         from = at.position();
     }
+    if (replaced)
+        *replaced = count;
     return at;
 }
 

@@ -109,8 +109,10 @@ bool replaceSelection(QTextCursor &cursor, const QString &text, const QString &r
 // Every match from the start of the document replaced, each its own undo
 // step; a match that differs in case from the term is passed over. Returns
 // where the editor's cursor ends: after the last replacement, or on the last
-// match passed over when that came last.
-QTextCursor replaceAll(QTextDocument *document, const Query &query, const QString &replacement);
+// match passed over when that came last. `replaced`, when given, is set to
+// the number of matches replaced.
+QTextCursor replaceAll(QTextDocument *document, const Query &query, const QString &replacement,
+                       int *replaced = nullptr);
 QTextCursor replaceAll(QTextDocument *document, const QString &text, const QString &replacement);
 
 // Where the matches of a whole document start, in order, as a search forward

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -186,6 +187,73 @@ private slots:
         QTest::keyClick(documentAt(w, 0), Qt::Key_W, Qt::ControlModifier);
         QCOMPARE(question, QStringLiteral("提示|“w1.txt”已修改，是否保存？"));
         QCOMPARE(titles(w), QStringList({"w1.txt[*]"}));
+    }
+
+    // Closing the active tab activates the one to its right, or to its left
+    // when it was the last; closing another tab leaves the active one. The
+    // tabs count in the order they are shown, after one was moved too.
+    void closingActivatesTheNeighbour_data()
+    {
+        QTest::addColumn<int>("active");
+        QTest::addColumn<int>("closed");
+        QTest::addColumn<bool>("tabMoved");
+        QTest::addColumn<QString>("activeAfter");
+        QTest::newRow("middle") << 1 << 1 << false << "n2.txt";
+        QTest::newRow("first") << 0 << 0 << false << "n1.txt";
+        QTest::newRow("last") << 3 << 3 << false << "n2.txt";
+        QTest::newRow("third") << 2 << 2 << false << "n3.txt";
+        QTest::newRow("another tab") << 2 << 0 << false << "n2.txt";
+        // n3 moved to the front: n3 n0 n1 n2.
+        QTest::newRow("moved, first") << 0 << 0 << true << "n0.txt";
+        QTest::newRow("moved, middle") << 2 << 2 << true << "n2.txt";
+    }
+
+    void closingActivatesTheNeighbour()
+    {
+        QFETCH(int, active);
+        QFETCH(int, closed);
+        QFETCH(bool, tabMoved);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QList<QUrl> urls;
+        for (int i = 0; i < 4; ++i)
+            urls << QUrl::fromLocalFile(makeFile(QStringLiteral("n%1.txt").arg(i), "n\n"));
+        drop(w, urls);
+        auto *tabs = w.ui->mdiArea->findChild<QTabBar *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(tabs);
+        if (tabMoved)
+            tabs->moveTab(3, 0);
+        QList<QMdiSubWindow *> windows = w.ui->mdiArea->subWindowList();
+        QCOMPARE(windows.size(), 4);
+        QCOMPARE(tabs->tabText(0), windows.at(0)->windowTitle().remove("[*]"));
+        w.ui->mdiArea->setActiveSubWindow(windows.at(active));
+        if (closed == active)
+            w.ui->action_close->trigger();
+        else
+            emit tabs->tabCloseRequested(closed);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w.ui->mdiArea->subWindowList().size(), 3);
+        QVERIFY(w.ui->mdiArea->currentSubWindow());
+        QTEST(w.ui->mdiArea->currentSubWindow()->widget()->windowTitle().remove("[*]"), "activeAfter");
+        QTEST(QFileInfo(statusTexts(w).at(0)).fileName(), "activeAfter");
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), w.ui->mdiArea->currentSubWindow()->windowTitle().remove("[*]"));
+    }
+
+    // A file that cannot be opened leaves the document that was active.
+    void failedOpenKeepsTheActiveDocument()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        drop(w, {QUrl::fromLocalFile(makeFile("f0.txt", "0\n")), QUrl::fromLocalFile(makeFile("f1.txt", "1\n")),
+                 QUrl::fromLocalFile(makeFile("f2.txt", "2\n"))});
+        w.ui->mdiArea->setActiveSubWindow(w.ui->mdiArea->subWindowList().at(0));
+        TestSupport::answerMessageBox(QStringLiteral("OK"));
+        drop(w, {QUrl::fromLocalFile(file("missing.txt"))});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w.ui->mdiArea->subWindowList().size(), 3);
+        QCOMPARE(w.ui->mdiArea->currentSubWindow(), w.ui->mdiArea->subWindowList().at(0));
     }
 
     // A new document saved under a C/C++ name is coloured from then on; a

@@ -407,10 +407,49 @@ private slots:
         child.show();
         QVERIFY(QTest::qWaitForWindowExposed(&child));
         QCOMPARE(child.blockCount(), lines);
-        const int expected = digitWidth() * digits + 5;
+        // 5 spare pixels left of the widest number, 6 between it and the text.
+        const int expected = digitWidth() * digits + 5 + 6;
         QCOMPARE(child.lineNumberAreaWidth(), expected);
         QCOMPARE(gutterOf(child)->width(), expected);
         QCOMPARE(gutterOf(child)->sizeHint(), QSize(expected, 0));
+    }
+
+    // The numbers end a few pixels before the gutter does, where the text
+    // begins: they do not run into it.
+    void gutterNumbersStandClearOfTheText_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("one digit") << 9 << 12;
+        QTest::newRow("two digits") << 30 << 12;
+        QTest::newRow("large font") << 9 << 28;
+    }
+
+    void gutterNumbersStandClearOfTheText()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, pointSize);
+        QSettings().setValue(QStringLiteral("Font"), QStringLiteral("DejaVu Sans Mono,%1,50,0").arg(pointSize));
+        MdiChild child;
+        QStringList text;
+        for (int i = 1; i <= lines; ++i)
+            text << QStringLiteral("line");
+        child.setPlainText(text.join(QLatin1Char('\n')));
+        child.resize(400, 2000);
+        child.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&child));
+        const QImage image = gutterOf(child)->grab().toImage();
+        QCOMPARE(image.width(), child.lineNumberAreaWidth());
+        int rightmost = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) > 100)
+                    rightmost = qMax(rightmost, x);
+        QVERIFY(rightmost >= 0);
+        QVERIFY2(image.width() - 1 - rightmost >= 4,
+                 qPrintable(QStringLiteral("the numbers end at %1 of %2").arg(rightmost).arg(image.width())));
+        // The text starts where the gutter ends.
+        QCOMPARE(child.viewport()->geometry().left() - child.contentsRect().left(), child.lineNumberAreaWidth());
     }
 
     void gutterPaintsNumbersOnDarkGrey()

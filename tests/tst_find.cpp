@@ -572,6 +572,39 @@ private slots:
         QCOMPARE(child->toPlainText(), text);
     }
 
+    // "全部替换" says in the status bar how many it replaced, in place of the
+    // count the last find showed there, which no longer holds.
+    void replaceAllTellsHowMany_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("three") << "a x a x a" << "a" << "" << "已替换 3 个";
+        QTest::newRow("one, one of another case") << "Ab x ab" << "ab" << "" << "已替换 1 个";
+        QTest::newRow("expression") << "a1 x b22 c" << "\\d+" << "r" << "已替换 2 个";
+        QTest::newRow("only another case") << "AB x" << "ab" << "" << "没有可替换的“ab”";
+        QTest::newRow("none") << "a x a" << "zz" << "" << "没有可替换的“zz”";
+        QTest::newRow("empty term") << "a x a" << "" << "" << "";
+    }
+
+    void replaceAllTellsHowMany()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, term);
+        QFETCH(QString, options);
+        withText(text);
+        tick(options);
+        setFields("x", "-");
+        child->moveCursor(QTextCursor::Start);
+        click(dialog->ui->pushButton_find_next);
+        QVERIFY(status().startsWith(QStringLiteral("第 1 个，共 ")));
+        setFields(term, "-");
+        click(dialog->ui->pushButton_replaceAll);
+        QCOMPARE(TestSupport::pendingAnswers(), 0);
+        QTEST(status(), "shown");
+    }
+
     // "替换" replaces a selection only where a search with these options
     // would have found it, the case of the term respected.
     void replaceNeedsAMatch_data()

@@ -191,7 +191,10 @@ private slots:
         QCOMPARE(texts(w.menuBar()->actions()),
                  QStringList({"文件", "编辑", "查看", "视窗", "设置", "运行", "帮助"}));
         const QList<QPair<QMenu *, QStringList>> menus = {
-            {w.ui->menu, {"新建", "打开", "关闭", "保存", "另存为", "重新以编码打开", "导出HTML", "打印", "打印预览", "退出", "最近打开", "转到行…", "保存编码", "换行符"}},
+            // The entries added to the 文件 menu in groups of their own, 退出 last.
+            {w.ui->menu, {"新建", "打开", "关闭", "保存", "另存为", "导出HTML", "打印", "打印预览", "<separator>",
+                          "最近打开", "转到行…", "<separator>", "重新以编码打开", "保存编码", "换行符",
+                          "<separator>", "退出"}},
             {w.ui->menu_edit, {"撤销", "重做", "复制", "剪切", "粘贴", "查找", "替换", "排版", "查找下一个", "查找上一个", "缩进"}},
             {w.ui->menu_5, {"放大", "缩小", "重置缩放", "自动换行", "显示空白", "语言"}},
             {w.ui->menu_window, {"窗口模式", "标签模式", "层叠窗口", "平铺窗口", "输出窗口"}},

@@ -10,10 +10,13 @@
 #include "ui_themedialog.h"
 
 #include <QColorDialog>
+#include <QContextMenuEvent>
 #include <QFontDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPrinter>
@@ -24,6 +27,7 @@
 #include <QTextLayout>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 
 namespace {
 
@@ -419,6 +423,75 @@ private slots:
         child->zoomOut(20);
         w.ui->action_zoomout->trigger();
         QCOMPARE(static_cast<QWidget *>(child)->font().pointSize(), size);
+    }
+
+    // 重做 has one set of keys, Ctrl+Y and Ctrl+Shift+Z: the 编辑 menu and the
+    // editor's own menu show the same, and each key redoes one step, in the
+    // document and with the focus elsewhere in the window.
+    void redoKeys_data()
+    {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<bool>("inDocument");
+        QTest::newRow("Ctrl+Y in the document") << QKeySequence("Ctrl+Y") << true;
+        QTest::newRow("Ctrl+Shift+Z in the document") << QKeySequence("Ctrl+Shift+Z") << true;
+        QTest::newRow("Ctrl+Y in the output pane") << QKeySequence("Ctrl+Y") << false;
+        QTest::newRow("Ctrl+Shift+Z in the output pane") << QKeySequence("Ctrl+Shift+Z") << false;
+    }
+
+    void redoKeys()
+    {
+        QFETCH(QKeySequence, key);
+        QFETCH(bool, inDocument);
+        const QList<QKeySequence> keys = {QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")};
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.ui->action_new->trigger();
+        MdiChild *child = TestSupport::activeDocument(w);
+        QCOMPARE(w.ui->action_redo->shortcuts(), keys);
+
+        // Two steps, apart in the text so that they are not merged into one.
+        child->insertPlainText(QStringLiteral("x"));
+        child->moveCursor(QTextCursor::Start);
+        child->insertPlainText(QStringLiteral("y"));
+        child->undo();
+        child->undo();
+        QCOMPARE(child->toPlainText(), QString());
+        QWidget *focus = child;
+        if (!inDocument) {
+            w.ui->action_window_output->setChecked(true);
+            focus = w.ui->textBrowser;
+        }
+        focus->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), focus);
+        QTest::keySequence(focus, key);
+        QCOMPARE(child->toPlainText(), QStringLiteral("x"));
+        QTest::keySequence(focus, key);
+        QCOMPARE(child->toPlainText(), QStringLiteral("yx"));
+
+        // The editor's own menu shows the same keys as the 编辑 menu, for
+        // redo and the other entries the two menus share.
+        QMap<QString, QList<QKeySequence>> shown;
+        QMap<QString, QString> texts;
+        QTimer::singleShot(0, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction *action : menu->actions()) {
+                shown.insert(action->objectName(), action->shortcuts());
+                texts.insert(action->objectName(), action->text());
+            }
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), child->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(child->viewport(), &event);
+        QCOMPARE(shown.value("edit-redo"), keys);
+        QCOMPARE(shown.value("edit-undo"), w.ui->action_undo->shortcuts());
+        QCOMPARE(shown.value("edit-cut"), w.ui->action_cut->shortcuts());
+        QCOMPARE(shown.value("edit-copy"), w.ui->action_copy->shortcuts());
+        QCOMPARE(shown.value("edit-paste"), w.ui->action_paste->shortcuts());
+        // No other key written into their texts.
+        for (const char *name : {"edit-undo", "edit-redo", "edit-cut", "edit-copy", "edit-paste"})
+            QVERIFY2(!texts.value(name).contains(QLatin1Char('\t')), qPrintable(texts.value(name)));
     }
 
     // 自动换行 and 显示空白 hold for the open documents and the new ones,
