@@ -8,6 +8,7 @@
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QMenu>
@@ -305,6 +306,10 @@ private slots:
     void fixedWidthAsDrawn()
     {
         QFETCH(QString, family);
+        // scripts/setup.sh installs the faces; a machine without one of them
+        // cannot show the case.
+        if (!QFontDatabase().families().contains(family))
+            QSKIP("the face is not installed (fonts-noto-mono, fonts-dejavu-core)");
         const QFont font(family, 11);
         QCOMPARE(QFontInfo(font).family(), family);
         QTEST(FixedWidthFont::isFixedWidth(font), "fixed");
