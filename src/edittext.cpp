@@ -155,12 +155,6 @@ bool isRawStringPrefix(const QStringRef &word)
 
 } // namespace
 
-bool CommentMarkers::operator==(const CommentMarkers &other) const
-{
-    return lineStart == other.lineStart && lineEnd == other.lineEnd && blockStart == other.blockStart
-           && blockEnd == other.blockEnd;
-}
-
 QString toggleLineComments(const QString &selected, const CommentMarkers &markers)
 {
     return rewriteLines(selected, [&markers](QString &line) { line = toggleLine(line, markers).text; });

@@ -25,15 +25,14 @@ struct CommentMarkers
     // no block comment (shell, Python), and Ctrl+* toggles line comments.
     QString blockStart = QStringLiteral("/*");
     QString blockEnd = QStringLiteral("*/");
-
-    bool operator==(const CommentMarkers &other) const;
 };
 
 // Ctrl+/: a line whose trimmed text starts with the line marker loses that
 // leading marker (the blanks around it stay, and so does any later marker,
 // as in a web address); any other line gets the marker in front. With a
-// wrapping marker pair a line counts as commented when its trimmed text
-// starts and ends with the pair; it loses both, and the blank inside each.
+// wrapping pair a line counts as commented when its trimmed text starts
+// with the opener and ends with the closer; it loses both, and the blank
+// next to each inside the pair.
 // Toggling twice gives back the original lines.
 QString toggleLineComments(const QString &selected, const CommentMarkers &markers = CommentMarkers());
 
