@@ -220,8 +220,5 @@ int main(int argc, char **argv)
     }
     std::printf("fuzz_text: %zu seeds and %lu random inputs (-seed=%llu), every check held\n", seeds.size(), runs,
                 static_cast<unsigned long long>(seed));
-    // The static application of the target is not torn down: Qt's thread
-    // data would be gone before it.
-    std::fflush(stdout);
-    std::_Exit(0);
+    return 0;
 }

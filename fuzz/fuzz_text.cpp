@@ -135,7 +135,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     // Nothing of the user's is read or written.
     TestSupport::isolateUserDirs();
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
+    // Never torn down, as libFuzzer ends the process from anywhere.
+    new QGuiApplication(*argc, *argv);
     return 0;
 }
 
