@@ -4,7 +4,7 @@
 # system's Python library; one 5 MB line; five copies of
 # the 4 MB file at once), runs bench_open on them, and then the whole editor
 # against Geany and FeatherPad under Xvfb, each started with the files as
-# arguments and timed by settle.sh until its CPU settles, alternating
+# arguments and timed by bench/settle.sh until its CPU settles, alternating
 # A B A B. Before that, the first screen of the 20 MB file and a key typed
 # early, timed from outside by bench/screenwatch.c (below). SKIP_IN_PROCESS,
 # SKIP_PAINT leave parts out; PAINT_ONLY stops after the first screens;
@@ -15,9 +15,7 @@
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 pairs="${1:-3}"
-settle="$repo/../shared/tools/settle.sh"
-[ -x "$settle" ] || settle="$(command -v settle.sh || true)"
-[ -n "$settle" ] || { echo "settle.sh not found (../shared/tools/settle.sh)" >&2; exit 1; }
+settle="$repo/bench/settle.sh"
 
 . "$repo/scripts/packages.sh"
 install_missing geany featherpad xvfb xdotool

@@ -18,6 +18,7 @@ packages=(
   adwaita-icon-theme libqt5svg5 # tool-bar icons where the desktop has no icon theme
   fonts-dejavu-core            # some font for the text to be laid out in
   fonts-dejavu-extra           # its bold and italic faces, for the font tests
+  fonts-noto-mono              # a fixed-width face that fontconfig does not mark as one, for the font tests
   poppler-utils                # pdftotext, for the printing tests
   desktop-file-utils appstream # check the menu entry and the AppStream file
   dpkg-dev                     # dpkg-shlibdeps, for cpack -G DEB

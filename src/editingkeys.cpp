@@ -38,14 +38,14 @@ bool EditingKeys::keyPress(QKeyEvent *e)
         if (!control)
             return false;
         if (editor->textCursor().hasSelection())
-            rewriteSelection(EditText::toggleLineComments(selectedText()));
+            rewriteSelection(EditText::toggleLineComments(selectedText(), comments));
         else
             toggleCurrentLineComment();
         return true;
     case Qt::Key_Asterisk:
         if (!control)
             return false;
-        insertText(EditText::toggleBlockComment(selectedText()));
+        insertText(EditText::toggleBlockComment(selectedText(), comments));
         return true;
     case Qt::Key_Enter:
     case Qt::Key_Return:
@@ -267,7 +267,7 @@ void EditingKeys::toggleCurrentLineComment()
 {
     QTextCursor cursor = editor->textCursor();
     const QTextBlock block = cursor.block();
-    const EditText::LineEdit edit = EditText::toggleLineCommentAt(block.text(), cursor.positionInBlock());
+    const EditText::LineEdit edit = EditText::toggleLineCommentAt(block.text(), cursor.positionInBlock(), comments);
     cursor.movePosition(QTextCursor::StartOfBlock);
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     cursor.insertText(edit.text);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTextCursor>
 
+#include "edittext.h"
 #include "indentation.h"
 
 class QKeyEvent;
@@ -35,6 +36,11 @@ public:
     int tabWidth() const { return tabColumns; }
     void setTabWidth(int columns) { tabColumns = qMax(1, columns); }
 
+    // What Ctrl+/ and Ctrl+* write: the document's language's comment
+    // markers (those of C by default).
+    EditText::CommentMarkers commentMarkers() const { return comments; }
+    void setCommentMarkers(const EditText::CommentMarkers &markers) { comments = markers; }
+
     // The cursor's selected text with its line breaks as "\n".
     static QString plainSelection(const QTextCursor &cursor);
     // The keys of redo, Ctrl+Y first: the window's 重做 and the editor's own
@@ -58,6 +64,7 @@ private:
     QPlainTextEdit *editor;
     Indentation indent;
     int tabColumns = 4;
+    EditText::CommentMarkers comments;
     // The closing brackets that typing an opener put in, each marked by a
     // cursor standing right before it.
     QList<QTextCursor> autoClosers;

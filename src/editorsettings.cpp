@@ -1,8 +1,7 @@
 #include "editorsettings.h"
+#include "fixedwidthfont.h"
 
 #include <QApplication>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QSettings>
 #include <QStringList>
 
@@ -75,13 +74,7 @@ QString fontToString(const QFont &font)
 
 QFont defaultFont()
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    // Without a desktop Qt's X11 theme names the proportional application
-    // font here; fontconfig's "monospace" is fixed-width everywhere.
-    if (!QFontInfo(font).fixedPitch()) {
-        font = QFont(QStringLiteral("monospace"));
-        font.setStyleHint(QFont::TypeWriter);
-    }
+    QFont font = FixedWidthFont::systemFont();
     const QFont application = QApplication::font();
     if (application.pointSizeF() > 0)
         font.setPointSizeF(application.pointSizeF());

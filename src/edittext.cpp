@@ -6,20 +6,89 @@ namespace EditText {
 
 namespace {
 
-const QLatin1String lineMarker("//");
-
-// Where the leading "//" of a commented line stands, or -1 for a line that
-// is not commented.
-int commentMarkerAt(const QString &line)
+// A commented line: where its leading marker stands and, for a wrapping
+// pair, where the closing one does.
+struct CommentedLine
 {
-    const int at = line.indexOf(lineMarker);
-    if (at < 0)
-        return -1;
-    for (int i = 0; i < at; ++i) {
-        if (!line.at(i).isSpace())
-            return -1;
+    int start = -1; // -1: the line is not commented
+    int end = -1;
+};
+
+CommentedLine commentedLine(const QString &line, const CommentMarkers &markers)
+{
+    CommentedLine found;
+    if (markers.lineStart.isEmpty())
+        return found;
+    int at = 0;
+    while (at < line.size() && line.at(at).isSpace())
+        ++at;
+    if (!line.midRef(at).startsWith(markers.lineStart))
+        return found;
+    if (markers.lineEnd.isEmpty()) {
+        found.start = at;
+        return found;
     }
-    return at;
+    int end = line.size();
+    while (end > at && line.at(end - 1).isSpace())
+        --end;
+    end -= markers.lineEnd.size();
+    if (end < at + markers.lineStart.size() || line.midRef(end, markers.lineEnd.size()) != markers.lineEnd)
+        return found;
+    found.start = at;
+    found.end = end;
+    return found;
+}
+
+// One line commented or uncommented, and how a column in it moves along:
+// commenting puts `inserted` characters in front; uncommenting removes
+// the ranges [removedFrom, removedTo) and [tailFrom, tailTo).
+struct ToggledLine
+{
+    QString text;
+    int inserted = 0;
+    int removedFrom = 0, removedTo = 0;
+    int tailFrom = 0, tailTo = 0;
+
+    int column(int old) const
+    {
+        if (inserted > 0)
+            return old + inserted;
+        auto removedBefore = [old](int from, int to) { return qBound(0, old - from, to - from); };
+        return old - removedBefore(removedFrom, removedTo) - removedBefore(tailFrom, tailTo);
+    }
+};
+
+ToggledLine toggleLine(const QString &line, const CommentMarkers &markers)
+{
+    const CommentedLine commented = commentedLine(line, markers);
+    ToggledLine result;
+    if (commented.start < 0) {
+        if (markers.lineEnd.isEmpty()) {
+            result.text = markers.lineStart + line;
+            result.inserted = markers.lineStart.size();
+        } else {
+            const QString opener = markers.lineStart + QLatin1Char(' ');
+            result.text = opener + line + QLatin1Char(' ') + markers.lineEnd;
+            result.inserted = opener.size();
+        }
+        return result;
+    }
+    result.removedFrom = commented.start;
+    result.removedTo = commented.start + markers.lineStart.size();
+    result.tailFrom = result.tailTo = line.size();
+    if (!markers.lineEnd.isEmpty()) {
+        // The blanks that commenting put inside the pair go with it.
+        result.tailFrom = commented.end;
+        result.tailTo = commented.end + markers.lineEnd.size();
+        if (result.removedTo < result.tailFrom && line.at(result.removedTo) == QLatin1Char(' '))
+            ++result.removedTo;
+        if (result.removedTo < result.tailFrom && line.at(result.tailFrom - 1) == QLatin1Char(' '))
+            --result.tailFrom;
+    }
+    result.text = line.left(result.removedFrom)
+                  + line.midRef(result.removedTo, result.tailFrom - result.removedTo)
+                  + line.midRef(result.tailTo);
+    return result;
 }
 
 // Each selected line rewritten; the empty part after a final line break is
@@ -86,40 +155,32 @@ bool isRawStringPrefix(const QStringRef &word)
 
 } // namespace
 
-QString toggleLineComments(const QString &selected)
+QString toggleLineComments(const QString &selected, const CommentMarkers &markers)
 {
-    return rewriteLines(selected, [](QString &line) {
-        const int at = commentMarkerAt(line);
-        if (at >= 0)
-            line.remove(at, lineMarker.size());
-        else
-            line.prepend(lineMarker);
-    });
+    return rewriteLines(selected, [&markers](QString &line) { line = toggleLine(line, markers).text; });
 }
 
-LineEdit toggleLineCommentAt(const QString &line, int column)
+LineEdit toggleLineCommentAt(const QString &line, int column, const CommentMarkers &markers)
 {
-    const int at = commentMarkerAt(line);
-    if (at < 0)
-        return {lineMarker + line, column + lineMarker.size()};
-    QString text = line;
-    text.remove(at, lineMarker.size());
-    // A cursor inside the marker ends up where it stood.
-    if (column > at)
-        column = qMax(at, column - lineMarker.size());
-    return {text, column};
+    const ToggledLine toggled = toggleLine(line, markers);
+    // A cursor inside a marker ends up where the marker stood.
+    return {toggled.text, toggled.column(column)};
 }
 
-QString toggleBlockComment(const QString &selected)
+QString toggleBlockComment(const QString &selected, const CommentMarkers &markers)
 {
+    const QString &start = markers.blockStart;
+    const QString &end = markers.blockEnd;
+    if (start.isEmpty() || end.isEmpty())
+        return toggleLineComments(selected, markers);
     const QString trimmed = selected.trimmed();
-    if (trimmed.startsWith(QLatin1String("/*")) && trimmed.endsWith(QLatin1String("*/"))) {
+    if (trimmed.startsWith(start) && trimmed.endsWith(end)) {
         QString s = selected;
-        return s.remove(QLatin1String("/*")).remove(QLatin1String("*/"));
+        return s.remove(start).remove(end);
     }
     if (selected.contains(QLatin1Char('\n')))
-        return QLatin1String("/*\n") + selected + QLatin1String("\n*/");
-    return QLatin1String("/* ") + selected + QLatin1String(" */");
+        return start + QLatin1Char('\n') + selected + QLatin1Char('\n') + end;
+    return start + QLatin1Char(' ') + selected + QLatin1Char(' ') + end;
 }
 
 QString indentLines(const QString &selected, const Indentation &indent)

@@ -12,11 +12,29 @@
 // ends on: that empty last part is left as it is.
 namespace EditText {
 
-// Ctrl+/: a line whose trimmed text starts with "//" loses that leading
-// "//" (the blanks around it stay, and so does any later "//", as in a web
-// address); any other line gets "//" in front. Toggling twice gives back the
-// original lines.
-QString toggleLineComments(const QString &selected);
+// The comment markers of a language: those of C and C++ by default.
+struct CommentMarkers
+{
+    // What Ctrl+/ writes in front of a line ("//", "#", "--").
+    QString lineStart = QStringLiteral("//");
+    // Where the language has no line comment (HTML, XML), Ctrl+/ wraps the
+    // line in a block comment: "<!-- " in front and " -->" after it. Empty
+    // for a line comment.
+    QString lineEnd;
+    // What Ctrl+* wraps a selection in; both empty where the language has
+    // no block comment (shell, Python), and Ctrl+* toggles line comments.
+    QString blockStart = QStringLiteral("/*");
+    QString blockEnd = QStringLiteral("*/");
+};
+
+// Ctrl+/: a line whose trimmed text starts with the line marker loses that
+// leading marker (the blanks around it stay, and so does any later marker,
+// as in a web address); any other line gets the marker in front. With a
+// wrapping pair a line counts as commented when its trimmed text starts
+// with the opener and ends with the closer; it loses both, and the blank
+// next to each inside the pair.
+// Toggling twice gives back the original lines.
+QString toggleLineComments(const QString &selected, const CommentMarkers &markers = CommentMarkers());
 
 // Ctrl+/ without a selection: the current line toggled as above, with the
 // cursor's column moved along with the text it stood in.
@@ -25,11 +43,12 @@ struct LineEdit
     QString text;
     int column;
 };
-LineEdit toggleLineCommentAt(const QString &line, int column);
+LineEdit toggleLineCommentAt(const QString &line, int column, const CommentMarkers &markers = CommentMarkers());
 
-// Ctrl+*: strips "/*" and "*/" from a commented selection, otherwise wraps
-// it in "/* ... */" (on lines of their own when the selection spans lines).
-QString toggleBlockComment(const QString &selected);
+// Ctrl+*: strips every block marker ("/*" and "*/") from a commented
+// selection, otherwise wraps it in "/* ... */" (on lines of their own when
+// the selection spans lines). Without block markers: toggleLineComments().
+QString toggleBlockComment(const QString &selected, const CommentMarkers &markers = CommentMarkers());
 
 // The functions that write indentation write one level as `indent` has it
 // (a tab by default); a tab takes `tabWidth` columns.

@@ -82,6 +82,24 @@ KSyntaxHighlighting::Definition definition(const QString &name)
     return repository().definitionForName(name);
 }
 
+EditText::CommentMarkers commentMarkers(const QString &name)
+{
+    EditText::CommentMarkers markers;
+    const KSyntaxHighlighting::Definition d = definition(name);
+    if (!d.isValid())
+        return markers;
+    const QString line = d.singleLineCommentMarker();
+    const QPair<QString, QString> block = d.multiLineCommentMarker();
+    const bool hasBlock = !block.first.isEmpty() && !block.second.isEmpty();
+    if (line.isEmpty() && !hasBlock)
+        return markers;
+    markers.lineStart = line.isEmpty() ? block.first : line;
+    markers.lineEnd = line.isEmpty() ? block.second : QString();
+    markers.blockStart = hasBlock ? block.first : QString();
+    markers.blockEnd = hasBlock ? block.second : QString();
+    return markers;
+}
+
 QString displayName(const QString &name)
 {
     const KSyntaxHighlighting::Definition d = definition(name);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+#include "edittext.h"
+
 namespace KSyntaxHighlighting {
 class Repository;
 }
@@ -32,6 +34,12 @@ QString forFileName(const QString &fileName);
 // The definition of a language name; invalid for `cpp`, `plainText` and
 // names no definition has.
 KSyntaxHighlighting::Definition definition(const QString &name);
+
+// The comment markers of a language, as its definition gives them: "#"
+// for shell and Python, "--" for SQL, "<!--" and "-->" around a line for
+// HTML. C/C++, plain text and languages whose definition names no comment
+// have those of C.
+EditText::CommentMarkers commentMarkers(const QString &name);
 
 // The name as the menus and the status bar show it.
 QString displayName(const QString &name);

@@ -7,6 +7,7 @@
 #include "commanddialog.h"
 #include "commandtemplate.h"
 #include "editorsettings.h"
+#include "fixedwidthfont.h"
 #include "markdownpreview.h"
 #include "mdichild.h"
 #include "outputpane.h"
@@ -18,8 +19,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -60,12 +59,7 @@ void MainWindow::setUpRun()
     outputWriter->setObjectName(QStringLiteral("outputWriter"));
     outputWriter->setLimitMB(EditorSettings::outputLimitMB(settings));
     // Compiler caret lines line up only in a fixed-width font.
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    if (!QFontInfo(fixed).fixedPitch()) {
-        fixed.setFamily(QStringLiteral("monospace"));
-        fixed.setStyleHint(QFont::TypeWriter);
-    }
-    ui->textBrowser->setFont(fixed);
+    ui->textBrowser->setFont(FixedWidthFont::systemFont());
 
     ui->mainToolBar->addAction(ui->action_stop);
     connect(processRunner, &ProcessRunner::busyChanged, this, [this](bool busy) {

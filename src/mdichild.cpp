@@ -38,6 +38,9 @@ MdiChild::MdiChild(QWidget *parent)
     setWordWrap(EditorSettings::wordWrap(settings));
     setShowWhitespace(EditorSettings::showWhitespace(settings));
 
+    // Ctrl+/ and Ctrl+* write the comments of the language the text is in.
+    connect(this, &MdiChild::languageChanged, this,
+            [this] { editingKeys.setCommentMarkers(Languages::commentMarkers(language())); });
     connect(document(), &QTextDocument::contentsChanged, this, &MdiChild::contentsChange);
     // Text changes only: the highlighter's colouring passes contentsChanged
     // as well.

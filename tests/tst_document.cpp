@@ -1,12 +1,15 @@
 // A document's file: the encoding probe, loading, saving, colours and font.
 #include "editorsettings.h"
 #include "encodingprobe.h"
+#include "fixedwidthfont.h"
 #include "highlighter.h"
 #include "mdichild.h"
 #include "testsupport.h"
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QPlainTextDocumentLayout>
@@ -288,19 +291,46 @@ private slots:
         QCOMPARE(font.italic(), italic);
     }
 
+    // Fixed width is what is drawn: Noto Sans Mono is fixed-width although
+    // fontconfig does not say so, and QFontInfo::fixedPitch() is false.
+    void fixedWidthAsDrawn_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("fixed");
+        QTest::newRow("DejaVu Sans Mono") << "DejaVu Sans Mono" << true;
+        QTest::newRow("Noto Sans Mono") << "Noto Sans Mono" << true;
+        QTest::newRow("DejaVu Sans") << "DejaVu Sans" << false;
+        QTest::newRow("DejaVu Serif") << "DejaVu Serif" << false;
+    }
+
+    void fixedWidthAsDrawn()
+    {
+        QFETCH(QString, family);
+        // scripts/setup.sh installs the faces; a machine without one of them
+        // cannot show the case.
+        if (!QFontDatabase().families().contains(family))
+            QSKIP("the face is not installed (fonts-noto-mono, fonts-dejavu-core)");
+        const QFont font(family, 11);
+        QCOMPARE(QFontInfo(font).family(), family);
+        QTEST(FixedWidthFont::isFixedWidth(font), "fixed");
+        QFont bold = font;
+        bold.setBold(true);
+        QTEST(FixedWidthFont::isFixedWidth(bold), "fixed");
+    }
+
     // Without a stored font, code lines up: the font is fixed-width, at the
     // application font's size (which the desktop may set).
     void defaultFontIsFixedWidth()
     {
         const QFont application = QApplication::font();
-        QVERIFY(!QFontInfo(application).fixedPitch());
+        QVERIFY(!FixedWidthFont::isFixedWidth(application));
         for (int size : {application.pointSize(), 17}) {
             QFont app = application;
             app.setPointSize(size);
             QApplication::setFont(app);
             MdiChild child;
             const QFont font = child.document()->defaultFont();
-            QVERIFY2(QFontInfo(font).fixedPitch(), qPrintable(font.toString()));
+            QVERIFY2(FixedWidthFont::isFixedWidth(font), qPrintable(font.toString()));
             QCOMPARE(font.pointSize(), size);
             QCOMPARE(QFontMetricsF(font).horizontalAdvance('i'), QFontMetricsF(font).horizontalAdvance('W'));
         }

@@ -2,6 +2,30 @@
 #include "edittext.h"
 #include "testsupport.h"
 
+namespace {
+
+// The markers of a few languages, as their syntax definitions give them.
+EditText::CommentMarkers markersOf(const QString &language)
+{
+    EditText::CommentMarkers markers;
+    if (language == QLatin1String("shell")) {
+        markers.lineStart = QStringLiteral("#");
+        markers.blockStart = markers.blockEnd = QString();
+    } else if (language == QLatin1String("sql")) {
+        markers.lineStart = QStringLiteral("--");
+    } else if (language == QLatin1String("lua")) {
+        markers.lineStart = QStringLiteral("--");
+        markers.blockStart = QStringLiteral("--[[");
+        markers.blockEnd = QStringLiteral("]]");
+    } else if (language == QLatin1String("html")) {
+        markers.lineStart = markers.blockStart = QStringLiteral("<!--");
+        markers.lineEnd = markers.blockEnd = QStringLiteral("-->");
+    }
+    return markers;
+}
+
+} // namespace
+
 class TestEditText : public QObject
 {
     Q_OBJECT
@@ -70,6 +94,91 @@ private slots:
         // Commenting is its own inverse.
         if (kind == QLatin1String("line"))
             QCOMPARE(EditText::toggleLineComments(EditText::toggleLineComments(output)), output);
+    }
+
+    // Ctrl+/ and Ctrl+* in the comments of other languages: a line marker
+    // of their own, or a block comment around the line where the language
+    // has no line comment; Ctrl+* without block comments toggles lines.
+    void languageComments_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("output");
+        auto row = [](const char *name, const char *language, const char *kind, const char *in, const char *out) {
+            QTest::newRow(name) << QString::fromLatin1(language) << QString::fromLatin1(kind)
+                                << QString::fromUtf8(in) << QString::fromUtf8(out);
+        };
+        row("shell: comment", "shell", "line", "NAME=\"world\"", "#NAME=\"world\"");
+        row("shell: uncomment", "shell", "line", "  # x\n#y", "   x\ny");
+        row("shell: lines", "shell", "line", "a\n\nb\n", "#a\n#\n#b\n");
+        row("shell: a later marker stays", "shell", "line", "# echo a # b", " echo a # b");
+        row("shell: C marker is code", "shell", "line", "// x", "#// x");
+        row("shell: block toggles lines", "shell", "block", "a\nb", "#a\n#b");
+        row("shell: block without selection", "shell", "block", "", "#");
+        row("sql: comment", "sql", "line", "SELECT 1;", "--SELECT 1;");
+        row("sql: uncomment", "sql", "line", "\t-- SELECT 1;", "\t SELECT 1;");
+        row("sql: block", "sql", "block", "a", "/* a */");
+        row("lua: block", "lua", "block", "a\nb", "--[[\na\nb\n]]");
+        row("lua: unblock", "lua", "block", "--[[ a ]]", " a ");
+        row("html: comment", "html", "line", "<p>x</p>", "<!-- <p>x</p> -->");
+        row("html: uncomment", "html", "line", "<!-- <p>x</p> -->", "<p>x</p>");
+        row("html: lines", "html", "line", "a\n\n  b", "<!-- a -->\n<!--  -->\n<!--   b -->");
+        row("html: uncomment indented", "html", "line", "  <!-- a -->  ", "  a  ");
+        row("html: uncomment without blanks", "html", "line", "<!--a-->", "a");
+        row("html: uncomment empty", "html", "line", "<!---->\n<!-- -->", "\n");
+        row("html: only an opener", "html", "line", "<!-- a", "<!-- <!-- a -->");
+        row("html: only a closer", "html", "line", "a -->", "<!-- a --> -->");
+        row("html: too short for both", "html", "line", "<!-->", "<!-- <!--> -->");
+        row("html: block", "html", "block", "a", "<!-- a -->");
+        row("html: unblock", "html", "block", "<!--\na\n-->", "\na\n");
+        row("c: the default", "c", "line", "a", "//a");
+    }
+
+    void languageComments()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, kind);
+        QFETCH(QString, input);
+        QFETCH(QString, output);
+        const EditText::CommentMarkers markers = markersOf(language);
+        if (kind == QLatin1String("line"))
+            QCOMPARE(EditText::toggleLineComments(input, markers), output);
+        else
+            QCOMPARE(EditText::toggleBlockComment(input, markers), output);
+        // Commenting is its own inverse.
+        if (kind == QLatin1String("line"))
+            QCOMPARE(EditText::toggleLineComments(EditText::toggleLineComments(output, markers), markers), output);
+    }
+
+    void languageCommentAtCursor_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("newColumn");
+        QTest::newRow("shell comment") << "shell" << "ab" << 1 << "#ab" << 2;
+        QTest::newRow("shell uncomment") << "shell" << "  # x" << 5 << "   x" << 4;
+        QTest::newRow("shell inside marker") << "shell" << "  # x" << 3 << "   x" << 2;
+        QTest::newRow("sql inside marker") << "sql" << "--x" << 1 << "x" << 0;
+        QTest::newRow("html comment") << "html" << "ab" << 1 << "<!-- ab -->" << 6;
+        QTest::newRow("html at the end") << "html" << "ab" << 2 << "<!-- ab -->" << 7;
+        QTest::newRow("html uncomment") << "html" << "<!-- ab -->" << 6 << "ab" << 1;
+        QTest::newRow("html inside the opener") << "html" << "<!-- ab -->" << 2 << "ab" << 0;
+        QTest::newRow("html inside the closer") << "html" << "<!-- ab -->" << 9 << "ab" << 2;
+        QTest::newRow("html after the closer") << "html" << "<!-- ab -->  " << 13 << "ab  " << 4;
+        QTest::newRow("html empty line") << "html" << "" << 0 << "<!--  -->" << 5;
+    }
+
+    void languageCommentAtCursor()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, line);
+        QFETCH(int, column);
+        const EditText::LineEdit edit = EditText::toggleLineCommentAt(line, column, markersOf(language));
+        QTEST(edit.text, "text");
+        QTEST(edit.column, "newColumn");
     }
 
     void reindent_data()

@@ -211,6 +211,98 @@ private slots:
         QCOMPARE(colouring(child.document()), colouring(&plain));
     }
 
+    // Ctrl+/ writes the comment of the file's language: on the cursor's
+    // line, and on all lines selected. C, C++ and a new document of no
+    // language keep "//".
+    void commentsOfTheLanguage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("lineStart");
+        QTest::addColumn<QString>("lineEnd");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("commented");
+        auto row = [](const char *name, const char *start, const char *end, const char *content,
+                      const char *commented) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(start) << QString::fromLatin1(end)
+                                << QString::fromLatin1(content) << QString::fromLatin1(commented);
+        };
+        row("new_script.sh", "#", "", "NAME=\"world\"\necho $NAME\n", "#NAME=\"world\"\n#echo $NAME\n");
+        row("x.py", "#", "", "if x:\n    y()\n", "#if x:\n#    y()\n");
+        row("x.yaml", "#", "", "a: 1\n", "#a: 1\n");
+        row("Makefile", "#", "", "all:\n\tcc x.c\n", "#all:\n#\tcc x.c\n");
+        row("q.sql", "--", "", "SELECT 1;\n", "--SELECT 1;\n");
+        row("x.lua", "--", "", "print(1)\n", "--print(1)\n");
+        row("x.html", "<!--", "-->", "<p>a</p>\n<br>\n", "<!-- <p>a</p> -->\n<!-- <br> -->\n");
+        row("x.xml", "<!--", "-->", "<a/>\n", "<!-- <a/> -->\n");
+        row("x.c", "//", "", "int a;\n", "//int a;\n");
+        row("x.cpp", "//", "", "int a;\n", "//int a;\n");
+        row("", "//", "", "words\n", "//words\n");
+    }
+
+    void commentsOfTheLanguage()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, lineStart);
+        QFETCH(QString, lineEnd);
+        QFETCH(QString, content);
+        QFETCH(QString, commented);
+        MdiChild child;
+        if (name.isEmpty())
+            child.setPlainText(content);
+        else
+            QVERIFY(child.loadFile(makeFile(name, content.toUtf8())));
+        const EditText::CommentMarkers markers = Languages::commentMarkers(child.language());
+        QCOMPARE(markers.lineStart, lineStart);
+        QCOMPARE(markers.lineEnd, lineEnd);
+
+        QTextCursor cursor = child.textCursor();
+        cursor.setPosition(1);
+        child.setTextCursor(cursor);
+        QTest::keyClick(&child, Qt::Key_Slash, Qt::ControlModifier);
+        QCOMPARE(child.document()->firstBlock().text(), commented.section('\n', 0, 0));
+        QTest::keyClick(&child, Qt::Key_Slash, Qt::ControlModifier);
+        QCOMPARE(child.toPlainText(), content);
+
+        QTest::keyClick(&child, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&child, Qt::Key_Slash, Qt::ControlModifier);
+        QCOMPARE(child.toPlainText(), commented);
+        QTest::keyClick(&child, Qt::Key_Slash, Qt::ControlModifier);
+        QCOMPARE(child.toPlainText(), content);
+    }
+
+    // Ctrl+* writes the block comment of the language; where it has none
+    // (shell, Python), the lines are commented as Ctrl+/ does.
+    void blockCommentsOfTheLanguage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("whole");
+        QTest::newRow("x.html") << "x.html" << "a\n<!-- b -->" << "<!--\na\nb\n-->";
+        QTest::newRow("x.css") << "x.css" << "a\n/* b */" << "/*\na\nb\n*/";
+        QTest::newRow("x.lua") << "x.lua" << "a\n--[[ b ]]" << "--[[\na\nb\n]]";
+        QTest::newRow("x.sh") << "x.sh" << "a\n#b" << "#a\n#b";
+        QTest::newRow("x.py") << "x.py" << "a\n#b" << "#a\n#b";
+        QTest::newRow("x.cpp") << "x.cpp" << "a\n/* b */" << "/*\na\nb\n*/";
+    }
+
+    void blockCommentsOfTheLanguage()
+    {
+        QFETCH(QString, name);
+        MdiChild child;
+        QVERIFY(child.loadFile(makeFile(name, "a\nb")));
+        QTextCursor cursor = child.textCursor();
+        cursor.setPosition(2);
+        cursor.setPosition(3, QTextCursor::KeepAnchor);
+        child.setTextCursor(cursor);
+        QTest::keyClick(&child, Qt::Key_Asterisk, Qt::ControlModifier);
+        QTEST(child.toPlainText(), "part");
+        child.undo();
+        QCOMPARE(child.toPlainText(), QStringLiteral("a\nb"));
+        QTest::keyClick(&child, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&child, Qt::Key_Asterisk, Qt::ControlModifier);
+        QTEST(child.toPlainText(), "whole");
+    }
+
     // A file without a telling name is known by its first line.
     void languageByContent_data()
     {

@@ -1,6 +1,7 @@
 // The run command with the real compilers and interpreters: what each kind
 // of file runs, what reaches the output pane, and the links back into the
 // document.
+#include "fixedwidthfont.h"
 #include "mainwindow.h"
 #include "mdichild.h"
 #include "outputpane.h"
@@ -10,7 +11,6 @@
 #include "ui_mainwindow.h"
 
 #include <QDesktopServices>
-#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -122,7 +122,7 @@ private slots:
         QVERIFY2(lastLine(w).contains(QRegularExpression(exitedWell)), qPrintable(lastLine(w)));
         QCOMPARE(statusText(w), QStringLiteral("g++ hello world.cpp -o hello world"));
         // Caret lines line up.
-        QVERIFY(QFontInfo(w.ui->textBrowser->font()).fixedPitch());
+        QVERIFY(FixedWidthFont::isFixedWidth(w.ui->textBrowser->font()));
     }
 
     void compileErrorLinksBackAndDoesNotRun()
