@@ -8,6 +8,7 @@
 
 #include <future>
 
+#include "diskstamp.h"
 #include "textfile.h"
 
 class QFileSystemWatcher;
@@ -63,8 +64,15 @@ public:
     static bool writeBytes(const QString &path, const QByteArray &bytes, QString *error);
 
     // Whether `path` is the file last read or written and is no longer what
-    // it was then.
-    bool changedOnDisk(const QString &path) const;
+    // it was then: another file in its place, another size or time, or,
+    // where those could not show a change (see DiskStamp::inDoubt), other
+    // bytes.
+    bool changedOnDisk(const QString &path);
+
+    // Whether the user may write the file `path` (an existing one): not so
+    // when its permissions forbid it, it is immutable or its file system is
+    // mounted read-only, which stops root as well.
+    static bool isWritable(const QString &path);
 
     // The file was deleted or renamed by another program since.
     bool isMissing() const { return missing; }
@@ -82,7 +90,7 @@ signals:
     void missingChanged(bool missing);
 
 private:
-    void remember(const QString &path, const QByteArray &bytes, const QDateTime &modified);
+    void remember(const QString &path, const QByteArray &bytes, const DiskStamp &stamp);
     void setMissing(bool missing);
     void watch(const QString &path);
     void fileChanged(const QString &path);
@@ -94,11 +102,13 @@ private:
     QTimer *settle;
     QString knownPath;
     qint64 knownSize = -1;
-    QDateTime knownModified;
+    // The file as last read or written, and when it was seen so.
+    DiskStamp knownStamp;
+    qint64 knownSeenAt = 0;
     // A digest of the bytes as last read or written, and whether they ended
-    // with a line break: the test of "only grew". Taken on a thread of its
-    // own, as it is only wanted once the file changes: a read or a save does
-    // not wait for it.
+    // with a line break: the test of "only grew", and of a change that left
+    // the stamp as it was. Taken on a thread of its own, as it is only
+    // wanted once the file changes: a read or a save does not wait for it.
     std::shared_future<QByteArray> knownDigest;
     QByteArray digestOfKnown() const;
     void setDigest(const QByteArray &digest);
