@@ -31,6 +31,7 @@
 
 namespace {
 const QString missingOnDisk = QStringLiteral("文件已在磁盘上被删除或改名，保存时将重新创建");
+const QString alreadySaved = QStringLiteral("文件已保存，没有要保存的修改");
 }
 
 MdiChild *MainWindow::activeDocument() const
@@ -250,6 +251,13 @@ bool MainWindow::saveDocument(MdiChild *child)
         LS1->setText(QStringLiteral("“%1”是只读的，没有保存：请用“另存为”，或在标签菜单中取消“只读”后再保存")
                          .arg(QFileInfo(child->path).fileName()));
         return false;
+    }
+    // Nothing typed, no encoding or line ending chosen, the file still
+    // there: the file is the text already, and is left as it is (not even
+    // its line breaks made alike).
+    if (!child->hasUnsavedChanges() && QFileInfo::exists(child->path)) {
+        LS1->setText(alreadySaved);
+        return true;
     }
     return writeDocument(child);
 }

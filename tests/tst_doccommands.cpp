@@ -23,6 +23,8 @@
 #include <QTextCodec>
 #include <QToolBar>
 
+#include <sys/stat.h>
+
 namespace {
 
 QStringList statusTexts(MainWindow &w)
@@ -618,6 +620,67 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(titles(w), QStringList({"b.txt[*]"}));
         QVERIFY(!QSettings().contains(QStringLiteral("geometry")));
+    }
+
+    // 保存 with nothing changed writes nothing, not even line breaks made
+    // alike; a line ending or an encoding the user chose is a change, and
+    // 另存为 always writes.
+    void unchangedSaveWritesNothing_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QByteArray>("saved");
+        const QByteArray mixed("one\r\ntwo\r\nthree\n");
+        QTest::newRow("nothing") << "" << mixed;
+        QTest::newRow("line ending chosen") << "LF（Unix、Linux）" << QByteArray("one\ntwo\nthree\n");
+        QTest::newRow("encoding chosen") << "UTF-8（带 BOM）" << QByteArray("\xef\xbb\xbfone\r\ntwo\r\nthree\r\n");
+        QTest::newRow("typed and undone") << "undo" << mixed;
+    }
+
+    void unchangedSaveWritesNothing()
+    {
+        QFETCH(QString, change);
+        QFETCH(QByteArray, saved);
+        const QByteArray mixed("one\r\ntwo\r\nthree\n");
+        const QString path = makeFile("mixed.txt", mixed);
+        MainWindow w;
+        w.show();
+        drop(w, {QUrl::fromLocalFile(path)});
+        MdiChild *child = TestSupport::activeDocument(w);
+        QVERIFY(child);
+        struct stat before;
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &before) == 0);
+        if (change == "undo") {
+            // Back to the file's text by undo: Qt counts it unmodified.
+            child->insertPlainText(QStringLiteral("x"));
+            child->undo();
+            QVERIFY(!child->isWindowModified());
+        } else if (!change.isEmpty()) {
+            QAction *entry = TestSupport::menuEntry(w.ui->mdiArea->currentSubWindow()->systemMenu(), change);
+            QVERIFY(entry);
+            entry->trigger();
+            QVERIFY(child->isWindowModified());
+        }
+        w.ui->action_save->trigger();
+        QCOMPARE(TestSupport::readFile(path), saved);
+        struct stat after;
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &after) == 0);
+        if (saved == mixed) {
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+            QCOMPARE(statusTexts(w).at(0), QStringLiteral("文件已保存，没有要保存的修改"));
+        } else {
+            QCOMPARE(statusTexts(w).at(0), QStringLiteral("保存 ") + path);
+        }
+        QVERIFY(!child->isWindowModified());
+
+        // Saved as another file, the unchanged text is written there.
+        const QString copy = file("mixed-copy.txt");
+        TestSupport::whenModal([&](QWidget *dialog) { TestSupport::chooseFile(dialog, copy); });
+        w.ui->action_saveas->trigger();
+        QCOMPARE(TestSupport::pendingAnswers(), 0);
+        QVERIFY(QFileInfo::exists(copy));
+        QCOMPARE(statusTexts(w).at(0), QStringLiteral("保存 ") + copy);
+        QFile::remove(copy);
     }
 
     // A document whose file was deleted or renamed on disk says so, in its
