@@ -178,8 +178,12 @@ void MainWindow::open(QString fileName)
         else
             activateDocumentWindow(window);
     }
-    if (!loaded)
+    if (!loaded) {
+        // The window took the failed document's name into its title while
+        // that was the active one.
+        showDocumentTitle();
         return;
+    }
     // Unsaved changes are journalled for recovery after a crash.
     recovery->watch(child);
     RecentFiles::add(settings, path);

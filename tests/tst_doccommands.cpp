@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -228,6 +229,47 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(w.ui->mdiArea->subWindowList().isEmpty());
         QCOMPARE(statusTexts(w), before);
+    }
+
+    // A file that is not opened leaves the window's title as it was: its
+    // name is not shown over no document, or over another one.
+    void failedOpenLeavesTheTitle_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("another");
+        for (const QString kind : {"too large", "large, declined", "folder", "missing"}) {
+            QTest::newRow(qPrintable(kind)) << kind << false;
+            QTest::newRow(qPrintable(kind + ", another open")) << kind << true;
+        }
+    }
+
+    void failedOpenLeavesTheTitle()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, another);
+        const QString path = file("refused.txt");
+        if (kind == "too large")
+            TestSupport::resizeFile(path, qint64(600) * 1024 * 1024);
+        else if (kind == "large, declined")
+            TestSupport::resizeFile(path, qint64(65) * 1024 * 1024);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(path));
+        MainWindow w;
+        w.show();
+        if (another)
+            drop(w, {QUrl::fromLocalFile(makeFile("open.txt", "o\n"))});
+        const QString title = another ? QStringLiteral("open.txt[*] - 青岚编辑器") : QStringLiteral("青岚编辑器");
+        QCOMPARE(w.windowTitle(), title);
+        TestSupport::answerMessageBox(kind == "large, declined" ? QStringLiteral("否") : QStringLiteral("OK"));
+        drop(w, {QUrl::fromLocalFile(path)});
+        QCOMPARE(TestSupport::pendingAnswers(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w.ui->mdiArea->subWindowList().size(), another ? 1 : 0);
+        QCOMPARE(w.windowTitle(), title);
+        if (kind == "folder")
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
     }
 
     void newDocument()
