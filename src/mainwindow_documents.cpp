@@ -148,6 +148,25 @@ void MainWindow::open(QString fileName)
         return;
     }
 
+    // A link to a file not there yet, in a folder that is: a new document
+    // under the link's name, whose first save creates the file it points to.
+    const QFileInfo info(path);
+    if (info.isSymLink() && !info.exists() && QFileInfo(QFileInfo(info.symLinkTarget()).absolutePath()).isDir()) {
+        for (QMdiSubWindow *open : ui->mdiArea->subWindowList()) {
+            auto *child = qobject_cast<MdiChild *>(open->widget());
+            if (child && !child->path.isEmpty() && QFileInfo(child->path).absoluteFilePath() == info.absoluteFilePath()) {
+                activateDocumentWindow(open);
+                return;
+            }
+        }
+        openNamedNewFile(path);
+        if (MdiChild *child = activeDocument()) {
+            recovery->watch(child);
+            LS1->setText(QStringLiteral("新文件，保存时创建链接所指的文件：") + info.symLinkTarget());
+        }
+        return;
+    }
+
     MdiChild *child = createDocument();
     QMdiSubWindow *window = windowOf(child);
     auto *action_openpath = new QAction(QIcon::fromTheme(QStringLiteral("folder")),

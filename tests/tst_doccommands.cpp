@@ -272,6 +272,47 @@ private slots:
             QFile::remove(path);
     }
 
+    // A link whose file is not there yet opens as a new document under the
+    // link's name; its save creates the file the link points to. Where that
+    // file's folder is missing too, it cannot be opened.
+    void danglingLinkOpensAsNewFile()
+    {
+        QVERIFY(QDir().mkpath(file("real")));
+        const QString target = file("real/target.txt");
+        const QString link = file("link.txt");
+        QVERIFY(QFile::link(target, link));
+        MainWindow w;
+        w.show();
+        TestSupport::answerMessageBox(QStringLiteral("OK"));
+        drop(w, {QUrl::fromLocalFile(link)});
+        QCOMPARE(TestSupport::pendingAnswers(), 1);
+        TestSupport::clearAnswers();
+        MdiChild *child = TestSupport::activeDocument(w);
+        QVERIFY(child);
+        QCOMPARE(child->path, link);
+        QCOMPARE(child->toPlainText(), QString());
+        QVERIFY(!child->isReadOnly());
+        QVERIFY2(statusTexts(w).at(0).contains(target), qPrintable(statusTexts(w).at(0)));
+        // Opened again: the same document.
+        drop(w, {QUrl::fromLocalFile(link)});
+        QCOMPARE(w.ui->mdiArea->subWindowList().size(), 1);
+
+        child->insertPlainText(QStringLiteral("through the link\n"));
+        w.ui->action_save->trigger();
+        QCOMPARE(TestSupport::readFile(target), QByteArray("through the link\n"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(!child->isWindowModified());
+
+        const QString nowhere = file("nowhere.txt");
+        QVERIFY(QFile::link(file("no/such/folder/x.txt"), nowhere));
+        QString shown;
+        TestSupport::answerMessageBox(QStringLiteral("OK"), &shown);
+        drop(w, {QUrl::fromLocalFile(nowhere)});
+        QVERIFY2(shown.startsWith(QStringLiteral("错误|")), qPrintable(shown));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w.ui->mdiArea->subWindowList().size(), 1);
+    }
+
     void newDocument()
     {
         MainWindow w;
