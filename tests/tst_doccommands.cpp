@@ -277,9 +277,9 @@ private slots:
     // file's folder is missing too, it cannot be opened.
     void danglingLinkOpensAsNewFile()
     {
-        QVERIFY(QDir().mkpath(file("real")));
-        const QString target = file("real/target.txt");
-        const QString link = file("link.txt");
+        QVERIFY(QDir().mkpath(file("link-target")));
+        const QString target = file("link-target/target.txt");
+        const QString link = file("dangling-link.txt");
         QVERIFY(QFile::link(target, link));
         MainWindow w;
         w.show();
@@ -303,7 +303,7 @@ private slots:
         QVERIFY(QFileInfo(link).isSymLink());
         QVERIFY(!child->isWindowModified());
 
-        const QString nowhere = file("nowhere.txt");
+        const QString nowhere = file("dangling-nowhere.txt");
         QVERIFY(QFile::link(file("no/such/folder/x.txt"), nowhere));
         QString shown;
         TestSupport::answerMessageBox(QStringLiteral("OK"), &shown);
