@@ -32,6 +32,7 @@
 namespace {
 const QString missingOnDisk = QStringLiteral("文件已在磁盘上被删除或改名，保存时将重新创建");
 const QString alreadySaved = QStringLiteral("文件已保存，没有要保存的修改");
+const QString unwritableFile = QStringLiteral("只读文件：不能写入这个文件，修改后请用“另存为”保存");
 }
 
 MdiChild *MainWindow::activeDocument() const
@@ -311,6 +312,8 @@ bool MainWindow::saveDocumentAs(MdiChild *child)
     }
     RecentFiles::add(settings, child->path);
     LS1->setText(QStringLiteral("保存 ") + child->path);
+    // A file it could not write is no longer the document's.
+    showFileState(windowOf(child));
     // The run command's line for the new name.
     refillCommand(child);
     return true;
@@ -446,8 +449,14 @@ QMenu *MainWindow::lineEndingMenu(QWidget *parent, std::function<MdiChild *()> t
 // where it does.
 void MainWindow::showWithLineEndingNotice(MdiChild *child, const QString &message)
 {
-    const QString notice = child->lineEndingNotice();
-    LS1->setText(notice.isEmpty() ? message : message + QStringLiteral("  （") + notice + QStringLiteral("）"));
+    QStringList notices;
+    if (child->isFileUnwritable())
+        notices.append(unwritableFile);
+    if (!child->lineEndingNotice().isEmpty())
+        notices.append(child->lineEndingNotice());
+    LS1->setText(notices.isEmpty() ? message
+                                   : message + QStringLiteral("  （") + notices.join(QStringLiteral("；"))
+                                         + QStringLiteral("）"));
 }
 
 // Whether a document may close: unmodified ones may; for a modified one the
@@ -546,7 +555,8 @@ void MainWindow::subWindowActivate(QMdiSubWindow *window)
 }
 
 // A document whose file was deleted or renamed on disk says so in its tab's
-// tool tip and, while it is the active one, in the status bar.
+// tool tip and, while it is the active one, in the status bar; one whose
+// file may not be written says that in the tool tip.
 void MainWindow::showFileState(QMdiSubWindow *window)
 {
     auto *child = qobject_cast<MdiChild *>(window->widget());
@@ -556,8 +566,13 @@ void MainWindow::showFileState(QMdiSubWindow *window)
     // The area's tabs stand in the order of its window list.
     if (auto *tabs = ui->mdiArea->findChild<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
         const int index = ui->mdiArea->subWindowList().indexOf(window);
+        QString tip;
+        if (missing)
+            tip = missingOnDisk;
+        else if (child->isFileUnwritable())
+            tip = unwritableFile;
         if (index >= 0 && index < tabs->count())
-            tabs->setTabToolTip(index, missing ? missingOnDisk : QString());
+            tabs->setTabToolTip(index, tip);
     }
     if (activeDocument() != child)
         return;

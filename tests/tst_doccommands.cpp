@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QSettings>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -311,6 +312,71 @@ private slots:
         QVERIFY2(shown.startsWith(QStringLiteral("错误|")), qPrintable(shown));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(w.ui->mdiArea->subWindowList().size(), 1);
+    }
+
+    // A file that may not be written, which stops root too, opens read-only
+    // and says so in the status bar and its tab; saved as another file it
+    // is editable again.
+    void unwritableFileOpensReadOnly_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("immutable") << "immutable";
+        QTest::newRow("read-only mount") << "ro mount";
+    }
+
+    void unwritableFileOpensReadOnly()
+    {
+        QFETCH(QString, kind);
+        const QString said = QStringLiteral("只读文件：不能写入这个文件，修改后请用“另存为”保存");
+        const QString folder = file("unwritable-" + kind);
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + "/locked.txt";
+        TestSupport::writeFile(path, "locked\n");
+        struct Undo
+        {
+            QString kind, path, folder;
+            ~Undo()
+            {
+                if (kind == "immutable")
+                    QProcess::execute("chattr", {"-i", path});
+                else
+                    QProcess::execute("umount", {folder});
+            }
+        };
+        if (kind == "immutable") {
+            if (QProcess::execute("chattr", {"+i", path}) != 0)
+                QSKIP("this file system keeps no immutable flag, or chattr is missing");
+        } else if (QProcess::execute("mount", {"--bind", "-o", "ro", folder, folder}) != 0) {
+            QSKIP("no read-only mount can be made here");
+        }
+        const Undo undo{kind, path, folder};
+
+        MainWindow w;
+        w.show();
+        drop(w, {QUrl::fromLocalFile(makeFile("writable.txt", "w\n")), QUrl::fromLocalFile(path)});
+        MdiChild *child = TestSupport::activeDocument(w);
+        QCOMPARE(child->path, path);
+        QVERIFY(child->isReadOnly());
+        QVERIFY(TestSupport::menuEntry(w.ui->mdiArea->currentSubWindow()->systemMenu(), QStringLiteral("只读"))->isChecked());
+        QCOMPARE(statusTexts(w).at(0), QStringLiteral("打开 %1  （%2）").arg(path, said));
+        auto *tabs = w.ui->mdiArea->findChild<QTabBar *>();
+        QVERIFY(tabs);
+        QCOMPARE(tabs->tabToolTip(1), said);
+        QCOMPARE(tabs->tabToolTip(0), QString());
+        QVERIFY(!documentAt(w, 0)->isReadOnly());
+        // Away and back: said again.
+        w.ui->mdiArea->setActiveSubWindow(w.ui->mdiArea->subWindowList().at(0));
+        w.ui->mdiArea->setActiveSubWindow(w.ui->mdiArea->subWindowList().at(1));
+        QVERIFY2(statusTexts(w).at(0).contains(said), qPrintable(statusTexts(w).at(0)));
+
+        const QString copy = file("unlocked-" + kind + ".txt");
+        TestSupport::whenModal([&](QWidget *dialog) { TestSupport::chooseFile(dialog, copy); });
+        w.ui->action_saveas->trigger();
+        QCOMPARE(child->path, copy);
+        QCOMPARE(TestSupport::readFile(copy), QByteArray("locked\n"));
+        QVERIFY(!child->isReadOnly());
+        QCOMPARE(tabs->tabToolTip(1), QString());
+        QCOMPARE(TestSupport::readFile(path), QByteArray("locked\n"));
     }
 
     void newDocument()
