@@ -26,14 +26,23 @@ bool DiskStamp::operator==(const DiskStamp &other) const
            && changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
 }
 
-bool DiskStamp::inDoubt(qint64 seenAt) const
+bool DiskStamp::inDoubt(const timespec &seenAt) const
 {
-    return valid && qint64(changed.tv_sec) + 1 >= seenAt;
+    if (!valid)
+        return false;
+    // Whole seconds, as far as can be told: a finer time is rarely a whole
+    // one, and if it is, the second is only the longer wait.
+    if (changed.tv_nsec == 0)
+        return qint64(changed.tv_sec) + 1 >= qint64(seenAt.tv_sec);
+    const qint64 finerSteps = 100 * 1000 * 1000; // ns
+    const qint64 after = (qint64(seenAt.tv_sec) - qint64(changed.tv_sec)) * 1000 * 1000 * 1000
+                         + (qint64(seenAt.tv_nsec) - qint64(changed.tv_nsec));
+    return after < finerSteps;
 }
 
-qint64 DiskStamp::now()
+timespec DiskStamp::now()
 {
     timespec clock{};
     ::clock_gettime(CLOCK_REALTIME, &clock);
-    return clock.tv_sec;
+    return clock;
 }

@@ -29,14 +29,15 @@ struct DiskStamp
     bool operator!=(const DiskStamp &other) const { return !(*this == other); }
 
     // Whether a later change could leave the stamp as it is, the stamp being
-    // taken no later than `seenAt` (seconds of the wall clock): file systems
-    // keep times in whole seconds (FAT in two), and the kernel's clock for
-    // them runs a little behind, so a change within the same second or the
-    // next of the last one may bear the same times. Then only the bytes
-    // tell.
-    bool inDoubt(qint64 seenAt) const;
-    // The wall clock's seconds now, to go with a stamp taken before.
-    static qint64 now();
+    // taken no later than `seenAt`: some file systems keep times in whole
+    // seconds (FAT in two), the others in the steps of the kernel's clock
+    // for them, which runs a little behind the wall clock. A change within
+    // the same second or the next of the last one (within a tenth of a
+    // second where times are finer) may bear the same times; then only the
+    // bytes tell.
+    bool inDoubt(const timespec &seenAt) const;
+    // The wall clock now, to go with a stamp taken before.
+    static timespec now();
 };
 
 #endif

@@ -54,7 +54,10 @@ DocumentFile::DocumentFile(QObject *parent)
     , format(TextFile::defaultFormat())
     , watcher(new QFileSystemWatcher(this))
     , settle(new QTimer(this))
+    , confirm(new QTimer(this))
 {
+    confirm->setSingleShot(true);
+    connect(confirm, &QTimer::timeout, this, &DocumentFile::verify);
     settle->setSingleShot(true);
     settle->setInterval(settleMs);
     connect(settle, &QTimer::timeout, this, &DocumentFile::settled);
@@ -172,7 +175,7 @@ bool DocumentFile::readEnd(const QString &path, Read *result)
     setDigest(digest.result());
     knownSize += tail.size();
     knownStamp = stamp;
-    knownSeenAt = DiskStamp::now();
+    knownSeenNow();
     knownEndsWithLineBreak = tail.endsWith('\n');
     watch(path);
     result->decoded = decoded;
@@ -205,7 +208,7 @@ bool DocumentFile::writeEncoded(const QString &path, const QByteArray &bytes, QS
             knownDigest = std::shared_future<QByteArray>();
         knownSize = stamp.size;
         knownStamp = stamp;
-        knownSeenAt = DiskStamp::now();
+        knownSeenNow();
     }
     return false;
 }
@@ -223,7 +226,7 @@ bool DocumentFile::changedOnDisk(const QString &path)
     if (knownPath.isEmpty() || path != knownPath)
         return false;
     // Taken before the stamp: a change after it bears a later time.
-    const qint64 seenAt = DiskStamp::now();
+    const timespec seenAt = DiskStamp::now();
     const DiskStamp stamp = DiskStamp::of(knownPath);
     if (!stamp.valid)
         return false;
@@ -236,6 +239,12 @@ bool DocumentFile::changedOnDisk(const QString &path)
     // that set the time back, or a new mode, owner or link) or where the
     // stamp is as it was but within the time resolution of the last change.
     // Once the same bytes are found, the stamp alone tells again.
+    // Confirmed in the meantime, or being confirmed: no sooner done again.
+    if (confirmedDigest.valid()) {
+        if (confirmedStamp == knownStamp && knownDigest.valid() && confirmedDigest.get() == digestOfKnown())
+            knownSeenAt = confirmedAt;
+        confirmedDigest = std::shared_future<QByteArray>();
+    }
     if ((stamp == knownStamp && !knownStamp.inDoubt(knownSeenAt)) || !knownDigest.valid())
         return stamp != knownStamp;
     QFile file(knownPath);
@@ -247,6 +256,40 @@ bool DocumentFile::changedOnDisk(const QString &path)
     knownStamp = stamp;
     knownSeenAt = seenAt;
     return false;
+}
+
+// The file as it is known was seen now; while its stamp is in doubt, the
+// bytes are to confirm it once the doubt is past (two seconds at most).
+void DocumentFile::knownSeenNow()
+{
+    knownSeenAt = DiskStamp::now();
+    confirmedDigest = std::shared_future<QByteArray>();
+    if (knownStamp.inDoubt(knownSeenAt))
+        confirm->start(knownStamp.changed.tv_nsec == 0 ? 2100 : 150);
+    else
+        confirm->stop();
+}
+
+void DocumentFile::verify()
+{
+    const timespec startedAt = DiskStamp::now();
+    const DiskStamp stamp = DiskStamp::of(knownPath);
+    // Changed: the watcher tells. Still in doubt (a clock set back): later.
+    if (stamp != knownStamp)
+        return;
+    if (knownStamp.inDoubt(startedAt)) {
+        confirm->start(knownStamp.changed.tv_nsec == 0 ? 2100 : 150);
+        return;
+    }
+    confirmedStamp = stamp;
+    confirmedAt = startedAt;
+    confirmedDigest = std::async(std::launch::async, [path = knownPath, size = knownSize] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        const QByteArray digest = digestOfFile(file, size);
+        return file.atEnd() ? digest : QByteArray();
+    });
 }
 
 bool DocumentFile::isWritable(const QString &path)
@@ -263,7 +306,6 @@ void DocumentFile::remember(const QString &path, const QByteArray &bytes, const 
     knownPath = path;
     knownSize = bytes.size();
     knownStamp = stamp;
-    knownSeenAt = DiskStamp::now();
     // Only a file that ends with a line break can be followed by its end
     // (readEnd); every file needs the digest for a change its stamp does
     // not show. The bytes are let go of once hashed: the future would
@@ -275,6 +317,7 @@ void DocumentFile::remember(const QString &path, const QByteArray &bytes, const 
         held = QByteArray();
         return digest;
     });
+    knownSeenNow();
     settle->stop();
     watch(path);
     setMissing(!QFileInfo::exists(path));

@@ -97,6 +97,8 @@ private:
     void directoryChanged(const QString &path);
     void settled();
     bool readEnd(const QString &path, Read *result);
+    void knownSeenNow();
+    void verify();
 
     QFileSystemWatcher *watcher;
     QTimer *settle;
@@ -104,7 +106,13 @@ private:
     qint64 knownSize = -1;
     // The file as last read or written, and when it was seen so.
     DiskStamp knownStamp;
-    qint64 knownSeenAt = 0;
+    timespec knownSeenAt{};
+    // A stamp in doubt is confirmed by the bytes once the doubt is past, on
+    // a thread of its own: a save soon after does not read the file first.
+    QTimer *confirm;
+    std::shared_future<QByteArray> confirmedDigest;
+    DiskStamp confirmedStamp;
+    timespec confirmedAt{};
     // A digest of the bytes as last read or written, and whether they ended
     // with a line break: the test of "only grew", and of a change that left
     // the stamp as it was. Taken on a thread of its own, as it is only

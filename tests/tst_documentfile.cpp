@@ -336,31 +336,46 @@ private slots:
     }
 
     // Whether the stamp alone may be trusted: not within the second of the
-    // last change or the next (whole-second times, the kernel's clock a
-    // tick behind).
+    // last change or the next where times are whole seconds, nor within a
+    // tenth of a second where they are finer (the kernel's clock for files
+    // runs a tick behind).
     void stampInDoubt_data()
     {
         QTest::addColumn<qint64>("changed");
+        QTest::addColumn<long>("changedNs");
         QTest::addColumn<qint64>("seen");
+        QTest::addColumn<long>("seenNs");
         QTest::addColumn<bool>("doubt");
-        QTest::newRow("same second") << qint64(1000) << qint64(1000) << true;
-        QTest::newRow("next second") << qint64(1000) << qint64(1001) << true;
-        QTest::newRow("two seconds on") << qint64(1000) << qint64(1002) << false;
-        QTest::newRow("long after") << qint64(1000) << qint64(5000) << false;
-        QTest::newRow("changed after seen") << qint64(1003) << qint64(1000) << true;
+        const long ms = 1000 * 1000;
+        QTest::newRow("whole seconds, same second") << qint64(1000) << 0L << qint64(1000) << 900 * ms << true;
+        QTest::newRow("whole seconds, next second") << qint64(1000) << 0L << qint64(1001) << 900 * ms << true;
+        QTest::newRow("whole seconds, two on") << qint64(1000) << 0L << qint64(1002) << 0L << false;
+        QTest::newRow("whole seconds, long after") << qint64(1000) << 0L << qint64(5000) << 0L << false;
+        QTest::newRow("whole seconds, changed after seen") << qint64(1003) << 0L << qint64(1000) << 0L << true;
+        QTest::newRow("finer, same tick") << qint64(1000) << 995 * ms << qint64(1001) << 2 * ms << true;
+        QTest::newRow("finer, 50 ms on") << qint64(1000) << 500 * ms << qint64(1000) << 550 * ms << true;
+        QTest::newRow("finer, 300 ms on") << qint64(1000) << 500 * ms << qint64(1000) << 800 * ms << false;
+        QTest::newRow("finer, seconds on") << qint64(1000) << 500 * ms << qint64(1003) << 0L << false;
+        QTest::newRow("finer, changed after seen") << qint64(1000) << 500 * ms << qint64(1000) << 400 * ms << true;
     }
 
     void stampInDoubt()
     {
         QFETCH(qint64, changed);
+        QFETCH(long, changedNs);
         QFETCH(qint64, seen);
+        QFETCH(long, seenNs);
         QFETCH(bool, doubt);
         DiskStamp stamp;
         stamp.valid = true;
         stamp.changed.tv_sec = changed;
-        QCOMPARE(stamp.inDoubt(seen), doubt);
+        stamp.changed.tv_nsec = changedNs;
+        timespec seenAt{};
+        seenAt.tv_sec = seen;
+        seenAt.tv_nsec = seenNs;
+        QCOMPARE(stamp.inDoubt(seenAt), doubt);
         stamp.valid = false;
-        QVERIFY(!stamp.inDoubt(seen));
+        QVERIFY(!stamp.inDoubt(seenAt));
     }
 
     // Whether the user may write a file, which for root too is not so on a
