@@ -32,7 +32,7 @@
 namespace {
 const QString missingOnDisk = QStringLiteral("文件已在磁盘上被删除或改名，保存时将重新创建");
 const QString alreadySaved = QStringLiteral("文件已保存，没有要保存的修改");
-const QString unwritableFile = QStringLiteral("只读文件：不能写入这个文件，修改后请用“另存为”保存");
+const QString unwritableFile = QStringLiteral("只读文件，不能写入：请用“另存为”保存修改");
 }
 
 MdiChild *MainWindow::activeDocument() const

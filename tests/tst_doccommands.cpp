@@ -327,7 +327,7 @@ private slots:
     void unwritableFileOpensReadOnly()
     {
         QFETCH(QString, kind);
-        const QString said = QStringLiteral("只读文件：不能写入这个文件，修改后请用“另存为”保存");
+        const QString said = QStringLiteral("只读文件，不能写入：请用“另存为”保存修改");
         const QString folder = file("unwritable-" + kind);
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + "/locked.txt";
