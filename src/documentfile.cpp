@@ -238,8 +238,9 @@ bool DocumentFile::changedOnDisk(const QString &path)
     // The bytes decide where only the time of change differs (a program
     // that set the time back, or a new mode, owner or link) or where the
     // stamp is as it was but within the time resolution of the last change.
-    // Once the same bytes are found, the stamp alone tells again.
-    // Confirmed in the meantime, or being confirmed: no sooner done again.
+    // Once the same bytes are found, the stamp alone tells again: so too
+    // when they were confirmed in the meantime (or are being confirmed,
+    // which is then waited for rather than done twice).
     if (confirmedDigest.valid()) {
         if (confirmedStamp == knownStamp && knownDigest.valid() && confirmedDigest.get() == digestOfKnown())
             knownSeenAt = confirmedAt;

@@ -445,8 +445,8 @@ QMenu *MainWindow::lineEndingMenu(QWidget *parent, std::function<MdiChild *()> t
     return menu;
 }
 
-// `message` in the status bar, and that the file mixes kinds of line breaks
-// where it does.
+// `message` in the status bar, and that the file may not be written or
+// mixes kinds of line breaks where it does.
 void MainWindow::showWithLineEndingNotice(MdiChild *child, const QString &message)
 {
     QStringList notices;
