@@ -11,6 +11,9 @@
 #include <QTextCodec>
 #include <QTimer>
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 namespace {
 
 // Enough to tell whether the bytes changed; no secret is at stake.
@@ -21,6 +24,21 @@ const QCryptographicHash::Algorithm digestKind = QCryptographicHash::Md5;
 bool nameNotRepresentable(const QString &path)
 {
     return path.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(path);
+}
+
+// The digest of the file's first `size` bytes; empty when it cannot be
+// read or is shorter.
+QByteArray digestOfFile(QFile &file, qint64 size)
+{
+    QCryptographicHash digest(digestKind);
+    for (qint64 left = size; left > 0;) {
+        const QByteArray chunk = file.read(qMin<qint64>(left, 1 << 20));
+        if (chunk.isEmpty())
+            return QByteArray();
+        digest.addData(chunk);
+        left -= chunk.size();
+    }
+    return digest.result();
 }
 
 QString notRepresentableText()
@@ -36,7 +54,10 @@ DocumentFile::DocumentFile(QObject *parent)
     , format(TextFile::defaultFormat())
     , watcher(new QFileSystemWatcher(this))
     , settle(new QTimer(this))
+    , confirm(new QTimer(this))
 {
+    confirm->setSingleShot(true);
+    connect(confirm, &QTimer::timeout, this, &DocumentFile::verify);
     settle->setSingleShot(true);
     settle->setInterval(settleMs);
     connect(settle, &QTimer::timeout, this, &DocumentFile::settled);
@@ -70,7 +91,7 @@ DocumentFile::Read DocumentFile::read(const QString &path, const QByteArray &cod
     }
     // Taken before reading: a change made while the file is read is still
     // seen as one afterwards.
-    const QDateTime modified = info.lastModified();
+    const DiskStamp stamp = DiskStamp::of(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         result.error = file.errorString();
@@ -99,7 +120,7 @@ DocumentFile::Read DocumentFile::read(const QString &path, const QByteArray &cod
     result.encodingName = choice.name;
     result.ok = true;
     format = result.decoded.format;
-    remember(path, bytes, modified);
+    remember(path, bytes, stamp);
     return result;
 }
 
@@ -127,7 +148,7 @@ bool DocumentFile::readEnd(const QString &path, Read *result)
     if (codec->fromUnicode(QStringLiteral("\n").constData(), 1, &noMark) != "\n")
         return false;
 
-    const QDateTime modified = info.lastModified();
+    const DiskStamp stamp = DiskStamp::of(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -153,7 +174,8 @@ bool DocumentFile::readEnd(const QString &path, Read *result)
     digest.addData(tail);
     setDigest(digest.result());
     knownSize += tail.size();
-    knownModified = modified;
+    knownStamp = stamp;
+    knownSeenNow();
     knownEndsWithLineBreak = tail.endsWith('\n');
     watch(path);
     result->decoded = decoded;
@@ -173,7 +195,7 @@ bool DocumentFile::writeEncoded(const QString &path, const QByteArray &bytes, QS
     const bool current = path == knownPath && !changedOnDisk(path);
     const SafeWrite::Result written = SafeWrite::write(path, bytes);
     if (written.ok) {
-        remember(path, bytes, QFileInfo(path).lastModified());
+        remember(path, bytes, DiskStamp::of(path));
         return true;
     }
     *error = written.error;
@@ -181,11 +203,12 @@ bool DocumentFile::writeEncoded(const QString &path, const QByteArray &bytes, QS
     // either way the change on disk is the editor's own, not another
     // program's.
     if (written.touched && current) {
-        const QFileInfo info(path);
-        if (info.size() != knownSize)
+        const DiskStamp stamp = DiskStamp::of(path);
+        if (stamp.size != knownSize)
             knownDigest = std::shared_future<QByteArray>();
-        knownSize = info.size();
-        knownModified = info.lastModified();
+        knownSize = stamp.size;
+        knownStamp = stamp;
+        knownSeenNow();
     }
     return false;
 }
@@ -198,33 +221,104 @@ bool DocumentFile::writeBytes(const QString &path, const QByteArray &bytes, QStr
     return written.ok;
 }
 
-bool DocumentFile::changedOnDisk(const QString &path) const
+bool DocumentFile::changedOnDisk(const QString &path)
 {
     if (knownPath.isEmpty() || path != knownPath)
         return false;
-    const QFileInfo info(knownPath);
-    return info.exists() && (info.size() != knownSize || info.lastModified() != knownModified);
+    // Taken before the stamp: a change after it bears a later time.
+    const timespec seenAt = DiskStamp::now();
+    const DiskStamp stamp = DiskStamp::of(knownPath);
+    if (!stamp.valid)
+        return false;
+    // Another file in the place, or other bytes by their size or time.
+    if (stamp.device != knownStamp.device || stamp.inode != knownStamp.inode || stamp.size != knownStamp.size
+        || stamp.modified.tv_sec != knownStamp.modified.tv_sec
+        || stamp.modified.tv_nsec != knownStamp.modified.tv_nsec)
+        return true;
+    // The bytes decide where only the time of change differs (a program
+    // that set the time back, or a new mode, owner or link) or where the
+    // stamp is as it was but within the time resolution of the last change.
+    // Once the same bytes are found, the stamp alone tells again: so too
+    // when they were confirmed in the meantime (or are being confirmed,
+    // which is then waited for rather than done twice).
+    if (confirmedDigest.valid()) {
+        if (confirmedStamp == knownStamp && knownDigest.valid() && confirmedDigest.get() == digestOfKnown())
+            knownSeenAt = confirmedAt;
+        confirmedDigest = std::shared_future<QByteArray>();
+    }
+    if ((stamp == knownStamp && !knownStamp.inDoubt(knownSeenAt)) || !knownDigest.valid())
+        return stamp != knownStamp;
+    QFile file(knownPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray digest = digestOfFile(file, knownSize);
+    if (digest.isEmpty() || !file.atEnd() || digest != digestOfKnown())
+        return true;
+    knownStamp = stamp;
+    knownSeenAt = seenAt;
+    return false;
 }
 
-void DocumentFile::remember(const QString &path, const QByteArray &bytes, const QDateTime &modified)
+// The file as it is known was seen now; while its stamp is in doubt, the
+// bytes are to confirm it once the doubt is past (two seconds at most).
+void DocumentFile::knownSeenNow()
+{
+    knownSeenAt = DiskStamp::now();
+    confirmedDigest = std::shared_future<QByteArray>();
+    if (knownStamp.inDoubt(knownSeenAt))
+        confirm->start(knownStamp.changed.tv_nsec == 0 ? 2100 : 150);
+    else
+        confirm->stop();
+}
+
+void DocumentFile::verify()
+{
+    const timespec startedAt = DiskStamp::now();
+    const DiskStamp stamp = DiskStamp::of(knownPath);
+    // Changed: the watcher tells. Still in doubt (a clock set back): later.
+    if (stamp != knownStamp)
+        return;
+    if (knownStamp.inDoubt(startedAt)) {
+        confirm->start(knownStamp.changed.tv_nsec == 0 ? 2100 : 150);
+        return;
+    }
+    confirmedStamp = stamp;
+    confirmedAt = startedAt;
+    confirmedDigest = std::async(std::launch::async, [path = knownPath, size = knownSize] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        const QByteArray digest = digestOfFile(file, size);
+        return file.atEnd() ? digest : QByteArray();
+    });
+}
+
+bool DocumentFile::isWritable(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct statvfs fileSystem;
+    if (::statvfs(name.constData(), &fileSystem) == 0 && (fileSystem.f_flag & ST_RDONLY))
+        return false;
+    return ::access(name.constData(), W_OK) == 0;
+}
+
+void DocumentFile::remember(const QString &path, const QByteArray &bytes, const DiskStamp &stamp)
 {
     knownPath = path;
     knownSize = bytes.size();
-    knownModified = modified;
+    knownStamp = stamp;
     // Only a file that ends with a line break can be followed by its end
-    // (readEnd): for others no digest is needed.
+    // (readEnd); every file needs the digest for a change its stamp does
+    // not show. The bytes are let go of once hashed: the future would
+    // otherwise hold them, a second copy of a large file, as long as the
+    // document.
     knownEndsWithLineBreak = bytes.endsWith('\n');
-    if (knownEndsWithLineBreak) {
-        // The bytes are let go of once hashed: the future would otherwise
-        // hold them, a second copy of a large file, as long as the document.
-        knownDigest = std::async(std::launch::async, [held = bytes]() mutable {
-            const QByteArray digest = QCryptographicHash::hash(held, digestKind);
-            held = QByteArray();
-            return digest;
-        });
-    } else {
-        knownDigest = std::shared_future<QByteArray>();
-    }
+    knownDigest = std::async(std::launch::async, [held = bytes]() mutable {
+        const QByteArray digest = QCryptographicHash::hash(held, digestKind);
+        held = QByteArray();
+        return digest;
+    });
+    knownSeenNow();
     settle->stop();
     watch(path);
     setMissing(!QFileInfo::exists(path));

@@ -8,6 +8,7 @@
 
 #include <future>
 
+#include "diskstamp.h"
 #include "textfile.h"
 
 class QFileSystemWatcher;
@@ -63,8 +64,15 @@ public:
     static bool writeBytes(const QString &path, const QByteArray &bytes, QString *error);
 
     // Whether `path` is the file last read or written and is no longer what
-    // it was then.
-    bool changedOnDisk(const QString &path) const;
+    // it was then: another file in its place, another size or time, or,
+    // where those could not show a change (see DiskStamp::inDoubt), other
+    // bytes.
+    bool changedOnDisk(const QString &path);
+
+    // Whether the user may write the file `path` (an existing one): not so
+    // when its permissions forbid it, it is immutable or its file system is
+    // mounted read-only, which stops root as well.
+    static bool isWritable(const QString &path);
 
     // The file was deleted or renamed by another program since.
     bool isMissing() const { return missing; }
@@ -82,23 +90,33 @@ signals:
     void missingChanged(bool missing);
 
 private:
-    void remember(const QString &path, const QByteArray &bytes, const QDateTime &modified);
+    void remember(const QString &path, const QByteArray &bytes, const DiskStamp &stamp);
     void setMissing(bool missing);
     void watch(const QString &path);
     void fileChanged(const QString &path);
     void directoryChanged(const QString &path);
     void settled();
     bool readEnd(const QString &path, Read *result);
+    void knownSeenNow();
+    void verify();
 
     QFileSystemWatcher *watcher;
     QTimer *settle;
     QString knownPath;
     qint64 knownSize = -1;
-    QDateTime knownModified;
+    // The file as last read or written, and when it was seen so.
+    DiskStamp knownStamp;
+    timespec knownSeenAt{};
+    // A stamp in doubt is confirmed by the bytes once the doubt is past, on
+    // a thread of its own: a save soon after does not read the file first.
+    QTimer *confirm;
+    std::shared_future<QByteArray> confirmedDigest;
+    DiskStamp confirmedStamp;
+    timespec confirmedAt{};
     // A digest of the bytes as last read or written, and whether they ended
-    // with a line break: the test of "only grew". Taken on a thread of its
-    // own, as it is only wanted once the file changes: a read or a save does
-    // not wait for it.
+    // with a line break: the test of "only grew", and of a change that left
+    // the stamp as it was. Taken on a thread of its own, as it is only
+    // wanted once the file changes: a read or a save does not wait for it.
     std::shared_future<QByteArray> knownDigest;
     QByteArray digestOfKnown() const;
     void setDigest(const QByteArray &digest);

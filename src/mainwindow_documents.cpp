@@ -32,6 +32,8 @@
 
 namespace {
 const QString missingOnDisk = QStringLiteral("文件已在磁盘上被删除或改名，保存时将重新创建");
+const QString alreadySaved = QStringLiteral("文件已保存，没有要保存的修改");
+const QString unwritableFile = QStringLiteral("只读文件，不能写入：请用“另存为”保存修改");
 }
 
 MdiChild *MainWindow::activeDocument() const
@@ -148,6 +150,25 @@ void MainWindow::open(QString fileName)
         return;
     }
 
+    // A link to a file not there yet, in a folder that is: a new document
+    // under the link's name, whose first save creates the file it points to.
+    const QFileInfo info(path);
+    if (info.isSymLink() && !info.exists() && QFileInfo(QFileInfo(info.symLinkTarget()).absolutePath()).isDir()) {
+        for (QMdiSubWindow *open : ui->mdiArea->subWindowList()) {
+            auto *child = qobject_cast<MdiChild *>(open->widget());
+            if (child && !child->path.isEmpty() && QFileInfo(child->path).absoluteFilePath() == info.absoluteFilePath()) {
+                activateDocumentWindow(open);
+                return;
+            }
+        }
+        openNamedNewFile(path);
+        if (MdiChild *child = activeDocument()) {
+            recovery->watch(child);
+            LS1->setText(QStringLiteral("新文件，保存时创建链接所指的文件：") + info.symLinkTarget());
+        }
+        return;
+    }
+
     const QPointer<QMdiSubWindow> before = ui->mdiArea->activeSubWindow();
     MdiChild *child = createDocument();
     QMdiSubWindow *window = windowOf(child);
@@ -183,8 +204,12 @@ void MainWindow::open(QString fileName)
             activateDocumentWindow(window);
         }
     }
-    if (!loaded)
+    if (!loaded) {
+        // The window took the failed document's name into its title while
+        // that was the active one.
+        showDocumentTitle();
         return;
+    }
     // Unsaved changes are journalled for recovery after a crash.
     recovery->watch(child);
     RecentFiles::add(settings, path);
@@ -257,6 +282,13 @@ bool MainWindow::saveDocument(MdiChild *child)
                          .arg(QFileInfo(child->path).fileName()));
         return false;
     }
+    // Nothing typed, no encoding or line ending chosen, the file still
+    // there: the file is the text already, and is left as it is (not even
+    // its line breaks made alike).
+    if (!child->hasUnsavedChanges() && QFileInfo::exists(child->path)) {
+        LS1->setText(alreadySaved);
+        return true;
+    }
     return writeDocument(child);
 }
 
@@ -286,6 +318,8 @@ bool MainWindow::saveDocumentAs(MdiChild *child)
     }
     RecentFiles::add(settings, child->path);
     LS1->setText(QStringLiteral("保存 ") + child->path);
+    // A file it could not write is no longer the document's.
+    showFileState(windowOf(child));
     // The run command's line for the new name.
     refillCommand(child);
     return true;
@@ -417,12 +451,18 @@ QMenu *MainWindow::lineEndingMenu(QWidget *parent, std::function<MdiChild *()> t
     return menu;
 }
 
-// `message` in the status bar, and that the file mixes kinds of line breaks
-// where it does.
+// `message` in the status bar, and that the file may not be written or
+// mixes kinds of line breaks where it does.
 void MainWindow::showWithLineEndingNotice(MdiChild *child, const QString &message)
 {
-    const QString notice = child->lineEndingNotice();
-    LS1->setText(notice.isEmpty() ? message : message + QStringLiteral("  （") + notice + QStringLiteral("）"));
+    QStringList notices;
+    if (child->isFileUnwritable())
+        notices.append(unwritableFile);
+    if (!child->lineEndingNotice().isEmpty())
+        notices.append(child->lineEndingNotice());
+    LS1->setText(notices.isEmpty() ? message
+                                   : message + QStringLiteral("  （") + notices.join(QStringLiteral("；"))
+                                         + QStringLiteral("）"));
 }
 
 // Whether a document may close: unmodified ones may; for a modified one the
@@ -541,7 +581,8 @@ void MainWindow::subWindowActivate(QMdiSubWindow *window)
 }
 
 // A document whose file was deleted or renamed on disk says so in its tab's
-// tool tip and, while it is the active one, in the status bar.
+// tool tip and, while it is the active one, in the status bar; one whose
+// file may not be written says that in the tool tip.
 void MainWindow::showFileState(QMdiSubWindow *window)
 {
     auto *child = qobject_cast<MdiChild *>(window->widget());
@@ -551,8 +592,13 @@ void MainWindow::showFileState(QMdiSubWindow *window)
     // The area's tabs stand in the order of its window list.
     if (auto *tabs = ui->mdiArea->findChild<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
         const int index = ui->mdiArea->subWindowList().indexOf(window);
+        QString tip;
+        if (missing)
+            tip = missingOnDisk;
+        else if (child->isFileUnwritable())
+            tip = unwritableFile;
         if (index >= 0 && index < tabs->count())
-            tabs->setTabToolTip(index, missing ? missingOnDisk : QString());
+            tabs->setTabToolTip(index, tip);
     }
     if (activeDocument() != child)
         return;

@@ -80,6 +80,10 @@ public:
     // The file was deleted or renamed on disk since it was read or saved:
     // a save creates it again.
     bool isMissingOnDisk() const;
+    // The file as opened may not be written (its permissions, an immutable
+    // file, a read-only file system): the document opens read-only and
+    // says so, until it is saved somewhere.
+    bool isFileUnwritable() const { return fileUnwritable; }
 
     // A long file is still going in (see TextLoader); finishLoading() puts
     // the rest in at once.
@@ -272,6 +276,7 @@ private:
     QSettings settings;
     DocumentFile *file;
     bool readOnlyForLoss = false;
+    bool fileUnwritable = false;
     bool mixedLineEndings = false;
     // Cleared when the user declined to read a changed file again.
     bool followDiskChanges = true;

@@ -57,6 +57,11 @@ bool MdiChild::loadFile(QString filename)
     if (!readFile(QByteArray(), true))
         return false;
     attachHighlighter();
+    // Not left to fail at the first save.
+    if (!DocumentFile::isWritable(path)) {
+        fileUnwritable = true;
+        setReadOnlyA(true);
+    }
     return true;
 }
 
@@ -162,7 +167,8 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colorWhileLoading)
         warnLossyRead(this, QFileInfo(path).fileName(), scodec, read.decoded);
     } else if (readOnlyForLoss) {
         readOnlyForLoss = false;
-        setReadOnlyA(false);
+        if (!fileUnwritable)
+            setReadOnlyA(false);
     }
     emit fileFormatChanged();
     return true;
@@ -518,6 +524,13 @@ bool MdiChild::saveTo(const QString &fileName)
         return false;
     }
     followDiskChanges = true;
+    // Saved elsewhere, a document of a file it could not write is editable
+    // again (unless what its read lost keeps it read-only).
+    if (fileUnwritable) {
+        fileUnwritable = false;
+        if (!readOnlyForLoss)
+            setReadOnlyA(false);
+    }
     const bool renamed = fileName != path;
     setCurrentFile(fileName);
     emit fileFormatChanged();

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QSettings>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -23,6 +25,8 @@
 #include <QTextLayout>
 #include <QTextCodec>
 #include <QToolBar>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -294,6 +298,153 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(w.ui->mdiArea->subWindowList().isEmpty());
         QCOMPARE(statusTexts(w), before);
+    }
+
+    // A file that is not opened leaves the window's title as it was: its
+    // name is not shown over no document, or over another one.
+    void failedOpenLeavesTheTitle_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("another");
+        for (const QString kind : {"too large", "large, declined", "folder", "missing"}) {
+            QTest::newRow(qPrintable(kind)) << kind << false;
+            QTest::newRow(qPrintable(kind + ", another open")) << kind << true;
+        }
+    }
+
+    void failedOpenLeavesTheTitle()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, another);
+        const QString path = file("refused.txt");
+        if (kind == "too large")
+            TestSupport::resizeFile(path, qint64(600) * 1024 * 1024);
+        else if (kind == "large, declined")
+            TestSupport::resizeFile(path, qint64(65) * 1024 * 1024);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(path));
+        MainWindow w;
+        w.show();
+        if (another)
+            drop(w, {QUrl::fromLocalFile(makeFile("open.txt", "o\n"))});
+        const QString title = another ? QStringLiteral("open.txt[*] - 青岚编辑器") : QStringLiteral("青岚编辑器");
+        QCOMPARE(w.windowTitle(), title);
+        TestSupport::answerMessageBox(kind == "large, declined" ? QStringLiteral("否") : QStringLiteral("OK"));
+        drop(w, {QUrl::fromLocalFile(path)});
+        QCOMPARE(TestSupport::pendingAnswers(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w.ui->mdiArea->subWindowList().size(), another ? 1 : 0);
+        QCOMPARE(w.windowTitle(), title);
+        if (kind == "folder")
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    }
+
+    // A link whose file is not there yet opens as a new document under the
+    // link's name; its save creates the file the link points to. Where that
+    // file's folder is missing too, it cannot be opened.
+    void danglingLinkOpensAsNewFile()
+    {
+        QVERIFY(QDir().mkpath(file("link-target")));
+        const QString target = file("link-target/target.txt");
+        const QString link = file("dangling-link.txt");
+        QVERIFY(QFile::link(target, link));
+        MainWindow w;
+        w.show();
+        TestSupport::answerMessageBox(QStringLiteral("OK"));
+        drop(w, {QUrl::fromLocalFile(link)});
+        QCOMPARE(TestSupport::pendingAnswers(), 1);
+        TestSupport::clearAnswers();
+        MdiChild *child = TestSupport::activeDocument(w);
+        QVERIFY(child);
+        QCOMPARE(child->path, link);
+        QCOMPARE(child->toPlainText(), QString());
+        QVERIFY(!child->isReadOnly());
+        QVERIFY2(statusTexts(w).at(0).contains(target), qPrintable(statusTexts(w).at(0)));
+        // Opened again: the same document.
+        drop(w, {QUrl::fromLocalFile(link)});
+        QCOMPARE(w.ui->mdiArea->subWindowList().size(), 1);
+
+        child->insertPlainText(QStringLiteral("through the link\n"));
+        w.ui->action_save->trigger();
+        QCOMPARE(TestSupport::readFile(target), QByteArray("through the link\n"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(!child->isWindowModified());
+
+        const QString nowhere = file("dangling-nowhere.txt");
+        QVERIFY(QFile::link(file("no/such/folder/x.txt"), nowhere));
+        QString shown;
+        TestSupport::answerMessageBox(QStringLiteral("OK"), &shown);
+        drop(w, {QUrl::fromLocalFile(nowhere)});
+        QVERIFY2(shown.startsWith(QStringLiteral("错误|")), qPrintable(shown));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w.ui->mdiArea->subWindowList().size(), 1);
+    }
+
+    // A file that may not be written, which stops root too, opens read-only
+    // and says so in the status bar and its tab; saved as another file it
+    // is editable again.
+    void unwritableFileOpensReadOnly_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("immutable") << "immutable";
+        QTest::newRow("read-only mount") << "ro mount";
+    }
+
+    void unwritableFileOpensReadOnly()
+    {
+        QFETCH(QString, kind);
+        const QString said = QStringLiteral("只读文件，不能写入：请用“另存为”保存修改");
+        const QString folder = file("unwritable-" + kind);
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + "/locked.txt";
+        TestSupport::writeFile(path, "locked\n");
+        struct Undo
+        {
+            QString kind, path, folder;
+            ~Undo()
+            {
+                if (kind == "immutable")
+                    QProcess::execute("chattr", {"-i", path});
+                else
+                    QProcess::execute("umount", {folder});
+            }
+        };
+        if (kind == "immutable") {
+            if (QProcess::execute("chattr", {"+i", path}) != 0)
+                QSKIP("this file system keeps no immutable flag, or chattr is missing");
+        } else if (QProcess::execute("mount", {"--bind", "-o", "ro", folder, folder}) != 0) {
+            QSKIP("no read-only mount can be made here");
+        }
+        const Undo undo{kind, path, folder};
+
+        MainWindow w;
+        w.show();
+        drop(w, {QUrl::fromLocalFile(makeFile("writable.txt", "w\n")), QUrl::fromLocalFile(path)});
+        MdiChild *child = TestSupport::activeDocument(w);
+        QCOMPARE(child->path, path);
+        QVERIFY(child->isReadOnly());
+        QVERIFY(TestSupport::menuEntry(w.ui->mdiArea->currentSubWindow()->systemMenu(), QStringLiteral("只读"))->isChecked());
+        QCOMPARE(statusTexts(w).at(0), QStringLiteral("打开 %1  （%2）").arg(path, said));
+        auto *tabs = w.ui->mdiArea->findChild<QTabBar *>();
+        QVERIFY(tabs);
+        QCOMPARE(tabs->tabToolTip(1), said);
+        QCOMPARE(tabs->tabToolTip(0), QString());
+        QVERIFY(!documentAt(w, 0)->isReadOnly());
+        // Away and back: said again.
+        w.ui->mdiArea->setActiveSubWindow(w.ui->mdiArea->subWindowList().at(0));
+        w.ui->mdiArea->setActiveSubWindow(w.ui->mdiArea->subWindowList().at(1));
+        QVERIFY2(statusTexts(w).at(0).contains(said), qPrintable(statusTexts(w).at(0)));
+
+        const QString copy = file("unlocked-" + kind + ".txt");
+        TestSupport::whenModal([&](QWidget *dialog) { TestSupport::chooseFile(dialog, copy); });
+        w.ui->action_saveas->trigger();
+        QCOMPARE(child->path, copy);
+        QCOMPARE(TestSupport::readFile(copy), QByteArray("locked\n"));
+        QVERIFY(!child->isReadOnly());
+        QCOMPARE(tabs->tabToolTip(1), QString());
+        QCOMPARE(TestSupport::readFile(path), QByteArray("locked\n"));
     }
 
     void newDocument()
@@ -686,6 +837,67 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(titles(w), QStringList({"b.txt[*]"}));
         QVERIFY(!QSettings().contains(QStringLiteral("geometry")));
+    }
+
+    // 保存 with nothing changed writes nothing, not even line breaks made
+    // alike; a line ending or an encoding the user chose is a change, and
+    // 另存为 always writes.
+    void unchangedSaveWritesNothing_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QByteArray>("saved");
+        const QByteArray mixed("one\r\ntwo\r\nthree\n");
+        QTest::newRow("nothing") << "" << mixed;
+        QTest::newRow("line ending chosen") << "LF（Unix、Linux）" << QByteArray("one\ntwo\nthree\n");
+        QTest::newRow("encoding chosen") << "UTF-8（带 BOM）" << QByteArray("\xef\xbb\xbfone\r\ntwo\r\nthree\r\n");
+        QTest::newRow("typed and undone") << "undo" << mixed;
+    }
+
+    void unchangedSaveWritesNothing()
+    {
+        QFETCH(QString, change);
+        QFETCH(QByteArray, saved);
+        const QByteArray mixed("one\r\ntwo\r\nthree\n");
+        const QString path = makeFile("mixed.txt", mixed);
+        MainWindow w;
+        w.show();
+        drop(w, {QUrl::fromLocalFile(path)});
+        MdiChild *child = TestSupport::activeDocument(w);
+        QVERIFY(child);
+        struct stat before;
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &before) == 0);
+        if (change == "undo") {
+            // Back to the file's text by undo: Qt counts it unmodified.
+            child->insertPlainText(QStringLiteral("x"));
+            child->undo();
+            QVERIFY(!child->isWindowModified());
+        } else if (!change.isEmpty()) {
+            QAction *entry = TestSupport::menuEntry(w.ui->mdiArea->currentSubWindow()->systemMenu(), change);
+            QVERIFY(entry);
+            entry->trigger();
+            QVERIFY(child->isWindowModified());
+        }
+        w.ui->action_save->trigger();
+        QCOMPARE(TestSupport::readFile(path), saved);
+        struct stat after;
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &after) == 0);
+        if (saved == mixed) {
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+            QCOMPARE(statusTexts(w).at(0), QStringLiteral("文件已保存，没有要保存的修改"));
+        } else {
+            QCOMPARE(statusTexts(w).at(0), QStringLiteral("保存 ") + path);
+        }
+        QVERIFY(!child->isWindowModified());
+
+        // Saved as another file, the unchanged text is written there.
+        const QString copy = file("mixed-copy.txt");
+        TestSupport::whenModal([&](QWidget *dialog) { TestSupport::chooseFile(dialog, copy); });
+        w.ui->action_saveas->trigger();
+        QCOMPARE(TestSupport::pendingAnswers(), 0);
+        QVERIFY(QFileInfo::exists(copy));
+        QCOMPARE(statusTexts(w).at(0), QStringLiteral("保存 ") + copy);
+        QFile::remove(copy);
     }
 
     // A document whose file was deleted or renamed on disk says so, in its

@@ -21,6 +21,9 @@
 #include <QTextCodec>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 // Keys typed at one place of a document: where ("start", "middle", an
 // "indented" line, the "loaded end" of a file still loading), how many
 // characters to the right are selected first, and the keys ("\b" is
@@ -808,6 +811,45 @@ private slots:
         QCOMPARE(child.windowTitle(), QStringLiteral("renamed.txt[*]"));
         QVERIFY(!child.hasUnsavedChanges());
         QCOMPARE(TestSupport::readFile(original), QByteArray("text\n"));
+    }
+
+    // Another program's change that keeps the size and sets the time back
+    // (touch -r): an unchanged document shows the new text, a changed one
+    // asks before its save overwrites it.
+    void changeKeepingSizeAndTimeIsSeen_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::newRow("unmodified") << false;
+        QTest::newRow("modified") << true;
+    }
+
+    void changeKeepingSizeAndTimeIsSeen()
+    {
+        QFETCH(bool, modified);
+        const QString path = file("kept-time.txt");
+        TestSupport::writeFile(path, "one\n");
+        MdiChild child;
+        QVERIFY(child.loadFile(path));
+        if (modified)
+            child.insertPlainText(QStringLiteral("x"));
+
+        struct stat before;
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &before) == 0);
+        TestSupport::writeFile(path, "ONE\n");
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+
+        if (!modified) {
+            QTRY_COMPARE(child.toPlainText(), QStringLiteral("ONE\n"));
+            QVERIFY(!child.isWindowModified());
+            return;
+        }
+        QString shown;
+        TestSupport::answerMessageBox(QStringLiteral("否"), &shown);
+        QVERIFY(!child.save());
+        QCOMPARE(shown, QStringLiteral("提示|“kept-time.txt”在磁盘上已被其他程序修改，保存会覆盖那些修改，是否继续？"));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("ONE\n"));
+        QVERIFY(child.isWindowModified());
     }
 
     void saveThroughALinkWritesItsTarget()

@@ -106,6 +106,59 @@ QStringList filesIn(const QString &folder)
     return files;
 }
 
+// The file's bytes replaced by `bytes` of the same length, in place (one
+// inode), and its modification time set back to what it was, as `touch -r`
+// does: only the time of change shows it.
+void rewriteKeepingTheTime(const QString &path, const QByteArray &bytes)
+{
+    const struct stat before = statOf(path);
+    TestSupport::writeFile(path, bytes);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    QVERIFY(::utimensat(AT_FDCWD, encoded(path).constData(), times, 0) == 0);
+    QCOMPARE(statOf(path).st_size, before.st_size);
+    QCOMPARE(statOf(path).st_ino, before.st_ino);
+}
+
+// A file system whose times are whole seconds (ext4 with small inodes), in a
+// loop device mounted for as long as the object lives; none where this
+// process may not mount one.
+class CoarseTimesFolder
+{
+public:
+    explicit CoarseTimesFolder(const QString &under)
+        : image(under + QStringLiteral("/coarse.img"))
+        , folder(under + QStringLiteral("/coarse"))
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("mkfs.ext4")).isEmpty()
+            && QStandardPaths::findExecutable(QStringLiteral("mkfs.ext4"), {QStringLiteral("/sbin"), QStringLiteral("/usr/sbin")}).isEmpty())
+            return;
+        TestSupport::resizeFile(image, 8 * 1024 * 1024);
+        QDir().mkpath(folder);
+        QProcess mkfs;
+        mkfs.setProgram(QStringLiteral("mkfs.ext4"));
+        mkfs.setArguments({QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-I"), QStringLiteral("128"), image});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PATH"), env.value(QStringLiteral("PATH")) + QStringLiteral(":/sbin:/usr/sbin"));
+        mkfs.setProcessEnvironment(env);
+        mkfs.start();
+        if (!mkfs.waitForFinished() || mkfs.exitCode() != 0)
+            return;
+        mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image, folder}) == 0;
+    }
+    ~CoarseTimesFolder()
+    {
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {folder});
+    }
+    bool isMounted() const { return mounted; }
+    QString filePath(const QString &name) const { return folder + QLatin1Char('/') + name; }
+
+private:
+    QString image;
+    QString folder;
+    bool mounted = false;
+};
+
 QString cacheFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
@@ -196,6 +249,15 @@ private slots:
         QTest::newRow("removed") << "remove" << false;
         QTest::newRow("another file") << "other" << false;
         QTest::newRow("written by the document") << "own" << false;
+        // A program that sets the time back (touch -r) leaves size and time
+        // as they were; the time of change still tells.
+        QTest::newRow("rewritten, time set back") << "rewrite keeping time" << true;
+        // Another file with the same size and time put in its place.
+        QTest::newRow("replaced, same size and time") << "replace keeping time" << true;
+        // The time of change alone is no change of the text.
+        QTest::newRow("same bytes, time set back") << "same bytes keeping time" << false;
+        QTest::newRow("mode changed") << "chmod" << false;
+        QTest::newRow("second name made") << "link" << false;
     }
 
     void changedOnDisk()
@@ -222,8 +284,135 @@ private slots:
         } else if (change == "own") {
             QString error;
             QVERIFY2(documentFile.write(path, QStringLiteral("mine\n"), &error), qPrintable(error));
+        } else if (change == "rewrite keeping time") {
+            rewriteKeepingTheTime(path, "BEFORE\n");
+        } else if (change == "same bytes keeping time") {
+            rewriteKeepingTheTime(path, "before\n");
+        } else if (change == "replace keeping time") {
+            const QString other = makeFile("changed-replacement.txt", "BEFORE\n");
+            const struct stat before = statOf(path);
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            QVERIFY(::utimensat(AT_FDCWD, encoded(other).constData(), times, 0) == 0);
+            QVERIFY(::rename(encoded(other).constData(), encoded(path).constData()) == 0);
+        } else if (change == "chmod") {
+            QVERIFY(::chmod(encoded(path).constData(), 0600) == 0);
+        } else if (change == "link") {
+            QVERIFY(::link(encoded(path).constData(), encoded(path + ".second").constData()) == 0);
         }
         QCOMPARE(documentFile.changedOnDisk(path), changed);
+        // Asked again, the answer stays: the bytes were looked at, not
+        // taken for the file's.
+        QCOMPARE(documentFile.changedOnDisk(path), changed);
+    }
+
+    // On a file system that keeps whole seconds a change within the second
+    // of the last one leaves every time as it was: the bytes tell.
+    void changeWithinTheSecondIsSeen()
+    {
+        CoarseTimesFolder coarse(dir.path());
+        if (!coarse.isMounted())
+            QSKIP("no file system with whole-second times can be mounted here");
+        const QString path = coarse.filePath(QStringLiteral("fast.txt"));
+        // The second may tick between read and change: tried until it does
+        // not, which shows the stamp alone as blind.
+        bool sameStamp = false;
+        for (int attempt = 0; attempt < 20 && !sameStamp; ++attempt) {
+            TestSupport::writeFile(path, "before\n");
+            DocumentFile documentFile;
+            QVERIFY(documentFile.read(path).ok);
+            QVERIFY(!documentFile.changedOnDisk(path));
+            const struct stat before = statOf(path);
+            QCOMPARE(before.st_mtim.tv_nsec, 0L);
+            TestSupport::writeFile(path, "BEFORE\n");
+            const struct stat after = statOf(path);
+            sameStamp = after.st_ino == before.st_ino && after.st_mtim.tv_sec == before.st_mtim.tv_sec
+                        && after.st_ctim.tv_sec == before.st_ctim.tv_sec;
+            if (sameStamp) {
+                QVERIFY(documentFile.changedOnDisk(path));
+                QVERIFY(documentFile.changedOnDisk(path));
+            }
+        }
+        QVERIFY(sameStamp);
+    }
+
+    // Whether the stamp alone may be trusted: not within the second of the
+    // last change or the next where times are whole seconds, nor within a
+    // tenth of a second where they are finer (the kernel's clock for files
+    // runs a tick behind).
+    void stampInDoubt_data()
+    {
+        QTest::addColumn<qint64>("changed");
+        QTest::addColumn<long>("changedNs");
+        QTest::addColumn<qint64>("seen");
+        QTest::addColumn<long>("seenNs");
+        QTest::addColumn<bool>("doubt");
+        const long ms = 1000 * 1000;
+        QTest::newRow("whole seconds, same second") << qint64(1000) << 0L << qint64(1000) << 900 * ms << true;
+        QTest::newRow("whole seconds, next second") << qint64(1000) << 0L << qint64(1001) << 900 * ms << true;
+        QTest::newRow("whole seconds, two on") << qint64(1000) << 0L << qint64(1002) << 0L << false;
+        QTest::newRow("whole seconds, long after") << qint64(1000) << 0L << qint64(5000) << 0L << false;
+        QTest::newRow("whole seconds, changed after seen") << qint64(1003) << 0L << qint64(1000) << 0L << true;
+        QTest::newRow("finer, same tick") << qint64(1000) << 995 * ms << qint64(1001) << 2 * ms << true;
+        QTest::newRow("finer, 50 ms on") << qint64(1000) << 500 * ms << qint64(1000) << 550 * ms << true;
+        QTest::newRow("finer, 300 ms on") << qint64(1000) << 500 * ms << qint64(1000) << 800 * ms << false;
+        QTest::newRow("finer, seconds on") << qint64(1000) << 500 * ms << qint64(1003) << 0L << false;
+        QTest::newRow("finer, changed after seen") << qint64(1000) << 500 * ms << qint64(1000) << 400 * ms << true;
+    }
+
+    void stampInDoubt()
+    {
+        QFETCH(qint64, changed);
+        QFETCH(long, changedNs);
+        QFETCH(qint64, seen);
+        QFETCH(long, seenNs);
+        QFETCH(bool, doubt);
+        DiskStamp stamp;
+        stamp.valid = true;
+        stamp.changed.tv_sec = changed;
+        stamp.changed.tv_nsec = changedNs;
+        timespec seenAt{};
+        seenAt.tv_sec = seen;
+        seenAt.tv_nsec = seenNs;
+        QCOMPARE(stamp.inDoubt(seenAt), doubt);
+        stamp.valid = false;
+        QVERIFY(!stamp.inDoubt(seenAt));
+    }
+
+    // Whether the user may write a file, which for root too is not so on a
+    // read-only file system or for an immutable file.
+    void writableFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("plain") << "plain" << true;
+        QTest::newRow("immutable") << "immutable" << false;
+        QTest::newRow("read-only mount") << "ro mount" << false;
+    }
+
+    void writableFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, writable);
+        QString path = makeFile("writable-" + kind + ".txt", "x\n");
+        bool bound = false;
+        if (kind == "immutable") {
+            if (QProcess::execute("chattr", {"+i", path}) != 0)
+                QSKIP("this file system keeps no immutable flag, or chattr is missing");
+        } else if (kind == "ro mount") {
+            const QString folder = dir.filePath("ro-mount");
+            QVERIFY(QDir().mkpath(folder));
+            TestSupport::writeFile(folder + "/inside.txt", "x\n");
+            bound = QProcess::execute("mount", {"--bind", "-o", "ro", folder, folder}) == 0;
+            if (!bound)
+                QSKIP("no read-only mount can be made here");
+            path = folder + "/inside.txt";
+        }
+        const bool result = DocumentFile::isWritable(path);
+        if (kind == "immutable")
+            QProcess::execute("chattr", {"-i", path});
+        if (bound)
+            QProcess::execute("umount", {dir.filePath("ro-mount")});
+        QCOMPARE(result, writable);
     }
 
     void limitIsBelowWhatQtHolds()
