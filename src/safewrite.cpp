@@ -16,6 +16,9 @@ namespace SafeWrite {
 
 namespace {
 
+// A single write of tens of megabytes into a new file was seen to take ten
+// times as long in the kernel as pieces of a megabyte (60 to 90 against 6
+// to 10 ms at 20 MB).
 const qint64 writePiece = 1 << 20;
 
 QString systemError(int code)
@@ -187,27 +190,25 @@ Result write(const QString &path, const QByteArray &bytes)
         result.error = file.errorString();
         return result;
     }
-    // In pieces of a megabyte: a single write of tens of megabytes into a
-    // new file was seen to take ten times as long in the kernel (60 to 90
-    // against 6 to 10 ms at 20 MB).
-    bool written = true;
-    for (qint64 done = 0; written && done < bytes.size();) {
-        const qint64 piece = qMin<qint64>(bytes.size() - done, writePiece);
-        written = file.write(bytes.constData() + done, piece) == piece;
-        done += piece;
-    }
-    if (!written || !file.flush()) {
-        result.error = file.errorString();
-        file.cancelWriting();
-        return result;
-    }
     // The temporary file was made with this user's defaults; the file keeps
-    // what it had (a read-only file stays read-only).
+    // what it had (a read-only file stays read-only). Where this user may
+    // not give it the old owner and group, the file is written in place
+    // instead, so that it stays whose it was (a file this user may not
+    // write is still replaced, as the folder allows).
     if (existed) {
         copyOwnership(old, file.handle());
+        struct stat made;
+        if (::fstat(file.handle(), &made) == 0
+            && inPlaceToKeepOwner(old, made, ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0)) {
+            file.cancelWriting();
+            return writeInPlace(name, bytes);
+        }
         copyAttributes(name, file.handle());
     }
-    if (::fsync(file.handle()) != 0) {
+    // Straight to the file, in pieces of a megabyte (see writeAll), so that
+    // a failure is told in the system's words: QSaveFile's own buffered
+    // write says "Unknown error" on a full disk.
+    if (!writeAll(file.handle(), bytes.constData(), bytes.size(), 0) || ::fsync(file.handle()) != 0) {
         result.error = systemError(errno);
         file.cancelWriting();
         return result;
@@ -218,6 +219,11 @@ Result write(const QString &path, const QByteArray &bytes)
     }
     result.ok = true;
     return result;
+}
+
+bool inPlaceToKeepOwner(const struct stat &old, const struct stat &made, bool fileWritable)
+{
+    return S_ISREG(old.st_mode) && fileWritable && (made.st_uid != old.st_uid || made.st_gid != old.st_gid);
 }
 
 } // namespace SafeWrite
