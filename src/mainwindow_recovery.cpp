@@ -1,7 +1,9 @@
 // The main window's side of crash recovery: at start, the unsaved changes
 // an earlier run left behind (it crashed, was killed or lost power) are
 // offered back; a recovered document holds the recovered text, marked
-// modified, and nothing is written to its file until the user saves.
+// modified, and nothing is written to its file until the user saves. A save
+// in place it did not finish is offered first: the file's old bytes are in a
+// backup.
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
@@ -17,6 +19,14 @@
 
 void MainWindow::offerRecovery()
 {
+    for (const Recovery::InterruptedSave &save : recovery->interruptedSaves()) {
+        const InterruptedSaveAnswer answer = askInterruptedSave(this, save.note.target, save.note.backup);
+        QString error;
+        if (answer == InterruptedSaveAnswer::Keep)
+            recovery->keepAsItIs(save);
+        else if (answer == InterruptedSaveAnswer::Restore && !recovery->restore(save, &error))
+            warnFileError(this, save.note.target, error);
+    }
     const QVector<Recovery::Leftover> found = recovery->leftovers();
     if (found.isEmpty()) {
         recovery->releaseLeftovers();

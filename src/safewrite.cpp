@@ -1,5 +1,7 @@
 #include "safewrite.h"
 
+#include "interruptedwrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -24,6 +27,33 @@ const qint64 writePiece = 1 << 20;
 QString systemError(int code)
 {
     return qt_error_string(code);
+}
+
+std::function<QString()> &notePlace()
+{
+    static std::function<QString()> place;
+    return place;
+}
+
+// A file created, renamed or removed is only sure to stay so after a power
+// cut once its folder is synced too.
+void syncFolder(const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool writeNote(const QString &file, const InterruptedWrite::Note &note)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || out.write(InterruptedWrite::encode(note)) < 0 || !out.commit())
+        return false;
+    syncFolder(file);
+    return true;
 }
 
 bool writeAll(int fd, const char *data, qint64 size, qint64 offset)
@@ -104,8 +134,10 @@ void copyOwnership(const struct stat &old, int to)
 
 // A new file holding the old bytes: beside the file when its folder takes
 // one, else in the user's cache folder. Returns its path, empty when none
-// could be made (`error` says why).
-QByteArray makeBackup(int from, const QString &target, QString *error)
+// could be made (`error` says why). `made` is told each file's name before
+// anything is copied into it.
+QByteArray makeBackup(int from, const QString &target, QString *error,
+                      const std::function<void(const QByteArray &)> &made)
 {
     const QFileInfo info(target);
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
@@ -120,6 +152,7 @@ QByteArray makeBackup(int from, const QString &target, QString *error)
             *error = systemError(errno);
             continue;
         }
+        made(name);
         const bool copied = copyContents(from, fd);
         const int code = errno;
         ::close(fd);
@@ -132,7 +165,10 @@ QByteArray makeBackup(int from, const QString &target, QString *error)
 }
 
 // The file keeps its inode (so its other names, owner, group and attributes
-// stay as they are); the backup makes the write undoable.
+// stay as they are); the backup makes the write undoable. While it runs, a
+// note names the file and its backup (where a place for notes is set), so
+// that a write cut short by a crash is found at the next start; it goes
+// only with the backup.
 Result writeInPlace(const QByteArray &target, const QByteArray &bytes)
 {
     Result result;
@@ -141,10 +177,37 @@ Result writeInPlace(const QByteArray &target, const QByteArray &bytes)
         result.error = systemError(errno);
         return result;
     }
-    const QByteArray backup = makeBackup(fd, QFile::decodeName(target), &result.error);
+    QString note = notePlace() ? notePlace()() : QString();
+    InterruptedWrite::Note noted;
+    struct stat old;
+    if (::fstat(fd, &old) == 0) {
+        noted.size = old.st_size;
+        noted.modifiedNs = qint64(old.st_mtim.tv_sec) * 1000000000 + old.st_mtim.tv_nsec;
+    }
+    noted.target = QFileInfo(QFile::decodeName(target)).absoluteFilePath();
+    auto noteBackup = [&](const QByteArray &backup) {
+        noted.backup = QFile::decodeName(backup);
+        if (!note.isEmpty() && !writeNote(note, noted)) {
+            QFile::remove(note);
+            note.clear();
+        }
+    };
+    const QByteArray backup = makeBackup(fd, QFile::decodeName(target), &result.error, noteBackup);
     if (backup.isEmpty()) {
         ::close(fd);
+        if (!note.isEmpty())
+            QFile::remove(note);
         result.error = QStringLiteral("无法为原文件做备份：%1").arg(result.error);
+        return result;
+    }
+    noted.writing = true;
+    if (!note.isEmpty() && !writeNote(note, noted) && QFile::exists(note)) {
+        // The note still says the file is untouched: a crash now would
+        // have its backup thrown away at the next start.
+        ::close(fd);
+        ::unlink(backup.constData());
+        QFile::remove(note);
+        result.error = QStringLiteral("无法记下正在写入的文件：%1").arg(note);
         return result;
     }
     result.touched = true;
@@ -152,6 +215,8 @@ Result writeInPlace(const QByteArray &target, const QByteArray &bytes)
         && ::fsync(fd) == 0) {
         ::close(fd);
         ::unlink(backup.constData());
+        if (!note.isEmpty())
+            QFile::remove(note);
         result.ok = true;
         return result;
     }
@@ -161,10 +226,14 @@ Result writeInPlace(const QByteArray &target, const QByteArray &bytes)
     if (saved >= 0)
         ::close(saved);
     ::close(fd);
-    if (restored)
+    if (restored) {
         ::unlink(backup.constData());
-    else
+        if (!note.isEmpty())
+            QFile::remove(note);
+    } else {
+        // The note stays: the next start offers the backup again.
         result.error += QStringLiteral("\n文件可能已不完整，原来的内容保存在 %1").arg(QFile::decodeName(backup));
+    }
     return result;
 }
 
@@ -218,6 +287,40 @@ Result write(const QString &path, const QByteArray &bytes)
         return result;
     }
     result.ok = true;
+    return result;
+}
+
+void setNotePlace(const std::function<QString()> &place)
+{
+    notePlace() = place;
+}
+
+Result putBack(const QString &backup, const QString &target, qint64 modifiedNs)
+{
+    Result result;
+    const int from = ::open(QFile::encodeName(backup).constData(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) {
+        result.error = systemError(errno);
+        return result;
+    }
+    const int to = ::open(QFile::encodeName(target).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (to < 0) {
+        result.error = systemError(errno);
+        ::close(from);
+        return result;
+    }
+    result.touched = true;
+    result.ok = copyContents(from, to);
+    if (!result.ok)
+        result.error = systemError(errno);
+    ::close(from);
+    if (result.ok) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(modifiedNs / 1000000000), long(modifiedNs % 1000000000)}};
+        ::futimens(to, times);
+    }
+    ::close(to);
+    if (result.ok)
+        ::unlink(QFile::encodeName(backup).constData());
     return result;
 }
 

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 struct stat;
 
 // Replacing a file's bytes so that a failure at any point leaves the old
@@ -30,6 +32,15 @@ struct Result
 // user's cache folder; the backup is put back when the write fails and
 // removed once the new bytes are complete and synced.
 Result write(const QString &path, const QByteArray &bytes);
+
+// Where a write in place notes what it does while it runs (see
+// InterruptedWrite): `place` gives the name of a new note, empty for none.
+// Without a place no notes are written.
+void setNotePlace(const std::function<QString()> &place);
+
+// Puts a backup's bytes back into the file in place (so that it stays the
+// same file), gives it back its time of change and removes the backup.
+Result putBack(const QString &backup, const QString &target, qint64 modifiedNs);
 
 // Whether the file `old` is to be written in place because the temporary
 // file, once given its owner and group as far as this user may (`made`),

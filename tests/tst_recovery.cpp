@@ -6,7 +6,9 @@
 #include "mainwindow.h"
 #include "mdichild.h"
 #include "recovery.h"
+#include "interruptedwrite.h"
 #include "recoveryjournal.h"
+#include "safewrite.h"
 #include "textfile.h"
 #include "ui_mainwindow.h"
 
@@ -20,6 +22,12 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextCursor>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,12 +94,46 @@ void answerOffer(const QString &button, QString *shown)
     });
 }
 
+struct stat statOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// Hidden files too.
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Saves `bytes` over `path` in a child process that the system kills once
+// the file has grown to `killedAt` bytes (as by a kill -9 in the middle of
+// the write), with the notes of its writes in place where an editor of the
+// session `session` would put them. True when it was killed so.
+bool saveKilled(const QString &path, const QByteArray &bytes, rlim_t killedAt, const QString &session)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const QString note = Recovery::folder() + QLatin1Char('/') + session + QLatin1String("-w1.inplace");
+        SafeWrite::setNotePlace([note] { return note; });
+        std::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit limit {killedAt, killedAt};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        SafeWrite::write(path, bytes);
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
+
 // Every journal, and the locks of the editors the tests made up; the lock
 // of this process stays.
 void removeAllJournals()
 {
     QDir folder(Recovery::folder());
-    for (const QString &name : folder.entryList({QStringLiteral("*.journal"), QStringLiteral("12345-*"),
+    for (const QString &name : folder.entryList({QStringLiteral("*.journal"), QStringLiteral("*.inplace"),
+                                                 QStringLiteral("12345-*"),
                                                  QStringLiteral("99999999-*")},
                                                 QDir::Files))
         folder.remove(name);
@@ -499,6 +541,131 @@ private slots:
         QVERIFY(child->isWindowModified());
         QCOMPARE(QFile::exists(path), what != QLatin1String("gone"));
         child->document()->setModified(false);
+    }
+
+    // A save in place (a file with a second name) killed in the middle of
+    // the write leaves a note; the next start offers the backup back:
+    // "恢复备份" puts the old bytes into the same file, "保持现状" keeps the
+    // half-written file and removes the backup, "稍后" asks again at the
+    // next start. No backup stays behind unsaid.
+    void interruptedSaveIsOffered_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("restore") << "恢复备份";
+        QTest::newRow("keep") << "保持现状";
+        QTest::newRow("later") << "稍后";
+    }
+
+    void interruptedSaveIsOffered()
+    {
+        QFETCH(QString, button);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("linked file.txt"));
+        const QString second = dir.filePath(QStringLiteral("second name.txt"));
+        const QByteArray old = QByteArray("old line\n").repeated(200);
+        TestSupport::writeFile(path, old);
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()) == 0);
+        QFile(path).setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime);
+        const struct stat before = statOf(path);
+        QDir().mkpath(Recovery::folder());
+
+        QVERIFY(saveKilled(path, QByteArray(100000, 'n'), 8192, QStringLiteral("99999999-5")));
+        const QByteArray half = TestSupport::readFile(path);
+        QCOMPARE(half, QByteArray(8192, 'n'));
+        const QStringList backups = filesIn(dir.path()).filter(QStringLiteral("varnedit"));
+        QCOMPARE(backups.size(), 1);
+        const QString backup = dir.filePath(backups.first());
+
+        QString shown;
+        answerOffer(button, &shown);
+        {
+            MainWindow window;
+            window.show();
+            QTRY_COMPARE(TestSupport::pendingAnswers(), 0);
+            QApplication::processEvents();
+        }
+        QVERIFY2(shown.contains(path) && shown.contains(backup), qPrintable(shown));
+        QCOMPARE(TestSupport::readFile(path), button == QStringLiteral("恢复备份") ? old : half);
+        QCOMPARE(TestSupport::readFile(second), TestSupport::readFile(path));
+        QCOMPARE(statOf(path).st_ino, before.st_ino);
+        if (button == QStringLiteral("恢复备份"))
+            QCOMPARE(statOf(path).st_mtim.tv_sec, before.st_mtim.tv_sec);
+        QCOMPARE(QFile::exists(backup), button == QStringLiteral("稍后"));
+        QCOMPARE(QDir(Recovery::folder()).entryList({QStringLiteral("*.inplace")}).size(),
+                 button == QStringLiteral("稍后") ? 1 : 0);
+
+        // Asked again after "稍后" only.
+        QString again;
+        answerOffer(QStringLiteral("保持现状"), &again);
+        {
+            MainWindow next;
+            next.show();
+            QTest::qWait(100);
+        }
+        QCOMPARE(TestSupport::pendingAnswers(), button == QStringLiteral("稍后") ? 0 : 1);
+        QVERIFY(!QFile::exists(backup));
+    }
+
+    // Where the file was not touched yet, or holds its old bytes still, or
+    // the backup went (the write was complete), nothing is asked and no
+    // backup or note stays.
+    void finishedOrUntouchedSavesAreSettled_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("backup being made") << "copying";
+        QTest::newRow("file not written yet") << "same";
+        QTest::newRow("backup already gone") << "gone";
+        QTest::newRow("note damaged") << "damaged";
+    }
+
+    void finishedOrUntouchedSavesAreSettled()
+    {
+        QFETCH(QString, state);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("file.txt"));
+        const QString backup = dir.filePath(QStringLiteral(".file.txt.varnedit-abcdef"));
+        TestSupport::writeFile(path, "the file\n");
+        TestSupport::writeFile(backup, state == QLatin1String("same") ? "the file\n" : "the f");
+        if (state == QLatin1String("gone"))
+            QFile::remove(backup);
+        InterruptedWrite::Note note;
+        note.target = path;
+        note.backup = backup;
+        note.writing = state != QLatin1String("copying");
+        QDir().mkpath(Recovery::folder());
+        const QString noteFile = Recovery::folder() + QStringLiteral("/99999999-6-w1.inplace");
+        QByteArray bytes = InterruptedWrite::encode(note);
+        if (state == QLatin1String("damaged"))
+            bytes.chop(5);
+        TestSupport::writeFile(noteFile, bytes);
+
+        QString shown;
+        answerOffer(QStringLiteral("稍后"), &shown);
+        {
+            MainWindow window;
+            window.show();
+            QTest::qWait(100);
+        }
+        QCOMPARE(TestSupport::pendingAnswers(), 1);
+        QCOMPARE(TestSupport::readFile(path), QByteArray("the file\n"));
+        QCOMPARE(QFile::exists(backup), state == QLatin1String("damaged"));
+        QVERIFY(!QFile::exists(noteFile));
+    }
+
+    // A save in place that completes, or fails and puts the old bytes back,
+    // leaves neither backup nor note.
+    void finishedSaveLeavesNoNote()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("file.txt"));
+        TestSupport::writeFile(path, "old\n");
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("other")).constData()) == 0);
+        MainWindow window;
+        QTest::qWait(50);
+        QVERIFY(SafeWrite::write(path, "new\n").ok);
+        QCOMPARE(TestSupport::readFile(path), QByteArray("new\n"));
+        QCOMPARE(filesIn(dir.path()), (QStringList{"file.txt", "other"}));
+        QCOMPARE(QDir(Recovery::folder()).entryList({QStringLiteral("*.inplace")}), QStringList());
     }
 
     // A long file goes in piece by piece; the pieces are no edits. What is
