@@ -178,10 +178,10 @@ QVector<Recovery::Leftover> Recovery::leftovers()
         leftover.file = in.fileName();
         leftover.replay = RecoveryJournal::replay(in.readAll());
         leftover.written = QFileInfo(in).lastModified();
-        if (leftover.replay.ok)
-            found.append(leftover);
-        else
+        // One that cannot be read is offered too, to be kept or thrown away.
+        if (!leftover.replay.ok)
             qWarning() << "recovery journal cannot be read:" << leftover.file;
+        found.append(leftover);
     }
     // The locks of editors that ended leaving nothing to recover.
     for (const QString &name : dir.entryList({QLatin1Char('*') + lockSuffix}, QDir::Files)) {
@@ -273,6 +273,8 @@ void Recovery::releaseLeftovers()
 
 QString Recovery::documentName(const RecoveryJournal::Header &header)
 {
+    if (header.path.isEmpty() && header.untitled <= 0)
+        return QStringLiteral("名称无法读出的文档");
     if (header.path.isEmpty())
         return QStringLiteral("未命名 %1").arg(header.untitled);
     return header.path;

@@ -54,8 +54,8 @@ public:
         // When the journal was last written.
         QDateTime written;
     };
-    // The journals of editors that are no longer running that can be read,
-    // oldest first. Their sessions stay locked by this editor until
+    // The journals of editors that are no longer running, oldest first
+    // (those that cannot be read at all among them). Their sessions stay locked by this editor until
     // releaseLeftovers(), so that no other start offers them meanwhile.
     QVector<Leftover> leftovers();
     // Removes a recovered or discarded journal.
@@ -82,7 +82,8 @@ public:
     // The file stays as it is: the backup and the note go.
     void keepAsItIs(const InterruptedSave &save);
 
-    // How a journal's document is listed: its file, or "未命名 2".
+    // How a journal's document is listed: its file, or "未命名 2" (or
+    // "名称无法读出的文档" where its header was lost).
     static QString documentName(const RecoveryJournal::Header &header);
 
 private:

@@ -543,6 +543,90 @@ private slots:
         child->document()->setModified(false);
     }
 
+    // Damaged journals are offered with what can be read of them, marked in
+    // the offer; the note after "恢复" says what could not be read. One that
+    // cannot be read at all stays until "丢弃".
+    void damagedJournalsAreOffered_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("cut inside the text") << "cut" << "记录有损坏" << "0123456789" << "文本被截断";
+        QTest::newRow("a middle edit damaged") << "edit" << "记录有损坏" << "A-QxICK-end" << "1 处修改有损坏";
+        QTest::newRow("header damaged") << "header" << "记录有损坏" << "A-QUICK-end" << "文件名无法读出";
+        QTest::newRow("bad magic") << "magic" << "" << "A-QUICK-end" << "";
+        QTest::newRow("random bytes") << "random" << "记录无法读出" << "" << "无法读出，已保留";
+    }
+
+    void damagedJournalsAreOffered()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, mark);
+        QFETCH(QString, text);
+        QFETCH(QString, note);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("damaged.txt"));
+        TestSupport::writeFile(path, "0123456789abcdefghij");
+        const QString journal =
+            writeLeftover(QStringLiteral("99999999-7"), 1, headerFor(path), "0123456789abcdefghij",
+                          {edit(0, 20, "A"), edit(1, 0, "-quick"), edit(2, 5, "QUICK"), edit(7, 0, "-end")});
+        QByteArray bytes = TestSupport::readFile(journal);
+        const QByteArray lastEdits = RecoveryJournal::edits({edit(2, 5, "QUICK"), edit(7, 0, "-end")});
+        const int third = bytes.size() - lastEdits.size();
+        if (damage == QLatin1String("cut"))
+            bytes = bytes.left(bytes.indexOf(QByteArray("0\0" "1\0", 4)) + 20);
+        else if (damage == QLatin1String("edit"))
+            bytes[third + 13 + 2] = char(bytes.at(third + 13 + 2) ^ 0x2d); // U to x
+        else if (damage == QLatin1String("header"))
+            bytes.replace(bytes.indexOf("damaged.txt"), 3, "???");
+        else if (damage == QLatin1String("magic"))
+            bytes.replace(0, 8, "XXXXXXXX");
+        else if (damage == QLatin1String("random"))
+            for (char &c : bytes)
+                c = char(QRandomGenerator::global()->bounded(256));
+        TestSupport::writeFile(journal, bytes);
+
+        QString offer;
+        QString told;
+        answerOffer(QStringLiteral("恢复"), &offer);
+        if (!note.isEmpty())
+            answerOffer(QStringLiteral("确定"), &told);
+        {
+            MainWindow window;
+            window.show();
+            QTRY_COMPARE(TestSupport::pendingAnswers(), 0);
+            QApplication::processEvents();
+            recoveryOf(window)->waitForWrites();
+            QVERIFY2(mark.isEmpty() ? !offer.contains(QStringLiteral("记录")) : offer.contains(mark),
+                     qPrintable(offer));
+            QVERIFY2(offer.contains(damage == QLatin1String("random") ? journal
+                                    : damage == QLatin1String("header") ? QStringLiteral("名称无法读出")
+                                                                        : path),
+                     qPrintable(offer));
+            QVERIFY2(told.contains(note), qPrintable(told));
+            const QList<MdiChild *> open = documents(window);
+            QCOMPARE(open.size(), text.isEmpty() ? 0 : 1);
+            if (!text.isEmpty()) {
+                QCOMPARE(open.first()->document()->toRawText(), text);
+                QCOMPARE(open.first()->path, damage == QLatin1String("header") ? QString() : path);
+                open.first()->document()->setModified(false);
+            }
+        }
+        QCOMPARE(QFile::exists(journal), damage == QLatin1String("random"));
+        if (damage == QLatin1String("random")) {
+            QString again;
+            answerOffer(QStringLiteral("丢弃"), &again);
+            {
+                MainWindow next;
+                next.show();
+                QTRY_COMPARE(TestSupport::pendingAnswers(), 0);
+                recoveryOf(next)->waitForWrites();
+            }
+            QVERIFY(!QFile::exists(journal));
+        }
+    }
+
     // A save in place (a file with a second name) killed in the middle of
     // the write leaves a note; the next start offers the backup back:
     // "恢复备份" puts the old bytes into the same file, "保持现状" keeps the
