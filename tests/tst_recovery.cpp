@@ -23,8 +23,12 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 
+#include <QStandardPaths>
+
 #include <csignal>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,11 +114,21 @@ QStringList filesIn(const QString &folder)
 // Saves `bytes` over `path` in a child process that the system kills once
 // the file has grown to `killedAt` bytes (as by a kill -9 in the middle of
 // the write), with the notes of its writes in place where an editor of the
-// session `session` would put them. True when it was killed so.
-bool saveKilled(const QString &path, const QByteArray &bytes, rlim_t killedAt, const QString &session)
+// session `session` would put them. `asAnyUser`: held to the permission
+// bits, as root is not (a folder without write permission stops it too).
+// True when it was killed so.
+bool saveKilled(const QString &path, const QByteArray &bytes, rlim_t killedAt, const QString &session,
+                bool asAnyUser)
 {
     const pid_t child = ::fork();
     if (child == 0) {
+        if (asAnyUser) {
+            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct caps[2]{};
+            ::syscall(SYS_capget, &header, caps);
+            caps[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+            ::syscall(SYS_capset, &header, caps);
+        }
         const QString note = Recovery::folder() + QLatin1Char('/') + session + QLatin1String("-w1.inplace");
         SafeWrite::setNotePlace([note] { return note; });
         std::signal(SIGXFSZ, SIG_DFL);
@@ -635,14 +649,19 @@ private slots:
     void interruptedSaveIsOffered_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::newRow("restore") << "恢复备份";
-        QTest::newRow("keep") << "保持现状";
-        QTest::newRow("later") << "稍后";
+        QTest::addColumn<bool>("folderWritable");
+        QTest::newRow("restore") << "恢复备份" << true;
+        QTest::newRow("keep") << "保持现状" << true;
+        QTest::newRow("later") << "稍后" << true;
+        // The backup is in the cache folder then.
+        QTest::newRow("folder not writable, restore") << "恢复备份" << false;
+        QTest::newRow("folder not writable, later") << "稍后" << false;
     }
 
     void interruptedSaveIsOffered()
     {
         QFETCH(QString, button);
+        QFETCH(bool, folderWritable);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("linked file.txt"));
         const QString second = dir.filePath(QStringLiteral("second name.txt"));
@@ -653,12 +672,18 @@ private slots:
         const struct stat before = statOf(path);
         QDir().mkpath(Recovery::folder());
 
-        QVERIFY(saveKilled(path, QByteArray(100000, 'n'), 8192, QStringLiteral("99999999-5")));
+        if (!folderWritable)
+            QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QVERIFY(saveKilled(path, QByteArray(100000, 'n'), 8192, QStringLiteral("99999999-5"), !folderWritable));
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner));
         const QByteArray half = TestSupport::readFile(path);
         QCOMPARE(half, QByteArray(8192, 'n'));
-        const QStringList backups = filesIn(dir.path()).filter(QStringLiteral("varnedit"));
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        const QString backupFolder = folderWritable ? dir.path() : cache;
+        const QStringList backups = filesIn(backupFolder).filter(QStringLiteral("varnedit"));
         QCOMPARE(backups.size(), 1);
-        const QString backup = dir.filePath(backups.first());
+        const QString backup = backupFolder + QLatin1Char('/') + backups.first();
 
         QString shown;
         answerOffer(button, &shown);
