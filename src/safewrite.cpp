@@ -123,13 +123,12 @@ void copyAttributes(const QByteArray &from, int to)
 }
 
 // The owner and group where this user may give them (root may; another
-// user may keep a group of their own), then the exact permission bits: a
-// change of owner clears set-user-ID and set-group-ID.
-void copyOwnership(const struct stat &old, int to)
+// user may keep a group of their own). The permission bits are set after
+// this: a change of owner clears set-user-ID and set-group-ID.
+void giveOwner(const struct stat &old, int to)
 {
     if (::fchown(to, old.st_uid, old.st_gid) != 0)
         ::fchown(to, uid_t(-1), old.st_gid);
-    ::fchmod(to, old.st_mode & 07777);
 }
 
 // A new file holding the old bytes: beside the file when its folder takes
@@ -260,24 +259,33 @@ Result write(const QString &path, const QByteArray &bytes)
         return result;
     }
     // The temporary file was made with this user's defaults; the file keeps
-    // what it had (a read-only file stays read-only). Where this user may
-    // not give it the old owner and group, the file is written in place
-    // instead, so that it stays whose it was (a file this user may not
-    // write is still replaced, as the folder allows).
+    // what it had. Where this user may not give it the old owner and group,
+    // the file is written in place instead, so that it stays whose it was (a
+    // file this user may not write is still replaced, as the folder allows).
     if (existed) {
-        copyOwnership(old, file.handle());
+        giveOwner(old, file.handle());
         struct stat made;
         if (::fstat(file.handle(), &made) == 0
             && inPlaceToKeepOwner(old, made, ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0)) {
             file.cancelWriting();
             return writeInPlace(name, bytes);
         }
+    }
+    // Straight to the file, in pieces (see writePiece), so that a failure is
+    // told in the system's words: QSaveFile's own buffered write says
+    // "Unknown error" on a full disk.
+    if (!writeAll(file.handle(), bytes.constData(), bytes.size(), 0)) {
+        result.error = systemError(errno);
+        file.cancelWriting();
+        return result;
+    }
+    // After the bytes: a write clears set-user-ID and file capabilities. A
+    // read-only file stays read-only.
+    if (existed) {
+        ::fchmod(file.handle(), old.st_mode & 07777);
         copyAttributes(name, file.handle());
     }
-    // Straight to the file, in pieces of a megabyte (see writeAll), so that
-    // a failure is told in the system's words: QSaveFile's own buffered
-    // write says "Unknown error" on a full disk.
-    if (!writeAll(file.handle(), bytes.constData(), bytes.size(), 0) || ::fsync(file.handle()) != 0) {
+    if (::fsync(file.handle()) != 0) {
         result.error = systemError(errno);
         file.cancelWriting();
         return result;

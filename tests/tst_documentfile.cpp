@@ -247,6 +247,9 @@ private slots:
         // file away: the temporary file could not be made theirs.
         QTest::newRow("another user's file, no right to give it") << "owner, no chown";
         QTest::newRow("another group's file, no right to give it") << "group, no chown";
+        // As for a user's own set-user-ID program: a write by one who may not
+        // keep the bit clears it.
+        QTest::newRow("set-user-ID, no right to keep it") << "setuid, no fsetid";
         QTest::newRow("ACL") << "acl";
         QTest::newRow("permissions") << "mode";
     }
@@ -273,6 +276,8 @@ private slots:
             const bool owner = kind.startsWith("owner");
             QVERIFY(::chown(pathBytes.constData(), owner ? 65534 : 0, 65534) == 0);
             QVERIFY(::chmod(pathBytes.constData(), 0664) == 0);
+        } else if (kind == "setuid, no fsetid") {
+            QVERIFY(::chmod(pathBytes.constData(), 04755) == 0);
         } else if (kind == "acl") {
             if (QStandardPaths::findExecutable("setfacl").isEmpty())
                 QSKIP("setfacl (package acl) is not installed");
@@ -284,7 +289,9 @@ private slots:
 
         QString error;
         {
-            PermissionBitsApply noChown(kind.endsWith("no chown") ? CAP_CHOWN : -1);
+            PermissionBitsApply noChown(kind.endsWith("no chown") ? CAP_CHOWN
+                                        : kind.endsWith("no fsetid") ? CAP_FSETID
+                                                                     : -1);
             if (kind.endsWith("no chown")) {
                 const QByteArray probePath = encoded(dir.filePath("probe-" + kind));
                 const int probe = ::open(probePath.constData(), O_WRONLY | O_CREAT, 0644);
@@ -307,6 +314,8 @@ private slots:
             QCOMPARE(statOf(path).st_uid, uid_t(65534));
             QCOMPARE(statOf(path).st_gid, gid_t(65534));
             QCOMPARE(int(statOf(path).st_mode & 07777), 0640);
+        } else if (kind == "setuid, no fsetid") {
+            QCOMPARE(int(statOf(path).st_mode & 07777), 04755);
         } else if (kind.endsWith("no chown")) {
             QCOMPARE(statOf(path).st_ino, inode);
             QCOMPARE(statOf(path).st_uid, uid_t(kind.startsWith("owner") ? 65534 : 0));
