@@ -322,8 +322,9 @@ Result putBack(const QString &backup, const QString &target, qint64 modifiedNs)
     if (!result.ok)
         result.error = systemError(errno);
     ::close(from);
-    if (result.ok) {
-        const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(modifiedNs / 1000000000), long(modifiedNs % 1000000000)}};
+    if (result.ok && modifiedNs > 0) {
+        const struct timespec times[2] = {{0, UTIME_OMIT},
+                                          {time_t(modifiedNs / 1000000000), long(modifiedNs % 1000000000)}};
         ::futimens(to, times);
     }
     ::close(to);
