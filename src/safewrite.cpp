@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -134,10 +135,11 @@ void giveOwner(const struct stat &old, int to)
 // A new file holding the old bytes: beside the file when its folder takes
 // one, else in the user's cache folder. Returns its path, empty when none
 // could be made (`error` says why). `made` is told each file's name before
-// anything is copied into it.
+// the file is made, so that a crash at any point leaves no backup unnamed.
 QByteArray makeBackup(int from, const QString &target, QString *error,
                       const std::function<void(const QByteArray &)> &made)
 {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     const QFileInfo info(target);
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     const QStringList places = {info.absolutePath() + QLatin1String("/.") + info.fileName(),
@@ -145,13 +147,21 @@ QByteArray makeBackup(int from, const QString &target, QString *error,
     for (const QString &place : places) {
         if (place.startsWith(cache))
             QDir().mkpath(cache);
-        QByteArray name = QFile::encodeName(place + QLatin1String(".varnedit-XXXXXX"));
-        const int fd = ::mkstemp(name.data());
+        int fd = -1;
+        QByteArray name;
+        for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+            name = QFile::encodeName(place + QLatin1String(".varnedit-"));
+            for (int i = 0; i < 6; ++i)
+                name += letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)];
+            made(name);
+            fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST)
+                break;
+        }
         if (fd < 0) {
             *error = systemError(errno);
             continue;
         }
-        made(name);
         const bool copied = copyContents(from, fd);
         const int code = errno;
         ::close(fd);

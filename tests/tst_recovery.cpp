@@ -715,6 +715,34 @@ private slots:
         QVERIFY(!QFile::exists(backup));
     }
 
+    // Killed while the backup was being made: the file is untouched, and
+    // the half-made backup goes at the next start without a question.
+    void killedWhileBackingUp()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.txt"));
+        const QByteArray old(200000, 'o');
+        TestSupport::writeFile(path, old);
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("other")).constData()) == 0);
+        QDir().mkpath(Recovery::folder());
+        QVERIFY(saveKilled(path, QByteArray(10, 'n'), 65536, QStringLiteral("99999999-8"), false));
+        QCOMPARE(TestSupport::readFile(path), old);
+        QCOMPARE(filesIn(dir.path()).filter(QStringLiteral("varnedit")).size(), 1);
+        QCOMPARE(QDir(Recovery::folder()).entryList({QStringLiteral("*.inplace")}).size(), 1);
+
+        QString shown;
+        answerOffer(QStringLiteral("稍后"), &shown);
+        {
+            MainWindow window;
+            window.show();
+            QTest::qWait(100);
+        }
+        QCOMPARE(TestSupport::pendingAnswers(), 1);
+        QCOMPARE(filesIn(dir.path()), (QStringList{"big.txt", "other"}));
+        QCOMPARE(TestSupport::readFile(path), old);
+        QCOMPARE(QDir(Recovery::folder()).entryList({QStringLiteral("*.inplace")}), QStringList());
+    }
+
     // Where the file was not touched yet, or holds its old bytes still, or
     // the backup went (the write was complete), nothing is asked and no
     // backup or note stays.
