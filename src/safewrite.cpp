@@ -135,9 +135,10 @@ void giveOwner(const struct stat &old, int to)
 // A new file holding the old bytes: beside the file when its folder takes
 // one, else in the user's cache folder. Returns its path, empty when none
 // could be made (`error` says why). `made` is told each file's name before
-// the file is made, so that a crash at any point leaves no backup unnamed.
+// the file is made, so that a crash at any point leaves no backup unnamed;
+// where it returns false, no backup is made.
 QByteArray makeBackup(int from, const QString &target, QString *error,
-                      const std::function<void(const QByteArray &)> &made)
+                      const std::function<bool(const QByteArray &)> &made)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     const QFileInfo info(target);
@@ -153,7 +154,8 @@ QByteArray makeBackup(int from, const QString &target, QString *error,
             name = QFile::encodeName(place + QLatin1String(".varnedit-"));
             for (int i = 0; i < 6; ++i)
                 name += letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)];
-            made(name);
+            if (!made(name))
+                return QByteArray();
             fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd < 0 && errno != EEXIST)
                 break;
@@ -194,29 +196,26 @@ Result writeInPlace(const QByteArray &target, const QByteArray &bytes)
         noted.modifiedNs = qint64(old.st_mtim.tv_sec) * 1000000000 + old.st_mtim.tv_nsec;
     }
     noted.target = QFileInfo(QFile::decodeName(target)).absoluteFilePath();
+    // A backup no note names would stay behind unsaid after a crash: where
+    // notes are kept, the write stops when one cannot be written.
+    bool noteFailed = false;
     auto noteBackup = [&](const QByteArray &backup) {
         noted.backup = QFile::decodeName(backup);
-        if (!note.isEmpty() && !writeNote(note, noted)) {
-            QFile::remove(note);
-            note.clear();
-        }
+        noteFailed = !note.isEmpty() && !writeNote(note, noted);
+        return !noteFailed;
     };
     const QByteArray backup = makeBackup(fd, QFile::decodeName(target), &result.error, noteBackup);
-    if (backup.isEmpty()) {
+    noted.writing = true;
+    if (!backup.isEmpty() && !noteFailed && !note.isEmpty() && !writeNote(note, noted))
+        noteFailed = true;
+    if (backup.isEmpty() || noteFailed) {
         ::close(fd);
+        if (!backup.isEmpty())
+            ::unlink(backup.constData());
         if (!note.isEmpty())
             QFile::remove(note);
-        result.error = QStringLiteral("无法为原文件做备份：%1").arg(result.error);
-        return result;
-    }
-    noted.writing = true;
-    if (!note.isEmpty() && !writeNote(note, noted) && QFile::exists(note)) {
-        // The note still says the file is untouched: a crash now would
-        // have its backup thrown away at the next start.
-        ::close(fd);
-        ::unlink(backup.constData());
-        QFile::remove(note);
-        result.error = QStringLiteral("无法记下正在写入的文件：%1").arg(note);
+        result.error = noteFailed ? QStringLiteral("无法在 %1 记下正在写入的文件").arg(QFileInfo(note).absolutePath())
+                                  : QStringLiteral("无法为原文件做备份：%1").arg(result.error);
         return result;
     }
     result.touched = true;

@@ -476,6 +476,31 @@ private slots:
         QCOMPARE(changed.count(), 0);
     }
 
+    // A write in place that cannot note itself (where notes are kept) stops
+    // before anything is written: a crash would leave a backup no one names.
+    void writeInPlaceThatCannotBeNotedStops()
+    {
+        DocumentFile file;
+        const QString path = readIn(file, "noted.txt", "old\n");
+        QVERIFY(::link(encoded(path).constData(), encoded(dir.filePath("noted-too.txt")).constData()) == 0);
+        const QString missing = dir.filePath("no such folder");
+        SafeWrite::setNotePlace([missing] { return missing + "/1.inplace"; });
+        QString error;
+        const bool written = file.write(path, QStringLiteral("new\n"), &error);
+        SafeWrite::setNotePlace({});
+        QVERIFY(!written);
+        QVERIFY2(error.contains(missing), qPrintable(error));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("old\n"));
+        QCOMPARE(filesIn(dir.path()).filter(QStringLiteral("noted")), (QStringList{"noted-too.txt", "noted.txt"}));
+        // With a place for them, the note goes with the backup.
+        SafeWrite::setNotePlace([this] { return dir.filePath("note.inplace"); });
+        const bool again = file.write(path, QStringLiteral("new\n"), &error);
+        SafeWrite::setNotePlace({});
+        QVERIFY2(again, qPrintable(error));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("new\n"));
+        QCOMPARE(filesIn(dir.path()).filter(QRegularExpression("varnedit|inplace")), QStringList());
+    }
+
     // Many changes in a short time give one report, after they settled.
     void changesAreReportedOnceSettled()
     {
