@@ -177,3 +177,24 @@ RecoveryAnswer askRecovery(QWidget *parent, const QStringList &documents)
         return RecoveryAnswer::Discard;
     return RecoveryAnswer::Later;
 }
+
+InterruptedSaveAnswer askInterruptedSave(QWidget *parent, const QString &fileName, const QString &backup)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
+                    QStringLiteral("上次保存“%1”时被中断，文件中可能只写入了一部分。\n\n"
+                                   "原来的内容备份在：\n%2\n\n"
+                                   "“恢复备份”换回原来的内容；“保持现状”保留文件现在的内容并删除备份。")
+                        .arg(fileName, backup),
+                    QMessageBox::NoButton, parent);
+    QPushButton *restore = box.addButton(QStringLiteral("恢复备份"), QMessageBox::AcceptRole);
+    QPushButton *keep = box.addButton(QStringLiteral("保持现状"), QMessageBox::DestructiveRole);
+    QPushButton *later = box.addButton(QStringLiteral("稍后"), QMessageBox::RejectRole);
+    box.setDefaultButton(restore);
+    box.setEscapeButton(later);
+    box.exec();
+    if (box.clickedButton() == restore)
+        return InterruptedSaveAnswer::Restore;
+    if (box.clickedButton() == keep)
+        return InterruptedSaveAnswer::Keep;
+    return InterruptedSaveAnswer::Later;
+}

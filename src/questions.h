@@ -87,4 +87,11 @@ void tellNotFound(QWidget *parent, const QString &term);
 enum class RecoveryAnswer { Recover, Discard, Later };
 RecoveryAnswer askRecovery(QWidget *parent, const QStringList &documents);
 
+// At start, for a save in place an earlier run did not finish: the file may
+// hold part of the new bytes, the backup (named) the old ones. "恢复备份"
+// (the default) puts the backup back, "保持现状" keeps the file as it is
+// and removes the backup, "稍后" (also Escape) asks again at the next start.
+enum class InterruptedSaveAnswer { Restore, Keep, Later };
+InterruptedSaveAnswer askInterruptedSave(QWidget *parent, const QString &fileName, const QString &backup);
+
 #endif

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "interruptedwrite.h"
 #include "recoveryjournal.h"
 
 class DocumentJournal;
@@ -53,8 +54,8 @@ public:
         // When the journal was last written.
         QDateTime written;
     };
-    // The journals of editors that are no longer running that can be read,
-    // oldest first. Their sessions stay locked by this editor until
+    // The journals of editors that are no longer running, oldest first
+    // (those that cannot be read at all among them). Their sessions stay locked by this editor until
     // releaseLeftovers(), so that no other start offers them meanwhile.
     QVector<Leftover> leftovers();
     // Removes a recovered or discarded journal.
@@ -63,10 +64,33 @@ public:
     // is offered again at the next start.
     void releaseLeftovers();
 
-    // How a journal's document is listed: its file, or "未命名 2".
+    // A write in place that an editor that is gone did not finish: the file
+    // may hold part of the new bytes, its backup the old ones.
+    struct InterruptedSave
+    {
+        QString file;
+        InterruptedWrite::Note note;
+    };
+    // The interrupted writes of editors that are no longer running where the
+    // file may differ from its backup. The others (the backup was not
+    // complete yet, or is the same as the file, or is gone) are settled
+    // without a word. Their sessions are held as by leftovers().
+    QVector<InterruptedSave> interruptedSaves();
+    // The backup's bytes go back into the file; the note goes with the
+    // backup. False (the reason in `error`) when they could not.
+    bool restore(const InterruptedSave &save, QString *error);
+    // The file stays as it is: the backup and the note go.
+    void keepAsItIs(const InterruptedSave &save);
+
+    // How a journal's document is listed: its file, or "未命名 2" (or
+    // "名称无法读出的文档" where its header was lost).
     static QString documentName(const RecoveryJournal::Header &header);
 
 private:
+    // Holds the session of an editor that is gone; false for this editor's
+    // own and for editors that are running.
+    bool takeSession(const QString &name);
+
     JournalWriter *writer;
     QList<QPointer<DocumentJournal>> journals;
     // Sessions of editors that are gone, held while their journals are

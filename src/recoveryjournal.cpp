@@ -158,52 +158,259 @@ QByteArray edits(const QVector<Edit> &edits)
     return bytes;
 }
 
+namespace {
+
+// The checksum's polynomial, bit-reversed as zlib's CRC-32 uses it.
+const quint32 polynomial = 0xEDB88320u;
+
+// Records a damaged one can be put right in: up to this size CRC-32 tells a
+// single flipped bit from any two, so that a repair cannot be a wrong one.
+const int repairableBytes = 11450;
+
+// Whether a record of this type may have this length.
+bool plausible(char type, quint32 length)
+{
+    switch (type) {
+    case 'H':
+        return length < (1u << 16);
+    case 'T':
+        return length % 2 == 0;
+    case 'E':
+        return length >= 8 && length % 2 == 0;
+    default:
+        return false;
+    }
+}
+
+// Puts right the one flipped bit that makes the `size` bytes at `data`
+// match their checksum `stored`, if there is one: true with `data` repaired
+// (or with the flip in `stored` itself).
+bool repairBit(char *data, int size, quint32 stored)
+{
+    if (size > repairableBytes)
+        return false;
+    const quint32 syndrome = crc(data, size) ^ stored;
+    if ((syndrome & (syndrome - 1)) == 0)
+        return true;
+    // A flip `d` bits before the end of the data changes the checksum by the
+    // polynomial times x^d (CRC-32 is linear): walk back from the last bit
+    // until the change is the one seen.
+    quint32 change = polynomial;
+    for (int d = 0; d < size * 8; ++d) {
+        if (change == syndrome) {
+            data[size - 1 - d / 8] ^= char(1 << (7 - d % 8));
+            return true;
+        }
+        change = (change >> 1) ^ (polynomial & (0u - (change & 1)));
+    }
+    return false;
+}
+
+struct Record
+{
+    char type = 0;
+    const char *payload = nullptr;
+    int length = 0;
+    // Whole and sound, or put right.
+    bool sound = false;
+    // Cut off by the end of the journal.
+    bool cut = false;
+    // The record's bytes where they were put right.
+    QByteArray repaired;
+};
+
+// Reads records from any place in a journal's bytes, sound or not.
+class Reader
+{
+public:
+    explicit Reader(const QByteArray &bytes)
+        : bytes(bytes)
+    {
+    }
+
+    // Whether what starts at `at` looks like a record: a type, and a length
+    // that fits it and the bytes.
+    bool framedAt(int at) const
+    {
+        if (bytes.size() - at < recordOverhead)
+            return false;
+        const quint32 length = readU32(bytes.constData() + at + 1);
+        return plausible(bytes.at(at), length) && length <= quint32(bytes.size() - at - recordOverhead);
+    }
+
+    // Whether a sound record starts at `at`.
+    bool soundAt(int at)
+    {
+        if (bytes.size() - at < recordOverhead)
+            return false;
+        const quint32 length = readU32(bytes.constData() + at + 1);
+        if (!plausible(bytes.at(at), length) || length > quint32(bytes.size() - at - recordOverhead))
+            return false;
+        const int end = at + 5 + int(length);
+        budget -= end - at;
+        return readU32(bytes.constData() + end) == crc(bytes.constData() + at, end - at);
+    }
+
+    // The next sound record from `from` on; the end of the bytes where there
+    // is none (or the search grew too long: beyond it nothing is read).
+    int nextSound(int from)
+    {
+        for (int at = from; at + recordOverhead <= bytes.size() && budget > 0; ++at) {
+            if (soundAt(at))
+                return at;
+        }
+        return bytes.size();
+    }
+
+    // The record at `at`, and in `end` where the next one starts. A record
+    // that is not sound and is not followed by one reaches to the next sound
+    // record, which may give it its length back.
+    Record read(int at, int *end)
+    {
+        Record record;
+        record.type = bytes.at(at);
+        const int left = bytes.size() - at;
+        const quint32 length = left >= 5 ? readU32(bytes.constData() + at + 1) : 0;
+        const bool fits = left >= recordOverhead && length <= quint32(left - recordOverhead);
+        if (fits) {
+            *end = at + recordOverhead + int(length);
+            record.payload = bytes.constData() + at + 5;
+            record.length = int(length);
+            const quint32 stored = readU32(bytes.constData() + *end - 4);
+            if (crc(bytes.constData() + at, int(length) + 5) == stored) {
+                record.sound = true;
+                return record;
+            }
+            QByteArray whole = bytes.mid(at, int(length) + 5);
+            if (repairBit(whole.data(), whole.size(), stored) && readU32(whole.constData() + 1) == length
+                && plausible(whole.at(0), length)) {
+                return repaired(whole);
+            }
+            // Damaged, but framed as it says (the next record starts right
+            // after it): taken as read.
+            if (*end == bytes.size() || framedAt(*end))
+                return record;
+        }
+        *end = nextSound(at + 1);
+        const int between = *end - at - recordOverhead;
+        if (*end < bytes.size() && between >= 0) {
+            QByteArray whole = bytes.mid(at, between + 5);
+            char le[4];
+            qToLittleEndian(quint32(between), le);
+            whole.replace(1, 4, le, 4);
+            if (crc(whole.constData(), whole.size()) == readU32(bytes.constData() + *end - 4))
+                return repaired(whole);
+            record.payload = bytes.constData() + at + 5;
+            record.length = between;
+        } else if (*end == bytes.size() && !fits) {
+            record.cut = true;
+            record.payload = bytes.constData() + qMin(at + 5, bytes.size());
+            record.length = int(qBound<qint64>(0, left - 5, length));
+        }
+        return record;
+    }
+
+    static Record repaired(const QByteArray &whole)
+    {
+        Record record;
+        record.repaired = whole;
+        record.type = whole.at(0);
+        record.payload = record.repaired.constData() + 5;
+        record.length = whole.size() - 5;
+        record.sound = true;
+        return record;
+    }
+
+    const QByteArray &bytes;
+    // How many bytes the search for the next sound record may still check.
+    qint64 budget = qint64(1) << 28;
+};
+
+} // namespace
+
 Replay replay(const QByteArray &bytes)
 {
     Replay result;
-    if (!bytes.startsWith(magic))
-        return result;
-    bool haveHeader = false;
+    Reader reader(bytes);
     int at = magic.size();
+    if (!bytes.startsWith(magic)) {
+        // The first line alone may be damaged.
+        at = reader.nextSound(0);
+        if (at >= bytes.size())
+            return result;
+        result.bytesUnread = qMax(0, at - magic.size());
+    }
+    bool haveHeader = false;
+    // After a sound edit that did not fit the text, none can be applied.
+    bool editsStopped = false;
     while (at < bytes.size()) {
-        if (bytes.size() - at < recordOverhead)
-            return result;
-        const char type = bytes.at(at);
-        const quint32 length = readU32(bytes.constData() + at + 1);
-        if (length > quint32(bytes.size() - at - recordOverhead))
-            return result;
-        const int payloadAt = at + 5;
-        const int end = payloadAt + int(length);
-        if (readU32(bytes.constData() + end) != crc(bytes.constData() + at, end - at))
-            return result;
-        const char *payload = bytes.constData() + payloadAt;
-        if (!haveHeader) {
-            if (type != 'H' || !readHeader(QByteArray(payload, int(length)), &result.header))
-                return result;
+        int end = at;
+        const Record record = reader.read(at, &end);
+        const bool atEnd = end >= bytes.size();
+        switch (record.type) {
+        case 'H':
+            if (haveHeader || result.ok) {
+                if (!record.sound)
+                    result.bytesUnread += end - at;
+                break;
+            }
             haveHeader = true;
-        } else if (!result.ok) {
-            if (type != 'T' || length % 2)
-                return result;
-            result.text = readUtf16(payload, int(length));
+            if (!record.sound || !readHeader(QByteArray(record.payload, record.length), &result.header)) {
+                result.header = Header();
+                result.headerLost = true;
+            }
+            break;
+        case 'T':
+            result.text = readUtf16(record.payload, record.length - record.length % 2);
             result.ok = true;
-        } else {
-            if (type != 'E' || length < 8 || length % 2)
-                return result;
+            result.editsApplied = 0;
+            editsStopped = false;
+            if (!haveHeader)
+                result.headerLost = true;
+            haveHeader = true;
+            if (record.cut)
+                result.textCut = true;
+            else if (!record.sound)
+                result.textDamaged = true;
+            break;
+        case 'E': {
+            if (!record.sound && atEnd) {
+                // Cut short or damaged at the end: what a crash leaves.
+                result.tornEnd = true;
+                break;
+            }
+            if (!result.ok || editsStopped || record.length < 8) {
+                ++result.editsLost;
+                break;
+            }
             Edit edit;
-            const quint32 position = readU32(payload);
-            const quint32 removed = readU32(payload + 4);
-            if (position > quint32(result.text.size()) || removed > quint32(result.text.size()))
-                return result;
+            const quint32 position = readU32(record.payload);
+            const quint32 removed = readU32(record.payload + 4);
             edit.position = int(position);
             edit.removed = int(removed);
-            edit.text = readUtf16(payload + 8, int(length) - 8);
-            if (!apply(result.text, edit))
-                return result;
-            ++result.editsApplied;
+            edit.text = readUtf16(record.payload + 8, (record.length - 8) & ~1);
+            const bool fits = position <= quint32(result.text.size()) && removed <= quint32(result.text.size())
+                              && apply(result.text, edit);
+            if (fits && record.sound) {
+                ++result.editsApplied;
+            } else if (fits) {
+                ++result.editsDamaged;
+            } else {
+                ++result.editsLost;
+                editsStopped = record.sound;
+            }
+            break;
         }
-        at = end + 4;
+        default:
+            if (atEnd)
+                result.tornEnd = true;
+            else
+                result.bytesUnread += end - at;
+        }
+        at = end;
     }
-    result.complete = result.ok;
+    result.complete = result.ok && !result.headerLost && !result.textCut && !result.textDamaged
+                      && !result.editsDamaged && !result.editsLost && !result.bytesUnread && !result.tornEnd;
     return result;
 }
 

@@ -59,18 +59,41 @@ QByteArray edits(const QVector<Edit> &edits);
 
 struct Replay
 {
-    // A header and a full copy were found: `text` holds the document.
+    // A full copy was found: `text` holds the document, as far as it could
+    // be read.
     bool ok = false;
-    // Every byte was a whole, sound record. False for a torn or damaged
-    // tail: `text` is then what the records before it give.
+    // Nothing was lost: every record was whole and sound, or a single
+    // flipped bit in it could be put right.
     bool complete = false;
     Header header;
     QString text;
     int editsApplied = 0;
+
+    // What could not be read, where `complete` is false.
+    // The header was damaged: the document's file is not known.
+    bool headerLost = false;
+    // The full copy was cut off: `text` begins with what there was of it.
+    bool textCut = false;
+    // The full copy was damaged: `text` holds it as it was read.
+    bool textDamaged = false;
+    // Damaged edits that were applied as they were read, and edits that
+    // could not be applied (unreadable, or not fitting the text).
+    int editsDamaged = 0;
+    int editsLost = 0;
+    // Bytes between sound records that were no record at all.
+    int bytesUnread = 0;
+    // The journal ends in a record that is cut off or damaged (a write cut
+    // short by a crash or power cut): `text` is what the records before it
+    // give.
+    bool tornEnd = false;
 };
 
-// Reads a journal back: the full copy, then every sound edit after it, up to
-// the first record that is cut off, damaged or does not fit the text.
+// Reads a journal back: the full copy, then every edit after it. Damage does
+// not end the reading: a record with one flipped bit is put right; past a
+// record that cannot be, reading goes on at the next sound record; a damaged
+// edit whose place and length still fit is applied as read. A sound edit
+// that does not fit the text ends the edits there (those after it are
+// lost).
 Replay replay(const QByteArray &bytes);
 
 // Whether the edits appended since the last full copy (`editCount` records,

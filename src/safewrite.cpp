@@ -1,13 +1,17 @@
 #include "safewrite.h"
 
+#include "interruptedwrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -16,11 +20,41 @@ namespace SafeWrite {
 
 namespace {
 
+// A single write of tens of megabytes into a new file was seen to take ten
+// times as long in the kernel as pieces of a megabyte (60 to 90 against 6
+// to 10 ms at 20 MB).
 const qint64 writePiece = 1 << 20;
 
 QString systemError(int code)
 {
     return qt_error_string(code);
+}
+
+std::function<QString()> &notePlace()
+{
+    static std::function<QString()> place;
+    return place;
+}
+
+// A file created, renamed or removed is only sure to stay so after a power
+// cut once its folder is synced too.
+void syncFolder(const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool writeNote(const QString &file, const InterruptedWrite::Note &note)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || out.write(InterruptedWrite::encode(note)) < 0 || !out.commit())
+        return false;
+    syncFolder(file);
+    return true;
 }
 
 bool writeAll(int fd, const char *data, qint64 size, qint64 offset)
@@ -90,20 +124,23 @@ void copyAttributes(const QByteArray &from, int to)
 }
 
 // The owner and group where this user may give them (root may; another
-// user may keep a group of their own), then the exact permission bits: a
-// change of owner clears set-user-ID and set-group-ID.
-void copyOwnership(const struct stat &old, int to)
+// user may keep a group of their own). The permission bits are set after
+// this: a change of owner clears set-user-ID and set-group-ID.
+void giveOwner(const struct stat &old, int to)
 {
     if (::fchown(to, old.st_uid, old.st_gid) != 0)
         ::fchown(to, uid_t(-1), old.st_gid);
-    ::fchmod(to, old.st_mode & 07777);
 }
 
 // A new file holding the old bytes: beside the file when its folder takes
 // one, else in the user's cache folder. Returns its path, empty when none
-// could be made (`error` says why).
-QByteArray makeBackup(int from, const QString &target, QString *error)
+// could be made (`error` says why). `made` is told each file's name before
+// the file is made, so that a crash at any point leaves no backup unnamed;
+// where it returns false, no backup is made.
+QByteArray makeBackup(int from, const QString &target, QString *error,
+                      const std::function<bool(const QByteArray &)> &made)
 {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     const QFileInfo info(target);
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     const QStringList places = {info.absolutePath() + QLatin1String("/.") + info.fileName(),
@@ -111,8 +148,18 @@ QByteArray makeBackup(int from, const QString &target, QString *error)
     for (const QString &place : places) {
         if (place.startsWith(cache))
             QDir().mkpath(cache);
-        QByteArray name = QFile::encodeName(place + QLatin1String(".varnedit-XXXXXX"));
-        const int fd = ::mkstemp(name.data());
+        int fd = -1;
+        QByteArray name;
+        for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+            name = QFile::encodeName(place + QLatin1String(".varnedit-"));
+            for (int i = 0; i < 6; ++i)
+                name += letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)];
+            if (!made(name))
+                return QByteArray();
+            fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST)
+                break;
+        }
         if (fd < 0) {
             *error = systemError(errno);
             continue;
@@ -129,7 +176,10 @@ QByteArray makeBackup(int from, const QString &target, QString *error)
 }
 
 // The file keeps its inode (so its other names, owner, group and attributes
-// stay as they are); the backup makes the write undoable.
+// stay as they are); the backup makes the write undoable. While it runs, a
+// note names the file and its backup (where a place for notes is set), so
+// that a write cut short by a crash is found at the next start; it goes
+// only with the backup.
 Result writeInPlace(const QByteArray &target, const QByteArray &bytes)
 {
     Result result;
@@ -138,10 +188,34 @@ Result writeInPlace(const QByteArray &target, const QByteArray &bytes)
         result.error = systemError(errno);
         return result;
     }
-    const QByteArray backup = makeBackup(fd, QFile::decodeName(target), &result.error);
-    if (backup.isEmpty()) {
+    QString note = notePlace() ? notePlace()() : QString();
+    InterruptedWrite::Note noted;
+    struct stat old;
+    if (::fstat(fd, &old) == 0) {
+        noted.size = old.st_size;
+        noted.modifiedNs = qint64(old.st_mtim.tv_sec) * 1000000000 + old.st_mtim.tv_nsec;
+    }
+    noted.target = QFileInfo(QFile::decodeName(target)).absoluteFilePath();
+    // A backup no note names would stay behind unsaid after a crash: where
+    // notes are kept, the write stops when one cannot be written.
+    bool noteFailed = false;
+    auto noteBackup = [&](const QByteArray &backup) {
+        noted.backup = QFile::decodeName(backup);
+        noteFailed = !note.isEmpty() && !writeNote(note, noted);
+        return !noteFailed;
+    };
+    const QByteArray backup = makeBackup(fd, QFile::decodeName(target), &result.error, noteBackup);
+    noted.writing = true;
+    if (!backup.isEmpty() && !noteFailed && !note.isEmpty() && !writeNote(note, noted))
+        noteFailed = true;
+    if (backup.isEmpty() || noteFailed) {
         ::close(fd);
-        result.error = QStringLiteral("无法为原文件做备份：%1").arg(result.error);
+        if (!backup.isEmpty())
+            ::unlink(backup.constData());
+        if (!note.isEmpty())
+            QFile::remove(note);
+        result.error = noteFailed ? QStringLiteral("无法在 %1 记下正在写入的文件").arg(QFileInfo(note).absolutePath())
+                                  : QStringLiteral("无法为原文件做备份：%1").arg(result.error);
         return result;
     }
     result.touched = true;
@@ -149,6 +223,8 @@ Result writeInPlace(const QByteArray &target, const QByteArray &bytes)
         && ::fsync(fd) == 0) {
         ::close(fd);
         ::unlink(backup.constData());
+        if (!note.isEmpty())
+            QFile::remove(note);
         result.ok = true;
         return result;
     }
@@ -158,10 +234,14 @@ Result writeInPlace(const QByteArray &target, const QByteArray &bytes)
     if (saved >= 0)
         ::close(saved);
     ::close(fd);
-    if (restored)
+    if (restored) {
         ::unlink(backup.constData());
-    else
+        if (!note.isEmpty())
+            QFile::remove(note);
+    } else {
+        // The note stays: the next start offers the backup again.
         result.error += QStringLiteral("\n文件可能已不完整，原来的内容保存在 %1").arg(QFile::decodeName(backup));
+    }
     return result;
 }
 
@@ -187,24 +267,31 @@ Result write(const QString &path, const QByteArray &bytes)
         result.error = file.errorString();
         return result;
     }
-    // In pieces of a megabyte: a single write of tens of megabytes into a
-    // new file was seen to take ten times as long in the kernel (60 to 90
-    // against 6 to 10 ms at 20 MB).
-    bool written = true;
-    for (qint64 done = 0; written && done < bytes.size();) {
-        const qint64 piece = qMin<qint64>(bytes.size() - done, writePiece);
-        written = file.write(bytes.constData() + done, piece) == piece;
-        done += piece;
+    // The temporary file was made with this user's defaults; the file keeps
+    // what it had. Where this user may not give it the old owner and group,
+    // the file is written in place instead, so that it stays whose it was (a
+    // file this user may not write is still replaced, as the folder allows).
+    if (existed) {
+        giveOwner(old, file.handle());
+        struct stat made;
+        if (::fstat(file.handle(), &made) == 0
+            && inPlaceToKeepOwner(old, made, ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0)) {
+            file.cancelWriting();
+            return writeInPlace(name, bytes);
+        }
     }
-    if (!written || !file.flush()) {
-        result.error = file.errorString();
+    // Straight to the file, in pieces (see writePiece), so that a failure is
+    // told in the system's words: QSaveFile's own buffered write says
+    // "Unknown error" on a full disk.
+    if (!writeAll(file.handle(), bytes.constData(), bytes.size(), 0)) {
+        result.error = systemError(errno);
         file.cancelWriting();
         return result;
     }
-    // The temporary file was made with this user's defaults; the file keeps
-    // what it had (a read-only file stays read-only).
+    // After the bytes: a write clears set-user-ID and file capabilities. A
+    // read-only file stays read-only.
     if (existed) {
-        copyOwnership(old, file.handle());
+        ::fchmod(file.handle(), old.st_mode & 07777);
         copyAttributes(name, file.handle());
     }
     if (::fsync(file.handle()) != 0) {
@@ -218,6 +305,46 @@ Result write(const QString &path, const QByteArray &bytes)
     }
     result.ok = true;
     return result;
+}
+
+void setNotePlace(const std::function<QString()> &place)
+{
+    notePlace() = place;
+}
+
+Result putBack(const QString &backup, const QString &target, qint64 modifiedNs)
+{
+    Result result;
+    const int from = ::open(QFile::encodeName(backup).constData(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) {
+        result.error = systemError(errno);
+        return result;
+    }
+    const int to = ::open(QFile::encodeName(target).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (to < 0) {
+        result.error = systemError(errno);
+        ::close(from);
+        return result;
+    }
+    result.touched = true;
+    result.ok = copyContents(from, to);
+    if (!result.ok)
+        result.error = systemError(errno);
+    ::close(from);
+    if (result.ok && modifiedNs > 0) {
+        const struct timespec times[2] = {{0, UTIME_OMIT},
+                                          {time_t(modifiedNs / 1000000000), long(modifiedNs % 1000000000)}};
+        ::futimens(to, times);
+    }
+    ::close(to);
+    if (result.ok)
+        ::unlink(QFile::encodeName(backup).constData());
+    return result;
+}
+
+bool inPlaceToKeepOwner(const struct stat &old, const struct stat &made, bool fileWritable)
+{
+    return S_ISREG(old.st_mode) && fileWritable && (made.st_uid != old.st_uid || made.st_gid != old.st_gid);
 }
 
 } // namespace SafeWrite

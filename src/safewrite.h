@@ -4,6 +4,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+struct stat;
+
 // Replacing a file's bytes so that a failure at any point leaves the old
 // bytes on disk, and so that the file stays the same file: its permission
 // bits, owner, group, extended attributes (ACLs among them) and its other
@@ -22,11 +26,28 @@ struct Result
 
 // The new bytes go to a temporary file beside the old one that replaces it
 // once complete and synced. Where that cannot be (the folder is not
-// writable, or the file has more than one name), the file is written in
+// writable, the file has more than one name, or the temporary file cannot
+// be given the file's owner and group), the file is written in
 // place after its old bytes were copied to a backup beside it or in the
 // user's cache folder; the backup is put back when the write fails and
 // removed once the new bytes are complete and synced.
 Result write(const QString &path, const QByteArray &bytes);
+
+// Where a write in place notes what it does while it runs (see
+// InterruptedWrite): `place` gives the name of a new note, empty for none.
+// Without a place no notes are written.
+void setNotePlace(const std::function<QString()> &place);
+
+// Puts a backup's bytes back into the file in place (so that it stays the
+// same file), gives it back its time of change and removes the backup.
+Result putBack(const QString &backup, const QString &target, qint64 modifiedNs);
+
+// Whether the file `old` is to be written in place because the temporary
+// file, once given its owner and group as far as this user may (`made`),
+// would change its hands: its owner or group differ. A file this user may
+// not write (`fileWritable` false) is replaced all the same, as its folder
+// allows.
+bool inPlaceToKeepOwner(const struct stat &old, const struct stat &made, bool fileWritable);
 
 } // namespace SafeWrite
 

@@ -3,6 +3,7 @@
 // permissions, attributes), a write in place that fails, changes made on
 // disk and following them, names the file system has in other bytes.
 #include "documentfile.h"
+#include "safewrite.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -46,16 +48,18 @@ QByteArray attribute(const QString &path, const char *name)
 // Root passes every permission check. Without CAP_DAC_OVERRIDE in its
 // effective set (of this thread, for as long as this object lives) it is
 // held to the permission bits like any user, so that a folder without write
-// permission stops it too.
+// permission stops it too. Without CAP_CHOWN it may give a file neither to
+// another user nor to a group it is not in, like any user.
 class PermissionBitsApply
 {
 public:
-    PermissionBitsApply()
+    explicit PermissionBitsApply(int capability = CAP_DAC_OVERRIDE)
     {
-        if (::syscall(SYS_capget, &header, saved) != 0 || !(saved[0].effective & (1u << CAP_DAC_OVERRIDE)))
+        if (capability < 0 || capability > 31 || ::syscall(SYS_capget, &header, saved) != 0
+            || !(saved[0].effective & (1u << capability)))
             return;
         __user_cap_data_struct less[2] = {saved[0], saved[1]};
-        less[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        less[0].effective &= ~(1u << capability);
         dropped = ::syscall(SYS_capset, &header, less) == 0;
     }
     ~PermissionBitsApply()
@@ -428,6 +432,13 @@ private slots:
         QTest::newRow("hard link") << "hard link";
         QTest::newRow("extended attribute") << "xattr";
         QTest::newRow("owner and group") << "owner";
+        // As for a user who may write another user's file but not give a
+        // file away: the temporary file could not be made theirs.
+        QTest::newRow("another user's file, no right to give it") << "owner, no chown";
+        QTest::newRow("another group's file, no right to give it") << "group, no chown";
+        // As for a user's own set-user-ID program: a write by one who may not
+        // keep the bit clears it.
+        QTest::newRow("set-user-ID, no right to keep it") << "setuid, no fsetid";
         QTest::newRow("ACL") << "acl";
         QTest::newRow("permissions") << "mode";
     }
@@ -448,6 +459,14 @@ private slots:
                 QSKIP("only root can give a file to another user");
             QVERIFY(::chown(pathBytes.constData(), 65534, 65534) == 0); // nobody:nogroup
             QVERIFY(::chmod(pathBytes.constData(), 0640) == 0);
+        } else if (kind == "owner, no chown" || kind == "group, no chown") {
+            if (::geteuid() != 0)
+                QSKIP("only root can give a file to another user");
+            const bool owner = kind.startsWith("owner");
+            QVERIFY(::chown(pathBytes.constData(), owner ? 65534 : 0, 65534) == 0);
+            QVERIFY(::chmod(pathBytes.constData(), 0664) == 0);
+        } else if (kind == "setuid, no fsetid") {
+            QVERIFY(::chmod(pathBytes.constData(), 04755) == 0);
         } else if (kind == "acl") {
             if (QStandardPaths::findExecutable("setfacl").isEmpty())
                 QSKIP("setfacl (package acl) is not installed");
@@ -458,7 +477,21 @@ private slots:
         const ino_t inode = statOf(path).st_ino;
 
         QString error;
-        QVERIFY2(file.write(path, QStringLiteral("new text\n"), &error), qPrintable(error));
+        {
+            PermissionBitsApply noChown(kind.endsWith("no chown") ? CAP_CHOWN
+                                        : kind.endsWith("no fsetid") ? CAP_FSETID
+                                                                     : -1);
+            if (kind.endsWith("no chown")) {
+                const QByteArray probePath = encoded(dir.filePath("probe-" + kind));
+                const int probe = ::open(probePath.constData(), O_WRONLY | O_CREAT, 0644);
+                QVERIFY(probe >= 0);
+                const bool given = ::fchown(probe, 65534, 65534) == 0;
+                ::close(probe);
+                ::unlink(probePath.constData());
+                QVERIFY2(!given, "a file can still be given away");
+            }
+            QVERIFY2(file.write(path, QStringLiteral("new text\n"), &error), qPrintable(error));
+        }
         QCOMPARE(TestSupport::readFile(path), QByteArray("new text\n"));
         if (kind == "hard link") {
             QCOMPARE(TestSupport::readFile(other), QByteArray("new text\n"));
@@ -470,6 +503,13 @@ private slots:
             QCOMPARE(statOf(path).st_uid, uid_t(65534));
             QCOMPARE(statOf(path).st_gid, gid_t(65534));
             QCOMPARE(int(statOf(path).st_mode & 07777), 0640);
+        } else if (kind == "setuid, no fsetid") {
+            QCOMPARE(int(statOf(path).st_mode & 07777), 04755);
+        } else if (kind.endsWith("no chown")) {
+            QCOMPARE(statOf(path).st_ino, inode);
+            QCOMPARE(statOf(path).st_uid, uid_t(kind.startsWith("owner") ? 65534 : 0));
+            QCOMPARE(statOf(path).st_gid, gid_t(65534));
+            QCOMPARE(int(statOf(path).st_mode & 07777), 0664);
         } else if (kind == "acl") {
             QProcess getfacl;
             getfacl.start("getfacl", {"-c", path});
@@ -481,6 +521,87 @@ private slots:
         // No backup or temporary file stays behind.
         QCOMPARE(filesIn(dir.path()).filter(QStringLiteral("varnedit")), QStringList());
         QVERIFY(!file.changedOnDisk(path));
+    }
+
+    // Whether a save writes in place to keep the file's owner and group:
+    // only where the temporary file could not take them, and not for a
+    // file this user may not write.
+    void inPlaceToKeepOwner_data()
+    {
+        QTest::addColumn<int>("uid");
+        QTest::addColumn<int>("gid");
+        QTest::addColumn<int>("madeUid");
+        QTest::addColumn<int>("madeGid");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("owner and group taken") << 1000 << 100 << 1000 << 100 << true << false;
+        QTest::newRow("another user's file") << 0 << 65534 << 65534 << 65534 << true << true;
+        QTest::newRow("another group") << 65534 << 0 << 65534 << 65534 << true << true;
+        QTest::newRow("neither") << 0 << 0 << 1000 << 1000 << true << true;
+        QTest::newRow("another user's file this user may not write") << 0 << 0 << 1000 << 1000 << false << false;
+    }
+
+    void inPlaceToKeepOwner()
+    {
+        QFETCH(int, uid);
+        QFETCH(int, gid);
+        QFETCH(int, madeUid);
+        QFETCH(int, madeGid);
+        QFETCH(bool, writable);
+        QFETCH(bool, inPlace);
+        struct stat old {};
+        old.st_mode = S_IFREG | 0664;
+        old.st_uid = uid_t(uid);
+        old.st_gid = gid_t(gid);
+        struct stat made = old;
+        made.st_uid = uid_t(madeUid);
+        made.st_gid = gid_t(madeGid);
+        QCOMPARE(SafeWrite::inPlaceToKeepOwner(old, made, writable), inPlace);
+    }
+
+    // A save through a temporary file that fails for want of room says so
+    // in the system's words, keeps the old bytes and leaves nothing behind.
+    void failedSaveSaysWhy_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("file size limit") << "limit";
+        QTest::newRow("full file system") << "full";
+    }
+
+    void failedSaveSaysWhy()
+    {
+        QFETCH(QString, kind);
+        const QString folder = dir.filePath("full-" + kind);
+        QVERIFY(QDir().mkpath(folder));
+        struct Unmount
+        {
+            QByteArray at;
+            ~Unmount()
+            {
+                if (!at.isEmpty())
+                    ::umount(at.constData());
+            }
+        } unmount;
+        if (kind == "full") {
+            if (::mount("tmpfs", encoded(folder).constData(), "tmpfs", 0, "size=64k") != 0)
+                QSKIP("a small file system cannot be mounted here");
+            unmount.at = encoded(folder);
+        }
+        const QString path = folder + "/file.txt";
+        const QByteArray old(1000, 'o');
+        TestSupport::writeFile(path, old);
+        DocumentFile file;
+        QVERIFY(file.read(path).ok);
+        QString error;
+        bool written;
+        {
+            FileSizeLimit limit(kind == "limit" ? 8192 : RLIM_INFINITY);
+            written = file.write(path, QString(200000, QLatin1Char('n')), &error);
+        }
+        QVERIFY(!written);
+        QCOMPARE(error, qt_error_string(kind == "limit" ? EFBIG : ENOSPC));
+        QCOMPARE(TestSupport::readFile(path), old);
+        QCOMPARE(filesIn(folder), QStringList{"file.txt"});
     }
 
     // Where no temporary file can be made beside it, or the file has other
@@ -542,6 +663,31 @@ private slots:
         QVERIFY(!file.changedOnDisk(path));
         QTest::qWait(DocumentFile::settleMs + 300);
         QCOMPARE(changed.count(), 0);
+    }
+
+    // A write in place that cannot note itself (where notes are kept) stops
+    // before anything is written: a crash would leave a backup no one names.
+    void writeInPlaceThatCannotBeNotedStops()
+    {
+        DocumentFile file;
+        const QString path = readIn(file, "noted.txt", "old\n");
+        QVERIFY(::link(encoded(path).constData(), encoded(dir.filePath("noted-too.txt")).constData()) == 0);
+        const QString missing = dir.filePath("no such folder");
+        SafeWrite::setNotePlace([missing] { return missing + "/1.inplace"; });
+        QString error;
+        const bool written = file.write(path, QStringLiteral("new\n"), &error);
+        SafeWrite::setNotePlace({});
+        QVERIFY(!written);
+        QVERIFY2(error.contains(missing), qPrintable(error));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("old\n"));
+        QCOMPARE(filesIn(dir.path()).filter(QStringLiteral("noted")), (QStringList{"noted-too.txt", "noted.txt"}));
+        // With a place for them, the note goes with the backup.
+        SafeWrite::setNotePlace([this] { return dir.filePath("note.inplace"); });
+        const bool again = file.write(path, QStringLiteral("new\n"), &error);
+        SafeWrite::setNotePlace({});
+        QVERIFY2(again, qPrintable(error));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("new\n"));
+        QCOMPARE(filesIn(dir.path()).filter(QRegularExpression("varnedit|inplace")), QStringList());
     }
 
     // Many changes in a short time give one report, after they settled.

@@ -6,7 +6,9 @@
 #include "mainwindow.h"
 #include "mdichild.h"
 #include "recovery.h"
+#include "interruptedwrite.h"
 #include "recoveryjournal.h"
+#include "safewrite.h"
 #include "textfile.h"
 #include "ui_mainwindow.h"
 
@@ -20,6 +22,16 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextCursor>
+
+#include <QStandardPaths>
+
+#include <csignal>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,12 +98,56 @@ void answerOffer(const QString &button, QString *shown)
     });
 }
 
+struct stat statOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// Hidden files too.
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Saves `bytes` over `path` in a child process that the system kills once
+// the file has grown to `killedAt` bytes (as by a kill -9 in the middle of
+// the write), with the notes of its writes in place where an editor of the
+// session `session` would put them. `asAnyUser`: held to the permission
+// bits, as root is not (a folder without write permission stops it too).
+// True when it was killed so.
+bool saveKilled(const QString &path, const QByteArray &bytes, rlim_t killedAt, const QString &session,
+                bool asAnyUser)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (asAnyUser) {
+            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct caps[2]{};
+            ::syscall(SYS_capget, &header, caps);
+            caps[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+            ::syscall(SYS_capset, &header, caps);
+        }
+        const QString note = Recovery::folder() + QLatin1Char('/') + session + QLatin1String("-w1.inplace");
+        SafeWrite::setNotePlace([note] { return note; });
+        std::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit limit {killedAt, killedAt};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        SafeWrite::write(path, bytes);
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
+
 // Every journal, and the locks of the editors the tests made up; the lock
 // of this process stays.
 void removeAllJournals()
 {
     QDir folder(Recovery::folder());
-    for (const QString &name : folder.entryList({QStringLiteral("*.journal"), QStringLiteral("12345-*"),
+    for (const QString &name : folder.entryList({QStringLiteral("*.journal"), QStringLiteral("*.inplace"),
+                                                 QStringLiteral("12345-*"),
                                                  QStringLiteral("99999999-*")},
                                                 QDir::Files))
         folder.remove(name);
@@ -499,6 +555,254 @@ private slots:
         QVERIFY(child->isWindowModified());
         QCOMPARE(QFile::exists(path), what != QLatin1String("gone"));
         child->document()->setModified(false);
+    }
+
+    // Damaged journals are offered with what can be read of them, marked in
+    // the offer; the note after "恢复" says what could not be read. One that
+    // cannot be read at all stays until "丢弃".
+    void damagedJournalsAreOffered_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("cut inside the text") << "cut" << "记录有损坏" << "0123456789" << "文本被截断";
+        QTest::newRow("a middle edit damaged") << "edit" << "记录有损坏" << "A-QxICK-end" << "1 处修改有损坏";
+        QTest::newRow("header damaged") << "header" << "记录有损坏" << "A-QUICK-end" << "文件名无法读出";
+        QTest::newRow("bad magic") << "magic" << "" << "A-QUICK-end" << "";
+        QTest::newRow("random bytes") << "random" << "记录无法读出" << "" << "无法读出，已保留";
+    }
+
+    void damagedJournalsAreOffered()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, mark);
+        QFETCH(QString, text);
+        QFETCH(QString, note);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("damaged.txt"));
+        TestSupport::writeFile(path, "0123456789abcdefghij");
+        const QString journal =
+            writeLeftover(QStringLiteral("99999999-7"), 1, headerFor(path), "0123456789abcdefghij",
+                          {edit(0, 20, "A"), edit(1, 0, "-quick"), edit(2, 5, "QUICK"), edit(7, 0, "-end")});
+        QByteArray bytes = TestSupport::readFile(journal);
+        const QByteArray lastEdits = RecoveryJournal::edits({edit(2, 5, "QUICK"), edit(7, 0, "-end")});
+        const int third = bytes.size() - lastEdits.size();
+        if (damage == QLatin1String("cut"))
+            bytes = bytes.left(bytes.indexOf(QByteArray("0\0" "1\0", 4)) + 20);
+        else if (damage == QLatin1String("edit"))
+            bytes[third + 13 + 2] = char(bytes.at(third + 13 + 2) ^ 0x2d); // U to x
+        else if (damage == QLatin1String("header"))
+            bytes.replace(bytes.indexOf("damaged.txt"), 3, "???");
+        else if (damage == QLatin1String("magic"))
+            bytes.replace(0, 8, "XXXXXXXX");
+        else if (damage == QLatin1String("random"))
+            for (char &c : bytes)
+                c = char(QRandomGenerator::global()->bounded(256));
+        TestSupport::writeFile(journal, bytes);
+
+        QString offer;
+        QString told;
+        answerOffer(QStringLiteral("恢复"), &offer);
+        if (!note.isEmpty())
+            answerOffer(QStringLiteral("确定"), &told);
+        {
+            MainWindow window;
+            window.show();
+            QTRY_COMPARE(TestSupport::pendingAnswers(), 0);
+            QApplication::processEvents();
+            recoveryOf(window)->waitForWrites();
+            QVERIFY2(mark.isEmpty() ? !offer.contains(QStringLiteral("记录")) : offer.contains(mark),
+                     qPrintable(offer));
+            QVERIFY2(offer.contains(damage == QLatin1String("random") ? journal
+                                    : damage == QLatin1String("header") ? QStringLiteral("名称无法读出")
+                                                                        : path),
+                     qPrintable(offer));
+            QVERIFY2(told.contains(note), qPrintable(told));
+            const QList<MdiChild *> open = documents(window);
+            QCOMPARE(open.size(), text.isEmpty() ? 0 : 1);
+            if (!text.isEmpty()) {
+                QCOMPARE(open.first()->document()->toRawText(), text);
+                QCOMPARE(open.first()->path, damage == QLatin1String("header") ? QString() : path);
+                open.first()->document()->setModified(false);
+            }
+        }
+        QCOMPARE(QFile::exists(journal), damage == QLatin1String("random"));
+        if (damage == QLatin1String("random")) {
+            QString again;
+            answerOffer(QStringLiteral("丢弃"), &again);
+            {
+                MainWindow next;
+                next.show();
+                QTRY_COMPARE(TestSupport::pendingAnswers(), 0);
+                recoveryOf(next)->waitForWrites();
+            }
+            QVERIFY(!QFile::exists(journal));
+        }
+    }
+
+    // A save in place (a file with a second name) killed in the middle of
+    // the write leaves a note; the next start offers the backup back:
+    // "恢复备份" puts the old bytes into the same file, "保持现状" keeps the
+    // half-written file and removes the backup, "稍后" asks again at the
+    // next start. No backup stays behind unsaid.
+    void interruptedSaveIsOffered_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("folderWritable");
+        QTest::newRow("restore") << "恢复备份" << true;
+        QTest::newRow("keep") << "保持现状" << true;
+        QTest::newRow("later") << "稍后" << true;
+        // The backup is in the cache folder then.
+        QTest::newRow("folder not writable, restore") << "恢复备份" << false;
+        QTest::newRow("folder not writable, later") << "稍后" << false;
+    }
+
+    void interruptedSaveIsOffered()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, folderWritable);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("linked file.txt"));
+        const QString second = dir.filePath(QStringLiteral("second name.txt"));
+        const QByteArray old = QByteArray("old line\n").repeated(200);
+        TestSupport::writeFile(path, old);
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()) == 0);
+        QFile(path).setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime);
+        const struct stat before = statOf(path);
+        QDir().mkpath(Recovery::folder());
+
+        if (!folderWritable)
+            QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QVERIFY(saveKilled(path, QByteArray(100000, 'n'), 8192, QStringLiteral("99999999-5"), !folderWritable));
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner));
+        const QByteArray half = TestSupport::readFile(path);
+        QCOMPARE(half, QByteArray(8192, 'n'));
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        const QString backupFolder = folderWritable ? dir.path() : cache;
+        const QStringList backups = filesIn(backupFolder).filter(QStringLiteral("varnedit"));
+        QCOMPARE(backups.size(), 1);
+        const QString backup = backupFolder + QLatin1Char('/') + backups.first();
+
+        QString shown;
+        answerOffer(button, &shown);
+        {
+            MainWindow window;
+            window.show();
+            QTRY_COMPARE(TestSupport::pendingAnswers(), 0);
+            QApplication::processEvents();
+        }
+        QVERIFY2(shown.contains(path) && shown.contains(backup), qPrintable(shown));
+        QCOMPARE(TestSupport::readFile(path), button == QStringLiteral("恢复备份") ? old : half);
+        QCOMPARE(TestSupport::readFile(second), TestSupport::readFile(path));
+        QCOMPARE(statOf(path).st_ino, before.st_ino);
+        if (button == QStringLiteral("恢复备份"))
+            QCOMPARE(statOf(path).st_mtim.tv_sec, before.st_mtim.tv_sec);
+        QCOMPARE(QFile::exists(backup), button == QStringLiteral("稍后"));
+        QCOMPARE(QDir(Recovery::folder()).entryList({QStringLiteral("*.inplace")}).size(),
+                 button == QStringLiteral("稍后") ? 1 : 0);
+
+        // Asked again after "稍后" only.
+        QString again;
+        answerOffer(QStringLiteral("保持现状"), &again);
+        {
+            MainWindow next;
+            next.show();
+            QTest::qWait(100);
+        }
+        QCOMPARE(TestSupport::pendingAnswers(), button == QStringLiteral("稍后") ? 0 : 1);
+        QVERIFY(!QFile::exists(backup));
+    }
+
+    // Killed while the backup was being made: the file is untouched, and
+    // the half-made backup goes at the next start without a question.
+    void killedWhileBackingUp()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.txt"));
+        const QByteArray old(200000, 'o');
+        TestSupport::writeFile(path, old);
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("other")).constData()) == 0);
+        QDir().mkpath(Recovery::folder());
+        QVERIFY(saveKilled(path, QByteArray(10, 'n'), 65536, QStringLiteral("99999999-8"), false));
+        QCOMPARE(TestSupport::readFile(path), old);
+        QCOMPARE(filesIn(dir.path()).filter(QStringLiteral("varnedit")).size(), 1);
+        QCOMPARE(QDir(Recovery::folder()).entryList({QStringLiteral("*.inplace")}).size(), 1);
+
+        QString shown;
+        answerOffer(QStringLiteral("稍后"), &shown);
+        {
+            MainWindow window;
+            window.show();
+            QTest::qWait(100);
+        }
+        QCOMPARE(TestSupport::pendingAnswers(), 1);
+        QCOMPARE(filesIn(dir.path()), (QStringList{"big.txt", "other"}));
+        QCOMPARE(TestSupport::readFile(path), old);
+        QCOMPARE(QDir(Recovery::folder()).entryList({QStringLiteral("*.inplace")}), QStringList());
+    }
+
+    // Where the file was not touched yet, or holds its old bytes still, or
+    // the backup went (the write was complete), nothing is asked and no
+    // backup or note stays.
+    void finishedOrUntouchedSavesAreSettled_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("backup being made") << "copying";
+        QTest::newRow("file not written yet") << "same";
+        QTest::newRow("backup already gone") << "gone";
+        QTest::newRow("note damaged") << "damaged";
+    }
+
+    void finishedOrUntouchedSavesAreSettled()
+    {
+        QFETCH(QString, state);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("file.txt"));
+        const QString backup = dir.filePath(QStringLiteral(".file.txt.varnedit-abcdef"));
+        TestSupport::writeFile(path, "the file\n");
+        TestSupport::writeFile(backup, state == QLatin1String("same") ? "the file\n" : "the f");
+        if (state == QLatin1String("gone"))
+            QFile::remove(backup);
+        InterruptedWrite::Note note;
+        note.target = path;
+        note.backup = backup;
+        note.writing = state != QLatin1String("copying");
+        QDir().mkpath(Recovery::folder());
+        const QString noteFile = Recovery::folder() + QStringLiteral("/99999999-6-w1.inplace");
+        QByteArray bytes = InterruptedWrite::encode(note);
+        if (state == QLatin1String("damaged"))
+            bytes.chop(5);
+        TestSupport::writeFile(noteFile, bytes);
+
+        QString shown;
+        answerOffer(QStringLiteral("稍后"), &shown);
+        {
+            MainWindow window;
+            window.show();
+            QTest::qWait(100);
+        }
+        QCOMPARE(TestSupport::pendingAnswers(), 1);
+        QCOMPARE(TestSupport::readFile(path), QByteArray("the file\n"));
+        QCOMPARE(QFile::exists(backup), state == QLatin1String("damaged"));
+        QVERIFY(!QFile::exists(noteFile));
+    }
+
+    // A save in place that completes, or fails and puts the old bytes back,
+    // leaves neither backup nor note.
+    void finishedSaveLeavesNoNote()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("file.txt"));
+        TestSupport::writeFile(path, "old\n");
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("other")).constData()) == 0);
+        MainWindow window;
+        QTest::qWait(50);
+        QVERIFY(SafeWrite::write(path, "new\n").ok);
+        QCOMPARE(TestSupport::readFile(path), QByteArray("new\n"));
+        QCOMPARE(filesIn(dir.path()), (QStringList{"file.txt", "other"}));
+        QCOMPARE(QDir(Recovery::folder()).entryList({QStringLiteral("*.inplace")}), QStringList());
     }
 
     // A long file goes in piece by piece; the pieces are no edits. What is

@@ -1,9 +1,13 @@
 // The recovery journal's bytes without widgets or files: edits folded
-// together, journals replayed (with compactions between edits), and torn or
-// damaged tails, which give back what the sound records before them hold.
+// together, journals replayed (with compactions between edits), torn or
+// damaged tails, which give back what the sound records before them hold,
+// and damage anywhere else, which gives back all that can be read and says
+// what could not.
 #include "recoveryjournal.h"
 
 #include "testsupport.h"
+
+#include <QRandomGenerator>
 
 using RecoveryJournal::Edit;
 
@@ -71,6 +75,38 @@ Step compaction()
 } // namespace
 
 Q_DECLARE_METATYPE(QVector<Step>)
+
+namespace {
+
+// The parts a replay could not read, by name.
+QString losses(const RecoveryJournal::Replay &replayed)
+{
+    QStringList names;
+    if (replayed.headerLost)
+        names << "header";
+    if (replayed.textCut)
+        names << "text cut";
+    if (replayed.textDamaged)
+        names << "text damaged";
+    if (replayed.editsDamaged)
+        names << QStringLiteral("%1 edits damaged").arg(replayed.editsDamaged);
+    if (replayed.editsLost)
+        names << QStringLiteral("%1 edits lost").arg(replayed.editsLost);
+    if (replayed.bytesUnread)
+        names << "bytes unread";
+    if (replayed.tornEnd)
+        names << "torn end";
+    return names.join(", ");
+}
+
+// Flips the bits of `mask` in the byte at `at`.
+QByteArray flipped(QByteArray bytes, int at, char mask = 0x04)
+{
+    bytes[at] = char(bytes.at(at) ^ mask);
+    return bytes;
+}
+
+} // namespace
 
 class TestRecoveryJournal : public QObject
 {
@@ -189,7 +225,7 @@ private slots:
         QTest::newRow("cut in the position") << 4 + 2 * 3 + 6 << 0 << QByteArray();
         QTest::newRow("cut in the length") << 4 + 2 * 3 + 8 + 2 << 0 << QByteArray();
         QTest::newRow("only the type byte left") << 4 + 2 * 3 + 8 + 4 << 0 << QByteArray();
-        QTest::newRow("a byte of the text flipped") << 0 << 6 << QByteArray();
+        QTest::newRow("a byte of the text changed") << 0 << 6 << QByteArray();
         QTest::newRow("a byte of the length flipped") << 0 << 4 + 2 * 3 + 8 + 2 << QByteArray();
         QTest::newRow("zeros after the records") << 0 << 0 << QByteArray(4096, '\0');
     }
@@ -204,12 +240,104 @@ private slots:
         bytes += last;
         bytes.chop(cut);
         if (flipped)
-            bytes[bytes.size() - flipped] = char(bytes.at(bytes.size() - flipped) ^ 0x20);
+            bytes[bytes.size() - flipped] = char(bytes.at(bytes.size() - flipped) ^ 0x21);
         bytes += appended;
         const RecoveryJournal::Replay replayed = RecoveryJournal::replay(bytes);
         QVERIFY(replayed.ok);
         QVERIFY(!replayed.complete);
         QCOMPARE(replayed.text, appended.isEmpty() ? QStringLiteral("Base-one") : QStringLiteral("Base-oneend"));
+    }
+
+    // Damage before the end: a flipped bit is put right, a damaged edit that
+    // still fits is applied as read, past a record that cannot be read the
+    // reading goes on with the next sound one, and each loss is told apart
+    // from a torn end.
+    void damage_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("lost");
+        QTest::addColumn<bool>("named");
+        // Four edits; the second is as long as what it replaces, so that the
+        // edits after it fit without it.
+        const QByteArray copy = RecoveryJournal::fullCopy(fileHeader(), "The quick brown fox");
+        const QByteArray e1 = RecoveryJournal::edits({edit(19, 0, " jumps")});
+        const QByteArray e2 = RecoveryJournal::edits({edit(4, 5, "QUICK")});
+        const QByteArray e3 = RecoveryJournal::edits({edit(25, 0, " over")});
+        const QByteArray e4 = RecoveryJournal::edits({edit(0, 3, "A")});
+        const QByteArray whole = copy + e1 + e2 + e3 + e4;
+        const int headerAt = copy.indexOf('\n') + 1;
+        const int textAt = copy.indexOf("T\x26\0\0\0", headerAt);
+        const int e2At = copy.size() + e1.size();
+        const QString all = "A QUICK brown fox jumps over";
+        QTest::newRow("sound") << whole << all << "" << true;
+        QTest::newRow("a bit flipped in the header") << flipped(whole, headerAt + 12) << all << "" << true;
+        QTest::newRow("a bit flipped in the header's length") << flipped(whole, headerAt + 1) << all << "" << true;
+        QTest::newRow("a bit flipped in the text") << flipped(whole, textAt + 9) << all << "" << true;
+        QTest::newRow("a bit flipped in a middle edit") << flipped(whole, e2At + 15) << all << "" << true;
+        QTest::newRow("a bit flipped in a checksum") << flipped(whole, e2At + e2.size() - 2) << all << "" << true;
+        QTest::newRow("a middle edit's length damaged")
+            << flipped(flipped(whole, e2At + 1, 0x30), e2At + 3, 0x41) << all << "" << true;
+        QTest::newRow("a byte of a middle edit's text changed")
+            << flipped(whole, e2At + 15, 0x21) << "A QtICK brown fox jumps over" << "1 edits damaged" << true;
+        QTest::newRow("a middle edit zeroed")
+            << QByteArray(whole).replace(e2At, e2.size(), QByteArray(e2.size(), '\0')) << "A quick brown fox jumps over"
+            << "bytes unread" << true;
+        QTest::newRow("the header damaged") << QByteArray(whole).replace(headerAt + 10, 3, "???") << all << "header"
+                                            << false;
+        QTest::newRow("header and text damaged")
+            << flipped(QByteArray(whole).replace(headerAt + 10, 3, "???"), textAt + 5 + 24, 0x0e)
+            << "A QUICK brawn fox jumps over" << "header, text damaged" << false;
+        QTest::newRow("bad magic") << QByteArray(whole).replace(0, 4, "Vxrn") << all << "" << true;
+        QTest::newRow("no first line") << whole.mid(headerAt) << all << "" << true;
+        QTest::newRow("cut inside the text") << copy.left(textAt + 5 + 20) << "The quick " << "text cut" << true;
+        QTest::newRow("cut inside the text, odd") << copy.left(textAt + 5 + 21) << "The quick " << "text cut" << true;
+        QTest::newRow("cut in the text's checksum")
+            << copy.left(copy.size() - 2) << "The quick brown fox" << "text cut" << true;
+        QTest::newRow("a middle edit cut short")
+            << QByteArray(whole).remove(e2At + 3, 10) << "A quick brown fox jumps over" << "1 edits lost" << true;
+        QTest::newRow("garbage in the middle")
+            << QByteArray(whole).insert(e2At, QByteArray("\x01\x10\0\0\0garbage!", 13)) << all << "bytes unread"
+            << true;
+        QTest::newRow("garbage like an edit in the middle")
+            << QByteArray(whole).insert(e2At, QByteArray("\x45\x10\0\0\0garbage!", 13)) << all << "1 edits lost"
+            << true;
+        // A bit flipped in a copy too long to put right: taken as read.
+        const QString longText = QString(20000, QLatin1Char('x')) + "The quick brown fox";
+        const QByteArray longCopy = RecoveryJournal::fullCopy(fileHeader(), longText);
+        QTest::newRow("a bit flipped in a long text")
+            << flipped(longCopy, textAt + 5 + 2 * 20004, 0x20) + RecoveryJournal::edits({edit(20019, 0, "!")})
+            << QString(20000, QLatin1Char('x')) + "The Quick brown fox!" << "text damaged" << true;
+    }
+
+    void damage()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        QFETCH(QString, lost);
+        QFETCH(bool, named);
+        const RecoveryJournal::Replay replayed = RecoveryJournal::replay(bytes);
+        QVERIFY(replayed.ok);
+        QCOMPARE(replayed.text, expected);
+        QCOMPARE(losses(replayed), lost);
+        QCOMPARE(replayed.complete, lost.isEmpty());
+        QCOMPARE(replayed.header.path, named ? fileHeader().path : QString());
+        QCOMPARE(replayed.header.fileSize, named ? fileHeader().fileSize : qint64(-1));
+    }
+
+    // Random bytes, or a journal whose records are all damaged, give nothing
+    // and take no long search.
+    void randomBytes()
+    {
+        QRandomGenerator random(29);
+        for (int size : {1, 9, 100, 4096, 1 << 20}) {
+            QByteArray bytes(size, Qt::Uninitialized);
+            for (char &c : bytes)
+                c = char(random.bounded(256));
+            QVERIFY(!RecoveryJournal::replay(bytes).ok);
+            bytes.prepend("VarnEdit recovery journal 1\n");
+            QVERIFY(!RecoveryJournal::replay(bytes).ok);
+        }
     }
 
     // Without a whole header and full copy there is nothing to recover.
@@ -219,7 +347,6 @@ private slots:
         const QByteArray whole = RecoveryJournal::fullCopy(fileHeader(), "text");
         QTest::newRow("empty file") << QByteArray();
         QTest::newRow("not a journal") << QByteArray("hello\n");
-        QTest::newRow("copy cut off") << whole.left(whole.size() - 3);
         QTest::newRow("header only") << whole.left(whole.indexOf("}") + 5);
     }
 
