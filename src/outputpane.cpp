@@ -329,7 +329,9 @@ QString endLine(const Ending &e)
     if (e.stopped)
         line += QStringLiteral("已停止：");
     const QString who = e.build ? QStringLiteral("编译") : QStringLiteral("程序");
-    if (e.crashed)
+    if (e.notStarted)
+        line += e.build ? QStringLiteral("无法启动编译") : QStringLiteral("无法启动程序");
+    else if (e.crashed)
         line += QStringLiteral("%1被信号 %2 终止，用时 %3 秒").arg(who, signalName(e.exitCode), time);
     else if (e.build)
         line += QStringLiteral("编译失败，退出码 %1，用时 %2 秒").arg(e.exitCode).arg(time);
@@ -353,6 +355,12 @@ QString notSavedLine(const QString &fileName)
 QString nothingToRunLine(const QString &fileName)
 {
     return QStringLiteral("“%1”没有可运行的命令：运行适用于 C、C++、Python、Shell、Java、Markdown 和 HTML 文件")
+        .arg(fileName);
+}
+
+QString noOpenerLine(const QString &fileName)
+{
+    return QStringLiteral("没有可以打开“%1”的程序：需要桌面的默认程序打开器 xdg-open（软件包 xdg-utils）")
         .arg(fileName);
 }
 

@@ -94,6 +94,7 @@ struct Ending
     int exitCode = 0;
     qint64 milliseconds = 0;
     bool stopped = false;  // by 停止
+    bool notStarted = false; // it could not be started
 };
 QString endLine(const Ending &ending);
 
@@ -103,6 +104,8 @@ QString failedToStartLine(const QString &program, const QString &reason);
 QString notSavedLine(const QString &fileName);
 // The line for a file of a kind that has nothing to run.
 QString nothingToRunLine(const QString &fileName);
+// The line for an HTML file when no program opens it.
+QString noOpenerLine(const QString &fileName);
 // The first line of a pane that had to leave output out.
 QString cutLine(qint64 characters, int limitMB);
 // The line where output was left out to catch up with a fast program.

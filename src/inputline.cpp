@@ -1,0 +1,52 @@
+#include "inputline.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+
+InputLineKeys::InputLineKeys(QLineEdit *line, std::function<void()> leave, std::function<void()> endInput)
+    : QObject(line)
+    , leave(std::move(leave))
+    , endInput(std::move(endInput))
+{
+    line->installEventFilter(this);
+}
+
+bool InputLineKeys::isWindowKey(const QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        return true;
+    for (QKeySequence::StandardKey command :
+         {QKeySequence::Save, QKeySequence::SaveAs, QKeySequence::Open, QKeySequence::New, QKeySequence::Close,
+          QKeySequence::Quit, QKeySequence::NextChild, QKeySequence::PreviousChild, QKeySequence::Find}) {
+        if (event->matches(command))
+            return true;
+    }
+    return false;
+}
+
+bool InputLineKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Accepted: the key is delivered to the line, and no shortcut of
+        // the window sees it.
+        if (!isWindowKey(static_cast<QKeyEvent *>(event)))
+            event->accept();
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(int(key->modifiers() & ~Qt::KeypadModifier) | key->key());
+        if (pressed == QKeySequence(Qt::Key_Escape)) {
+            leave();
+            return true;
+        }
+        if (pressed == QKeySequence(Qt::CTRL | Qt::Key_D)) {
+            endInput();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
