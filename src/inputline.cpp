@@ -24,6 +24,12 @@ bool InputLineKeys::isWindowKey(const QKeyEvent *event)
         if (event->matches(command))
             return true;
     }
+    // The window's own keys for these, whatever the platform's are.
+    const QKeySequence pressed(int(event->modifiers() & ~Qt::KeypadModifier) | key);
+    for (const char *command : {"Ctrl+S", "Ctrl+Shift+S", "Ctrl+O", "Ctrl+N", "Ctrl+W", "Ctrl+Q", "Ctrl+F"}) {
+        if (pressed == QKeySequence(QLatin1String(command)))
+            return true;
+    }
     return false;
 }
 
@@ -45,6 +51,12 @@ bool InputLineKeys::eventFilter(QObject *watched, QEvent *event)
         }
         if (pressed == QKeySequence(Qt::CTRL | Qt::Key_D)) {
             endInput();
+            return true;
+        }
+        // A tab is input too, as in a terminal; the focus stays.
+        if (pressed == QKeySequence(Qt::Key_Tab)) {
+            if (auto *line = qobject_cast<QLineEdit *>(watched))
+                line->insert(QStringLiteral("\t"));
             return true;
         }
     }

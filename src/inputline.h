@@ -13,7 +13,7 @@ class QLineEdit;
 // (F5, Shift+F5, F12, ...) and the window's commands that change no text
 // (save, open, close, quit, switch the document) still reach the window.
 // Esc gives the focus back (`leave`), Ctrl+D ends the program's input
-// (`endInput`).
+// (`endInput`), Tab is a tab in the line.
 class InputLineKeys : public QObject
 {
 public:

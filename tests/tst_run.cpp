@@ -643,7 +643,8 @@ private slots:
     // Keys typed while a program runs are its input, never the document's:
     // the input line has the focus from F5 on, and what is typed during a
     // build reaches the program when it starts. Window shortcuts that edit
-    // (Ctrl+I re-indents) do not reach the document from there.
+    // (Ctrl+Shift+D wraps the selected lines in <td>) do not reach the
+    // document from there.
     void keysAtTheProgramsPromptAreItsInput_data()
     {
         QTest::addColumn<QString>("name");
@@ -673,18 +674,22 @@ private slots:
         TestSupport::dropFile(w, path);
         MdiChild *child = TestSupport::activeDocument(w);
         child->setFocus();
+        child->selectAll();
         const QString text = child->toPlainText();
         w.ui->action_run->trigger();
         QCOMPARE(QApplication::focusWidget(), w.ui->lineEdit_input);
         if (waitForPrompt)
             QTRY_VERIFY_WITH_TIMEOUT(paneText(w).contains("a b? "), runTimeout);
         // As a user types: into whatever has the focus.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::ControlModifier);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Slash, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClicks(QApplication::focusWidget(), "3 4");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(waitForRun(w));
         QVERIFY2(paneText(w).contains(output), qPrintable(paneText(w)));
+        QVERIFY2(paneText(w).contains("\t3 4\n"), qPrintable(paneText(w)));
         QCOMPARE(child->toPlainText(), text);
         QVERIFY(!child->document()->isModified());
         QCOMPARE(TestSupport::readFile(path), source);
