@@ -279,6 +279,9 @@ void MainWindow::closeInput()
     if (!runSession->closeInput())
         return;
     ui->lineEdit_input->clear();
+    // Disabled with the focus, the line would hand it to the next widget.
+    if (ui->lineEdit_input->hasFocus())
+        focusDocument();
     ui->lineEdit_input->setEnabled(false);
 }
 

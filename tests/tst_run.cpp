@@ -300,6 +300,8 @@ private slots:
             field->setText(input);
             QTest::keyClick(field, Qt::Key_Return);
             QTest::keyClick(field, Qt::Key_D, Qt::ControlModifier);
+            // The input is over: the keys are the document's again.
+            QCOMPARE(QApplication::focusWidget(), TestSupport::activeDocument(w));
         }
         if (stop) {
             QTRY_VERIFY_WITH_TIMEOUT(paneText(w).split('\n').contains("RAN"), runTimeout);
