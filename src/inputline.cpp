@@ -18,6 +18,9 @@ bool InputLineKeys::isWindowKey(const QKeyEvent *event)
     const int key = event->key();
     if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
         return true;
+    // Alt and a letter opens a menu, where the user chooses.
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier)
+        return true;
     for (QKeySequence::StandardKey command :
          {QKeySequence::Save, QKeySequence::SaveAs, QKeySequence::Open, QKeySequence::New, QKeySequence::Close,
           QKeySequence::Quit, QKeySequence::NextChild, QKeySequence::PreviousChild, QKeySequence::Find}) {

@@ -10,8 +10,9 @@ class QLineEdit;
 // The keys of the output pane's input line, while it has the focus: they go
 // to the line, none of them to the document through a window shortcut
 // (Ctrl+I re-indenting, Ctrl+/ commenting, ...). Only the function keys
-// (F5, Shift+F5, F12, ...) and the window's commands that change no text
-// (save, open, close, quit, switch the document) still reach the window.
+// (F5, Shift+F5, F12, ...), the menus' Alt keys and the window's commands
+// that change no text (save, open, close, quit, switch the document) still
+// reach the window.
 // Esc gives the focus back (`leave`), Ctrl+D ends the program's input
 // (`endInput`), Tab is a tab in the line.
 class InputLineKeys : public QObject

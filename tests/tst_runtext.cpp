@@ -170,6 +170,7 @@ private slots:
         QTest::newRow("Ctrl+S") << int(Qt::Key_S) << int(Qt::ControlModifier) << true;
         QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << int(Qt::ControlModifier) << true;
         QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << true;
+        QTest::newRow("Alt+F") << int(Qt::Key_F) << int(Qt::AltModifier) << true;
         QTest::newRow("a") << int(Qt::Key_A) << int(Qt::NoModifier) << false;
         QTest::newRow("Ctrl+I") << int(Qt::Key_I) << int(Qt::ControlModifier) << false;
         QTest::newRow("Ctrl+/") << int(Qt::Key_Slash) << int(Qt::ControlModifier) << false;
