@@ -321,17 +321,15 @@ QString MainWindow::commandFor(MdiChild *child)
 // the reason in its tool tip.
 void MainWindow::showCommand(MdiChild *child)
 {
-    const QString command = child ? commandFor(child) : QString();
-    lineEdit_command->setText(command);
-    if (!command.isEmpty())
-        lineEdit_command->setToolTip(CommandTemplate::commandToolTip());
-    else if (!child)
+    lineEdit_command->setText(child ? commandFor(child) : QString());
+    if (!child) {
         lineEdit_command->setToolTip(QStringLiteral("没有打开的文档"));
-    else {
-        // A C file's line the user emptied: its kind has a command still.
-        const QString reason = CommandTemplate::noCommandReason(QFileInfo(child->path).fileName());
-        lineEdit_command->setToolTip(reason.isEmpty() ? CommandTemplate::commandToolTip() : reason);
+        return;
     }
+    // By the kind of file: what the user typed for an HTML file (the HTML
+    // tools' attributes) is still no command of F5's.
+    const QString reason = CommandTemplate::noCommandReason(QFileInfo(child->path).fileName());
+    lineEdit_command->setToolTip(reason.isEmpty() ? CommandTemplate::commandToolTip() : reason);
 }
 
 // The document has a new name: its command line is made afresh for it.
