@@ -92,11 +92,6 @@ void RunSession::stop(int graceMs)
     runner->stopAll(graceMs);
 }
 
-bool RunSession::takesInput() const
-{
-    return inputProcess && inputProcess->state() != QProcess::NotRunning;
-}
-
 bool RunSession::sendInput(const QString &text)
 {
     if (!running || inputClosed)

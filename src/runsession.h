@@ -45,8 +45,6 @@ public:
     // 停止: every program of the run is asked to end, then killed.
     void stop(int graceMs);
 
-    // Whether the program that takes input is running.
-    bool takesInput() const;
     // A line for the program's standard input, kept for it while it has not
     // started; false when the run is over or its input was closed.
     bool sendInput(const QString &text);

@@ -862,6 +862,7 @@ private slots:
         qputenv("LANGUAGE", language);
         qputenv("LC_ALL", all);
         QVERIFY(ran);
+        // gcc's Chinese comes with gcc-12-locales (scripts/setup.sh).
         QVERIFY2(paneText(w).contains(shown), qPrintable(paneText(w)));
         QVERIFY2(linkTargets(w).contains(OutputPane::hrefFor(target)), qPrintable(linkTargets(w).join(' ')));
         emit w.ui->textBrowser->anchorClicked(QUrl(OutputPane::hrefFor(target)));
