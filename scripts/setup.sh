@@ -10,6 +10,8 @@ packages=(
   pkg-config libuchardet-dev   # a second opinion on a file's encoding
   libmd4c-dev libmd4c-html0-dev # Markdown to HTML, for the run command's preview
   file                         # names the encoding of opened files
+  xdg-utils                    # xdg-open: the run command opens HTML files with it
+  gcc-12-locales               # gcc in Chinese, for the test of translated error links
   python-is-python3            # the run command: "python" for Python files
   default-jdk-headless         # the run command: javac and java
   xvfb xauth                   # a virtual display where there is none

@@ -1,5 +1,6 @@
 #include "commandtemplate.h"
 
+#include <QFileInfo>
 #include <QProcess>
 
 namespace CommandTemplate {
@@ -92,6 +93,31 @@ RunKind runKind(const QString &suffix)
         break;
     }
     return RunKind::None;
+}
+
+QString noCommandReason(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return QStringLiteral("文档还没有文件名：运行时先保存它，命令按文件的类型给出");
+    switch (runKind(QFileInfo(fileName).suffix())) {
+    case RunKind::MarkdownPreview:
+        return QStringLiteral("Markdown 文件不用命令：运行时打开它的预览");
+    case RunKind::OpenHtml:
+        return QStringLiteral("HTML 文件不用命令：运行时交给桌面的默认程序打开");
+    case RunKind::None:
+        return QStringLiteral("“%1”没有可运行的命令：运行适用于 C、C++、Python、Shell、Java、Markdown 和 HTML 文件")
+            .arg(fileName);
+    case RunKind::Script:
+    case RunKind::CompileAndRun:
+    case RunKind::Java:
+        break;
+    }
+    return QString();
+}
+
+QString commandToolTip()
+{
+    return QStringLiteral("运行（F5）的命令：%1 是文件名，%2 是去掉扩展名的文件名（C、C++）");
 }
 
 QString fileArgument(const QString &name)

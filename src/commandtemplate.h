@@ -40,6 +40,13 @@ bool readsText(const QString &suffix);
 enum class RunKind { None, MarkdownPreview, OpenHtml, Script, CompileAndRun, Java };
 RunKind runKind(const QString &suffix);
 
+// Why a document has no command line (it is then empty): a document never
+// saved, Markdown and HTML, which the run command shows without one, and a
+// file of a kind that has nothing to run.
+QString noCommandReason(const QString &fileName);
+// The tool tip of a command line that holds a command.
+QString commandToolTip();
+
 // A command line with its place markers filled in: the text shown to the
 // user, and the program and arguments that are started.
 struct Command

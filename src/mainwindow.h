@@ -168,10 +168,12 @@ private:
                     const std::function<void(const OutputPane::Ending &)> &ended);
     void showOutputPane();
     void updateInputField();
+    void focusDocument();
     void sendInput();
     void closeInput();
     void printStartFailure(const QString &program, const QString &reason);
     QString commandFor(MdiChild *child);
+    void showCommand(MdiChild *child);
     void refillCommand(MdiChild *child);
     void showFindDialog();
     void recolorActiveDocument(QPalette::ColorRole role, const QColor &color);

@@ -563,6 +563,7 @@ void MainWindow::subWindowActivate(QMdiSubWindow *window)
         LS3->clear();
         showLanguage();
         LS4->clear();
+        updateCommand();
         return;
     }
     keepTabMaximized(window);
@@ -643,9 +644,7 @@ void MainWindow::cursorPositionChange()
 void MainWindow::updateCommand()
 {
     MdiChild *child = activeDocument();
-    if (!child)
-        return;
-    if (ui->action_window_output->isChecked())
+    if (child && ui->action_window_output->isChecked())
         ui->textBrowser->show();
-    lineEdit_command->setText(commandFor(child));
+    showCommand(child);
 }

@@ -8,12 +8,14 @@
 #include "commandtemplate.h"
 #include "editorsettings.h"
 #include "fixedwidthfont.h"
+#include "inputline.h"
 #include "markdownpreview.h"
 #include "mdichild.h"
 #include "outputpane.h"
 #include "outputwriter.h"
 #include "processrunner.h"
 #include "runsession.h"
+#include "scriptlaunch.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -22,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QShortcut>
 #include <QTextBlock>
 #include <QUrl>
 
@@ -68,13 +69,17 @@ void MainWindow::setUpRun()
         updateInputField();
     });
     connect(ui->action_window_output, &QAction::toggled, this, &MainWindow::updateInputField);
+    connect(runSession, &RunSession::runningChanged, this, &MainWindow::updateInputField);
 
     ui->lineEdit_input->hide();
     ui->lineEdit_input->setMaximumHeight(ui->lineEdit_input->sizeHint().height());
     connect(ui->lineEdit_input, &QLineEdit::returnPressed, this, &MainWindow::sendInput);
-    auto *endInput = new QShortcut(QKeySequence(QStringLiteral("Ctrl+D")), ui->lineEdit_input, nullptr, nullptr,
-                                   Qt::WidgetShortcut);
-    connect(endInput, &QShortcut::activated, this, &MainWindow::closeInput);
+    // What is typed there is the program's, never the document's; Esc goes
+    // back to the document.
+    new InputLineKeys(
+        ui->lineEdit_input, [this] { focusDocument(); }, [this] { closeInput(); });
+
+    showCommand(nullptr);
 
     // What the user types into the command line stays with the document.
     connect(lineEdit_command, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -102,7 +107,11 @@ void MainWindow::on_action_run_triggered()
         break;
     case CommandTemplate::RunKind::OpenHtml:
         saveBeforeRun(child);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file.info.absoluteFilePath()));
+        // Without an opener (xdg-open) nothing would happen, without a word.
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file.info.absoluteFilePath()))) {
+            showOutputPane();
+            outputWriter->addLine(OutputPane::noOpenerLine(file.fileName), Channel::Error);
+        }
         break;
     case CommandTemplate::RunKind::Script:
     case CommandTemplate::RunKind::CompileAndRun:
@@ -146,6 +155,12 @@ void MainWindow::startRun(MdiChild *child, CommandTemplate::RunKind kind, const 
     runSession->begin(directory);
     showOutputPane();
     outputWriter->clear();
+    // The keys are the program's from now on: its input line has the focus.
+    ui->lineEdit_input->clear();
+    ui->lineEdit_input->setEnabled(true);
+    updateInputField();
+    if (ui->lineEdit_input->isVisible())
+        ui->lineEdit_input->setFocus();
 
     const CommandTemplate::Language language = CommandTemplate::languageOf(QFileInfo(fileName).suffix());
     const bool builds = CommandTemplate::buildsProgram(language);
@@ -158,7 +173,11 @@ void MainWindow::startRun(MdiChild *child, CommandTemplate::RunKind kind, const 
     outputWriter->addLine(command.text);
     qDebug() << command.text;
 
-    auto programEnded = [this](const OutputPane::Ending &ending) { outputWriter->addLine(OutputPane::endLine(ending)); };
+    // Every run ends with a line that says how, whatever stage it ended in.
+    auto programEnded = [this](const OutputPane::Ending &ending) {
+        outputWriter->addLine(OutputPane::endLine(ending));
+        runSession->finish();
+    };
     if (kind == CommandTemplate::RunKind::Script) {
         startStage(command.program, command.arguments, true, programEnded);
         return;
@@ -178,9 +197,9 @@ void MainWindow::startRun(MdiChild *child, CommandTemplate::RunKind kind, const 
     }
     startStage(command.program, command.arguments, false,
                [this, program, arguments, programEnded](OutputPane::Ending ending) {
-                   if (ending.crashed || ending.exitCode != 0) {
+                   if (ending.notStarted || ending.crashed || ending.exitCode != 0) {
                        ending.build = true;
-                       outputWriter->addLine(OutputPane::endLine(ending));
+                       programEnded(ending);
                        return;
                    }
                    const QString text = (QStringList(program) + arguments).join(QLatin1Char(' '));
@@ -194,10 +213,14 @@ void MainWindow::startRun(MdiChild *child, CommandTemplate::RunKind kind, const 
 void MainWindow::startStage(const QString &program, const QStringList &arguments, bool takesInput,
                             const std::function<void(const OutputPane::Ending &)> &ended)
 {
-    RunProcess *process = runSession->createStage(program, takesInput, ended);
+    // A script saved without the x bit runs through its interpreter.
+    const ScriptLaunch::Launch launch = ScriptLaunch::launchFor(program, arguments, runSession->directory());
+    if (!launch.note.isEmpty())
+        outputWriter->addLine(launch.note);
+    RunProcess *process = runSession->createStage(launch.program, takesInput, ended);
     connect(process, &QProcess::readyReadStandardOutput, this, &MainWindow::printOutput);
     connect(process, &QProcess::readyReadStandardError, this, &MainWindow::printError);
-    processRunner->start(process, program, arguments);
+    processRunner->start(process, launch.program, launch.arguments);
 }
 
 void MainWindow::on_action_stop_triggered()
@@ -210,15 +233,27 @@ void MainWindow::showOutputPane()
     ui->action_window_output->setChecked(true);
 }
 
-// The input line is there with the pane while the run's program runs.
+// The input line is there with the pane while a run goes on, its build
+// included: what is typed before the program starts is kept for it.
 void MainWindow::updateInputField()
 {
-    const bool running = runSession->takesInput();
-    ui->lineEdit_input->setVisible(running && ui->action_window_output->isChecked());
+    const bool running = runSession->isRunning();
+    const bool shown = running && ui->action_window_output->isChecked();
+    // Hidden with the focus, the line would hand it to whatever widget
+    // comes next: it goes back to the document.
+    if (!shown && ui->lineEdit_input->hasFocus())
+        focusDocument();
+    ui->lineEdit_input->setVisible(shown);
     if (!running) {
         ui->lineEdit_input->clear();
         ui->lineEdit_input->setEnabled(true);
     }
+}
+
+void MainWindow::focusDocument()
+{
+    if (MdiChild *child = activeDocument())
+        child->setFocus();
 }
 
 // Enter: the line goes to the program's standard input, and into the pane
@@ -238,6 +273,9 @@ void MainWindow::closeInput()
     if (!runSession->closeInput())
         return;
     ui->lineEdit_input->clear();
+    // Disabled with the focus, the line would hand it to the next widget.
+    if (ui->lineEdit_input->hasFocus())
+        focusDocument();
     ui->lineEdit_input->setEnabled(false);
 }
 
@@ -253,10 +291,10 @@ void MainWindow::printError()
         outputWriter->add(Channel::Error, process->readAllStandardError());
 }
 
+// The run's end line follows (RunSession reports the stage as not started).
 void MainWindow::printStartFailure(const QString &program, const QString &reason)
 {
     outputWriter->addLine(OutputPane::failedToStartLine(program, reason), Channel::Error);
-    updateInputField();
 }
 
 // The command line for a document: what the user typed there for it, else
@@ -268,8 +306,24 @@ QString MainWindow::commandFor(MdiChild *child)
     const QString suffix = QFileInfo(child->path).suffix();
     // Only C and C++ templates depend on the text; others need not scan it.
     const bool openGL = CommandTemplate::readsText(suffix) && child->includesOpenGL();
-    return CommandTemplate::forDocument(suffix, openGL, lineEdit_command->text(),
-                                        EditorSettings::commandTemplates(settings));
+    // A document without a command of its own shows none, never another
+    // document's.
+    return CommandTemplate::forDocument(suffix, openGL, QString(), EditorSettings::commandTemplates(settings));
+}
+
+// The command line shows the active document's command, or nothing with
+// the reason in its tool tip.
+void MainWindow::showCommand(MdiChild *child)
+{
+    lineEdit_command->setText(child ? commandFor(child) : QString());
+    if (!child) {
+        lineEdit_command->setToolTip(QStringLiteral("没有打开的文档"));
+        return;
+    }
+    // By the kind of file: what the user typed for an HTML file (the HTML
+    // tools' attributes) is still no command of F5's.
+    const QString reason = CommandTemplate::noCommandReason(QFileInfo(child->path).fileName());
+    lineEdit_command->setToolTip(reason.isEmpty() ? CommandTemplate::commandToolTip() : reason);
 }
 
 // The document has a new name: its command line is made afresh for it.

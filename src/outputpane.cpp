@@ -1,8 +1,5 @@
 #include "outputpane.h"
 
-#include <QRegularExpression>
-#include <QUrl>
-
 #include <cstring>
 
 namespace OutputPane {
@@ -289,75 +286,6 @@ void Formatter::skip(const QByteArray &bytes)
     atLineStart = bytes.endsWith('\n');
 }
 
-Link findLink(const QString &line)
-{
-    Link link;
-    if (!line.contains(QLatin1Char(':')) && !line.contains(QLatin1String("File \"")))
-        return link;
-    // gcc and javac: "file:line:column: kind:" or "file:line: kind:"; the file
-    // name is matched lazily, so names holding ":" still work.
-    static const QRegularExpression diagnostic(
-        QStringLiteral("^(.+?):(\\d+)(?::(\\d+))?: (?:fatal error|error|warning|note):"));
-    // gcc's other located lines ("file:line:column:   required from here").
-    static const QRegularExpression located(QStringLiteral("^(.+?):(\\d+):(\\d+):(?= )"));
-    // gcc's include chain.
-    static const QRegularExpression included(
-        QStringLiteral("^(?:In file included from|\\s+from) ((.+?):(\\d+)(?::(\\d+))?)[:,]"));
-    // A Python traceback frame, or the place of a syntax error.
-    static const QRegularExpression python(QStringLiteral("^\\s*(File \"(.+)\", line (\\d+))"));
-
-    QRegularExpressionMatch m = diagnostic.match(line);
-    if (!m.hasMatch())
-        m = located.match(line);
-    if (m.hasMatch()) {
-        link.start = 0;
-        link.length = m.capturedLength(0);
-        link.target = m.captured(0);
-        return link;
-    }
-    m = included.match(line);
-    if (m.hasMatch()) {
-        link.start = m.capturedStart(1);
-        link.length = m.capturedLength(1);
-        link.target = m.captured(1);
-        return link;
-    }
-    m = python.match(line);
-    if (m.hasMatch()) {
-        link.start = m.capturedStart(1);
-        link.length = m.capturedLength(1);
-        link.target = m.captured(2) + QLatin1Char(':') + m.captured(3);
-    }
-    return link;
-}
-
-Location parseLocation(const QString &target)
-{
-    // "file:line:column" followed by ":" or nothing, or "file:line" followed
-    // by ": " or nothing; the file name is the shortest that fits.
-    static const QRegularExpression re(QStringLiteral("^(.+?):(\\d+)(?::(\\d+)(?=:|$)|(?=: |$))"));
-    const QRegularExpressionMatch m = re.match(target);
-    Location location;
-    if (!m.hasMatch())
-        return location;
-    location.valid = true;
-    location.file = m.captured(1);
-    location.line = m.captured(2).toInt();
-    location.hasColumn = !m.captured(3).isEmpty();
-    location.column = location.hasColumn ? m.captured(3).toInt() : 1;
-    return location;
-}
-
-QString targetText(const QUrl &url)
-{
-    return QUrl::fromPercentEncoding(url.toString(QUrl::FullyEncoded).toUtf8());
-}
-
-QString hrefFor(const QString &target)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(target));
-}
-
 int indexOfColumn(const QString &line, int column, int tabWidth)
 {
     int display = 1;
@@ -401,7 +329,9 @@ QString endLine(const Ending &e)
     if (e.stopped)
         line += QStringLiteral("已停止：");
     const QString who = e.build ? QStringLiteral("编译") : QStringLiteral("程序");
-    if (e.crashed)
+    if (e.notStarted)
+        line += e.build ? QStringLiteral("无法启动编译") : QStringLiteral("无法启动程序");
+    else if (e.crashed)
         line += QStringLiteral("%1被信号 %2 终止，用时 %3 秒").arg(who, signalName(e.exitCode), time);
     else if (e.build)
         line += QStringLiteral("编译失败，退出码 %1，用时 %2 秒").arg(e.exitCode).arg(time);
@@ -425,6 +355,12 @@ QString notSavedLine(const QString &fileName)
 QString nothingToRunLine(const QString &fileName)
 {
     return QStringLiteral("“%1”没有可运行的命令：运行适用于 C、C++、Python、Shell、Java、Markdown 和 HTML 文件")
+        .arg(fileName);
+}
+
+QString noOpenerLine(const QString &fileName)
+{
+    return QStringLiteral("没有可以打开“%1”的程序：需要桌面的默认程序打开器 xdg-open（软件包 xdg-utils）")
         .arg(fileName);
 }
 

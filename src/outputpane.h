@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVector>
 
-class QUrl;
+#include "outputlinks.h"
 
 // What the output pane shows of a run, as runs of styled text, and how its
 // location links are read back. Nothing here touches a widget: the pane's
@@ -78,37 +78,6 @@ private:
     bool atLineStart = true;
 };
 
-// A link's place in a line of standard error: [start, start + length) of
-// the line's text and the link's target.
-struct Link
-{
-    int start = -1;
-    int length = 0;
-    QString target;
-};
-// The location link of one line of standard error, if it has one: gcc and
-// g++ ("file:line:column: error|warning|note: ...", "In file included from
-// file:line:", "from file:line,"), javac ("file:line: error: ...") and a
-// Python traceback frame ("File \"file\", line N").
-Link findLink(const QString &line);
-
-// A location link's target, read back.
-struct Location
-{
-    bool valid = false;
-    QString file;
-    int line = 0;
-    int column = 0; // 1 when the tool named no column
-    bool hasColumn = false;
-};
-Location parseLocation(const QString &target);
-// The target text of a clicked link as the pane hands it on.
-QString targetText(const QUrl &url);
-// The link target of a location, as a URL text: every character but the
-// unreserved ones percent-encoded, ":" too, so that no file name reads as a
-// URL scheme.
-QString hrefFor(const QString &target);
-
 // The index in `line` of gcc's column `column`: gcc counts display columns,
 // a tab reaching to the next multiple of `tabWidth` and a wide (CJK)
 // character taking two. Past the end: the line's length.
@@ -125,6 +94,7 @@ struct Ending
     int exitCode = 0;
     qint64 milliseconds = 0;
     bool stopped = false;  // by 停止
+    bool notStarted = false; // it could not be started
 };
 QString endLine(const Ending &ending);
 
@@ -134,6 +104,8 @@ QString failedToStartLine(const QString &program, const QString &reason);
 QString notSavedLine(const QString &fileName);
 // The line for a file of a kind that has nothing to run.
 QString nothingToRunLine(const QString &fileName);
+// The line for an HTML file when no program opens it.
+QString noOpenerLine(const QString &fileName);
 // The first line of a pane that had to leave output out.
 QString cutLine(qint64 characters, int limitMB);
 // The line where output was left out to catch up with a fast program.

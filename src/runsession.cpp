@@ -21,7 +21,23 @@ void RunSession::begin(const QString &directory)
     ++serial;
     stopped = false;
     inputProcess = nullptr;
+    pendingInput.clear();
+    inputClosed = false;
     folder = directory;
+    if (!running) {
+        running = true;
+        emit runningChanged(true);
+    }
+}
+
+void RunSession::finish()
+{
+    inputProcess = nullptr;
+    pendingInput.clear();
+    if (!running)
+        return;
+    running = false;
+    emit runningChanged(false);
 }
 
 RunProcess *RunSession::createStage(const QString &program, bool takesInput,
@@ -31,6 +47,15 @@ RunProcess *RunSession::createStage(const QString &program, bool takesInput,
     const int run = serial;
     auto clock = QSharedPointer<QElapsedTimer>::create();
     clock->start();
+    connect(process, &QProcess::errorOccurred, this, [this, run, ended, program](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart || run != serial)
+            return;
+        qDebug() << program << "did not start";
+        OutputPane::Ending ending;
+        ending.notStarted = true;
+        ending.stopped = stopped;
+        ended(ending);
+    });
     connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             [this, run, clock, ended, program](int exitCode, QProcess::ExitStatus status) {
                 qDebug() << program << exitCode << status;
@@ -43,8 +68,19 @@ RunProcess *RunSession::createStage(const QString &program, bool takesInput,
                 ending.stopped = stopped;
                 ended(ending);
             });
-    if (takesInput)
+    if (takesInput) {
         inputProcess = process;
+        // What was typed during the build, as a terminal would keep it.
+        connect(process, &QProcess::started, this, [this, process] {
+            if (process != inputProcess)
+                return;
+            if (!pendingInput.isEmpty())
+                process->write(pendingInput);
+            pendingInput.clear();
+            if (inputClosed)
+                process->closeWriteChannel();
+        });
+    }
     return process;
 }
 
@@ -56,23 +92,23 @@ void RunSession::stop(int graceMs)
     runner->stopAll(graceMs);
 }
 
-bool RunSession::takesInput() const
-{
-    return inputProcess && inputProcess->state() != QProcess::NotRunning;
-}
-
 bool RunSession::sendInput(const QString &text)
 {
-    if (!inputProcess || inputProcess->state() != QProcess::Running)
+    if (!running || inputClosed)
         return false;
-    inputProcess->write(text.toUtf8());
+    if (inputProcess && inputProcess->state() == QProcess::Running)
+        inputProcess->write(text.toUtf8());
+    else
+        pendingInput += text.toUtf8();
     return true;
 }
 
 bool RunSession::closeInput()
 {
-    if (!inputProcess || inputProcess->state() != QProcess::Running)
+    if (!running || inputClosed)
         return false;
-    inputProcess->closeWriteChannel();
+    inputClosed = true;
+    if (inputProcess && inputProcess->state() == QProcess::Running)
+        inputProcess->closeWriteChannel();
     return true;
 }

@@ -1,5 +1,6 @@
 // The command line's template, chosen by a document's extension and includes.
 #include "commandtemplate.h"
+#include "scriptlaunch.h"
 #include "testsupport.h"
 
 class TestCommandTemplate : public QObject
@@ -161,6 +162,58 @@ private slots:
         QStringList started = command.arguments;
         started.prepend(command.program);
         QCOMPARE(started, parts.isEmpty() ? QStringList({QString()}) : parts);
+    }
+
+    // The kernel's reading of a script's first line.
+    void readShebang_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("interpreter");
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("plain") << QByteArray("#!/bin/sh\necho\n") << true << "/bin/sh" << "";
+        QTest::newRow("blank before") << QByteArray("#! /bin/bash -e\n") << true << "/bin/bash" << "-e";
+        QTest::newRow("env") << QByteArray("#!/usr/bin/env python3\n") << true << "/usr/bin/env" << "python3";
+        QTest::newRow("the rest is one argument")
+            << QByteArray("#!/usr/bin/env -S awk -f\n") << true << "/usr/bin/env" << "-S awk -f";
+        QTest::newRow("CRLF") << QByteArray("#!/bin/sh\r\n") << true << "/bin/sh" << "";
+        QTest::newRow("tabs") << QByteArray("#!\t/bin/sh\t-x \t\n") << true << "/bin/sh" << "-x";
+        QTest::newRow("no line break") << QByteArray("#!/bin/sh") << true << "/bin/sh" << "";
+        QTest::newRow("empty") << QByteArray("#!\n/bin/sh\n") << false << "" << "";
+        QTest::newRow("none") << QByteArray("echo hi\n") << false << "" << "";
+        QTest::newRow("not at the start") << QByteArray(" #!/bin/sh\n") << false << "" << "";
+    }
+
+    void readShebang()
+    {
+        QFETCH(QByteArray, head);
+        const ScriptLaunch::Shebang shebang = ScriptLaunch::readShebang(head);
+        QTEST(shebang.present, "present");
+        QTEST(shebang.interpreter, "interpreter");
+        QTEST(shebang.argument, "argument");
+    }
+
+    // An empty command line says why; a file with a command has no reason.
+    void noCommandReason_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("untitled") << "" << "文档还没有文件名：运行时先保存它，命令按文件的类型给出";
+        QTest::newRow("markdown") << "n.MD" << "Markdown 文件不用命令：运行时打开它的预览";
+        QTest::newRow("html") << "p.htm" << "HTML 文件不用命令：运行时交给桌面的默认程序打开";
+        QTest::newRow("text") << "long.txt"
+                              << "“long.txt”没有可运行的命令：运行适用于 C、C++、Python、Shell、Java、Markdown 和 HTML 文件";
+        QTest::newRow("no extension") << "Makefile"
+                                      << "“Makefile”没有可运行的命令：运行适用于 C、C++、Python、Shell、Java、Markdown 和 HTML 文件";
+        QTest::newRow("c") << "a.c" << "";
+        QTest::newRow("shell") << "s.sh" << "";
+        QTest::newRow("java") << "J.java" << "";
+    }
+
+    void noCommandReason()
+    {
+        QFETCH(QString, fileName);
+        QTEST(CommandTemplate::noCommandReason(fileName), "reason");
     }
 };
 

@@ -706,8 +706,11 @@ private slots:
         QCOMPARE(commandLine(w)->text(), QStringLiteral("g++ %1 -o %2 -l GL -l GLU -l glut"));
         drop(w, {QUrl::fromLocalFile(py)});
         QCOMPARE(commandLine(w)->text(), QStringLiteral("python ./%1"));
+        // A text file has no command: none is shown, the tool tip says why.
         drop(w, {QUrl::fromLocalFile(txt)});
-        QCOMPARE(commandLine(w)->text(), QStringLiteral("python ./%1"));
+        QCOMPARE(commandLine(w)->text(), QString());
+        QVERIFY2(commandLine(w)->toolTip().contains(QStringLiteral("没有可运行的命令")),
+                 qPrintable(commandLine(w)->toolTip()));
         QVERIFY(w.ui->textBrowser->isHidden());
 
         // While the output pane is switched on, activating a document shows it.

@@ -10,6 +10,7 @@
 #include "testsupport.h"
 #include "ui_mainwindow.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -292,12 +293,15 @@ private slots:
         QVERIFY(w.ui->textBrowser->isVisible());
         if (!input.isEmpty()) {
             QLineEdit *field = w.ui->lineEdit_input;
-            QTRY_VERIFY_WITH_TIMEOUT(field->isVisible(), runTimeout);
-            QVERIFY(w.ui->action_stop->isEnabled());
-            field->setFocus();
+            // The line is there from the start of the run, with the focus.
+            QVERIFY(field->isVisible());
+            QVERIFY(field->hasFocus());
+            QTRY_VERIFY_WITH_TIMEOUT(w.ui->action_stop->isEnabled(), runTimeout);
             field->setText(input);
             QTest::keyClick(field, Qt::Key_Return);
             QTest::keyClick(field, Qt::Key_D, Qt::ControlModifier);
+            // The input is over: the keys are the document's again.
+            QCOMPARE(QApplication::focusWidget(), TestSupport::activeDocument(w));
         }
         if (stop) {
             QTRY_VERIFY_WITH_TIMEOUT(paneText(w).split('\n').contains("RAN"), runTimeout);
@@ -638,6 +642,299 @@ private slots:
         QVERIFY(waitForRun(w));
     }
 
+    // Keys typed while a program runs are its input, never the document's:
+    // the input line has the focus from F5 on, and what is typed during a
+    // build reaches the program when it starts. Window shortcuts that edit
+    // (Ctrl+Shift+D wraps the selected lines in <td>) do not reach the
+    // document from there.
+    void keysAtTheProgramsPromptAreItsInput_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<bool>("waitForPrompt");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("python, at its prompt")
+            << "sum.py" << QByteArray("a, b = map(int, input('a b? ').split())\nprint('sum', a + b)\n") << true
+            << "sum 7";
+        QTest::newRow("c++, typed during the build")
+            << "sum.cpp"
+            << QByteArray("#include <iostream>\nint main() {\nint a, b;\nstd::cin >> a >> b;\n"
+                          "std::cout << \"sum \" << a + b << std::endl;\n}\n")
+            << false << "sum 7";
+    }
+
+    void keysAtTheProgramsPromptAreItsInput()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, source);
+        QFETCH(bool, waitForPrompt);
+        QFETCH(QString, output);
+        const QString path = makeFile("prompt/" + name, source);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        TestSupport::dropFile(w, path);
+        MdiChild *child = TestSupport::activeDocument(w);
+        child->setFocus();
+        child->selectAll();
+        const QString text = child->toPlainText();
+        w.ui->action_run->trigger();
+        QCOMPARE(QApplication::focusWidget(), w.ui->lineEdit_input);
+        if (waitForPrompt)
+            QTRY_VERIFY_WITH_TIMEOUT(paneText(w).contains("a b? "), runTimeout);
+        // As a user types: into whatever has the focus.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Slash, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), "3 4");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(waitForRun(w));
+        QVERIFY2(paneText(w).contains(output), qPrintable(paneText(w)));
+        QVERIFY2(paneText(w).contains("\t3 4\n"), qPrintable(paneText(w)));
+        QCOMPARE(child->toPlainText(), text);
+        QVERIFY(!child->document()->isModified());
+        QCOMPARE(TestSupport::readFile(path), source);
+        // The run is over: the keys are the document's again.
+        QVERIFY(!w.ui->lineEdit_input->isVisible());
+        QCOMPARE(QApplication::focusWidget(), child);
+    }
+
+    // Esc or a click into the document gives the document the focus back;
+    // a click into the line takes it again.
+    void escAndClickGoBackToTheDocument()
+    {
+        const QString sh = makeFile("esc/ask.sh", "#!/bin/sh\nread x\necho \"got $x\"\n");
+        QFile::setPermissions(sh, QFile::permissions(sh) | QFile::ExeOwner);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        TestSupport::dropFile(w, sh);
+        MdiChild *child = TestSupport::activeDocument(w);
+        QLineEdit *field = w.ui->lineEdit_input;
+        w.ui->action_run->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(w.ui->action_stop->isEnabled(), runTimeout);
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, "half");
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), child);
+        QCOMPARE(field->text(), QStringLiteral("half"));
+        QTest::mouseClick(field, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::mouseClick(child->viewport(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), child);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClicks(QApplication::focusWidget(), " done");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(waitForRun(w));
+        QVERIFY2(paneText(w).contains("got half done\n"), qPrintable(paneText(w)));
+        QCOMPARE(child->toPlainText(), QStringLiteral("#!/bin/sh\nread x\necho \"got $x\"\n"));
+        QCOMPARE(QApplication::focusWidget(), child);
+    }
+
+    // A script saved without the x bit runs through the interpreter of its
+    // "#!" line, or sh, the pane saying so; its mode stays as it was, and
+    // its name reaches the interpreter as one argument.
+    void scriptWithoutExecuteBit_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("bash") << "new_script.sh" << QByteArray("#!/bin/bash\necho \"bash ${BASH_VERSINFO[0]}\"\n")
+                              << "“new_script.sh”没有可执行权限：用它 #! 行的解释器运行：/bin/bash ./new_script.sh"
+                              << "bash 5" << exitedWell;
+        QTest::newRow("env with an argument")
+            << "p.sh" << QByteArray("#!/usr/bin/env python3\r\nimport sys\nprint('py', sys.argv[1:])\nsys.exit(4)\n")
+            << "“p.sh”没有可执行权限：用它 #! 行的解释器运行：/usr/bin/env python3 ./p.sh" << "py []"
+            << "^—— 程序结束，退出码 4，";
+        QTest::newRow("no #! line") << "plain.sh" << QByteArray("echo \"plain $0\"\n")
+                                    << "“plain.sh”没有可执行权限，也没有 #! 行：用 sh 运行：sh ./plain.sh"
+                                    << "plain ./plain.sh" << exitedWell;
+        QTest::newRow("a name sh would take for an option")
+            << "-x $(touch pwned).sh" << QByteArray("echo \"odd $0\"\n")
+            << "“-x $(touch pwned).sh”没有可执行权限，也没有 #! 行：用 sh 运行：sh ./-x $(touch pwned).sh"
+            << "odd ./-x $(touch pwned).sh" << exitedWell;
+        QTest::newRow("an interpreter that is not there")
+            << "gone.sh" << QByteArray("#!/no/such/shell\necho never\n")
+            << "“gone.sh”没有可执行权限：用它 #! 行的解释器运行：/no/such/shell ./gone.sh"
+            << "无法启动 /no/such/shell: " << "^—— 无法启动程序$";
+    }
+
+    void scriptWithoutExecuteBit()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, source);
+        QFETCH(QString, note);
+        QFETCH(QString, output);
+        QFETCH(QString, last);
+        const QString folder = QStringLiteral("noexec/%1/").arg(qHash(QTest::currentDataTag()));
+        const QString path = makeFile(folder + name, source);
+        const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(path, mode));
+        MainWindow w;
+        TestSupport::dropFile(w, path);
+        QVERIFY(runAndWait(w));
+        const QStringList lines = paneText(w).split('\n');
+        QCOMPARE(lines.value(0), QStringLiteral("./") + name);
+        QCOMPARE(lines.value(1), note);
+        QVERIFY2(lines.value(2).startsWith(output), qPrintable(paneText(w)));
+        QVERIFY2(lastLine(w).contains(QRegularExpression(last)), qPrintable(paneText(w)));
+        // The owner's, group's and others' bits (not those for this user).
+        const QFile::Permissions user = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+        QCOMPARE(QFile::permissions(path) & ~user, mode);
+        QVERIFY(!QFile::exists(dir.filePath(folder + "pwned")));
+        QVERIFY(!w.ui->lineEdit_input->isVisible());
+    }
+
+    // Whatever stage cannot start, the run ends with a line that says so,
+    // and the input line goes.
+    void failedStartsEndTheRun_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("program") << "x.py" << "no-such-program-here %1" << "—— 无法启动程序";
+        QTest::newRow("empty command line") << "x.sh" << "" << "—— 无法启动程序";
+        QTest::newRow("c++ compiler") << "x.cpp" << "no-such-compiler %1 -o %2" << "—— 无法启动编译；没有运行";
+        QTest::newRow("java compiler") << "X.java" << "no-such-javac %1" << "—— 无法启动编译；没有运行";
+    }
+
+    void failedStartsEndTheRun()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, command);
+        QFETCH(QString, last);
+        const QString path = makeFile(QStringLiteral("failed/%1/").arg(qHash(QTest::currentDataTag())) + name, "x\n");
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        TestSupport::dropFile(w, path);
+        commandLine(w)->setText(command);
+        TestSupport::activeDocument(w)->setFocus();
+        w.ui->action_run->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(lastLine(w), last, runTimeout);
+        QVERIFY(waitForRun(w));
+        QVERIFY2(paneText(w).contains(QStringLiteral("无法启动 ")), qPrintable(paneText(w)));
+        QVERIFY(!w.ui->lineEdit_input->isVisible());
+        QVERIFY(!w.ui->action_stop->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), TestSupport::activeDocument(w));
+    }
+
+    // javac and gcc in Chinese: their error lines are links all the same.
+    void translatedDiagnosticsAreLinks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("cursor");
+        QTest::newRow("javac")
+            << "JErr.java" << QByteArray("class JErr {\n  void f() {\n    y = 1;\n  }\n}\n")
+            << "javac -J-Duser.language=zh -J-Duser.country=CN -J-Dsun.stderr.encoding=UTF-8 %1"
+            << "JErr.java:3: 错误: 找不到符号" << "JErr.java:3: 错误:" << "3:1";
+        // gcc speaks the language LANGUAGE names (its catalogues come with
+        // gcc-12-locales).
+        QTest::newRow("gcc") << "e.c" << QByteArray("int main(void)\n{\n    return y;\n}\n") << QString()
+                             << "e.c:3:12: 错误：" << "e.c:3:12: 错误：" << "3:12";
+    }
+
+    void translatedDiagnosticsAreLinks()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, source);
+        QFETCH(QString, command);
+        QFETCH(QString, shown);
+        QFETCH(QString, target);
+        QFETCH(QString, cursor);
+        const QString path = makeFile(QStringLiteral("zh/%1/").arg(qHash(QTest::currentDataTag())) + name, source);
+        const QByteArray language = qgetenv("LANGUAGE");
+        const QByteArray all = qgetenv("LC_ALL");
+        qputenv("LANGUAGE", "zh_CN");
+        qputenv("LC_ALL", "C.UTF-8");
+        MainWindow w;
+        TestSupport::dropFile(w, path);
+        if (!command.isEmpty())
+            commandLine(w)->setText(command);
+        const bool ran = runAndWait(w);
+        qputenv("LANGUAGE", language);
+        qputenv("LC_ALL", all);
+        QVERIFY(ran);
+        // gcc's Chinese comes with gcc-12-locales (scripts/setup.sh).
+        QVERIFY2(paneText(w).contains(shown), qPrintable(paneText(w)));
+        QVERIFY2(linkTargets(w).contains(OutputPane::hrefFor(target)), qPrintable(linkTargets(w).join(' ')));
+        emit w.ui->textBrowser->anchorClicked(QUrl(OutputPane::hrefFor(target)));
+        QCOMPARE(cursorAt(TestSupport::activeDocument(w)), cursor);
+    }
+
+    // The command line is the active document's, or empty with the reason
+    // in its tool tip; never another document's.
+    void commandLineIsTheActiveDocuments()
+    {
+        const QString cpp = makeFile("own/a.cpp", "int main() {}\n");
+        const QString md = makeFile("own/n.md", "# n\n");
+        const QString txt = makeFile("own/long.txt", "x\n");
+        const QString html = makeFile("own/p.html", "<p>\n");
+        const QString java = makeFile("own/J.java", "class J {}\n");
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(commandLine(w)->text(), QString());
+        QCOMPARE(commandLine(w)->toolTip(), QStringLiteral("没有打开的文档"));
+        TestSupport::dropFile(w, java);
+        QCOMPARE(commandLine(w)->text(), QStringLiteral("javac %1"));
+        const QString withCommand = commandLine(w)->toolTip();
+        QVERIFY(withCommand.contains("%1"));
+        struct Expected
+        {
+            QString path;
+            QString tip;
+        };
+        for (const Expected &e : {Expected{md, QStringLiteral("Markdown 文件不用命令：运行时打开它的预览")},
+                                  Expected{txt, QStringLiteral("“long.txt”没有可运行的命令")},
+                                  Expected{html, QStringLiteral("HTML 文件不用命令：运行时交给桌面的默认程序打开")}}) {
+            TestSupport::dropFile(w, e.path);
+            QCOMPARE(TestSupport::activeDocument(w)->path, e.path);
+            QCOMPARE(commandLine(w)->text(), QString());
+            QVERIFY2(commandLine(w)->toolTip().startsWith(e.tip), qPrintable(commandLine(w)->toolTip()));
+        }
+        // F5 on the text file says what the tool tip said.
+        w.ui->mdiArea->setActiveSubWindow(w.ui->mdiArea->subWindowList().at(2));
+        QCOMPARE(TestSupport::activeDocument(w)->path, txt);
+        QCOMPARE(commandLine(w)->text(), QString());
+        w.ui->action_run->trigger();
+        QVERIFY(waitForRun(w));
+        QVERIFY(paneText(w).contains(QStringLiteral("“long.txt”没有可运行的命令")));
+        w.ui->action_new->trigger();
+        QVERIFY(TestSupport::activeDocument(w)->path.isEmpty());
+        QCOMPARE(commandLine(w)->text(), QString());
+        QVERIFY2(commandLine(w)->toolTip().startsWith(QStringLiteral("文档还没有文件名")), qPrintable(commandLine(w)->toolTip()));
+        TestSupport::dropFile(w, cpp);
+        QCOMPARE(commandLine(w)->text(), QStringLiteral("g++ %1 -o %2"));
+        QCOMPARE(commandLine(w)->toolTip(), withCommand);
+        // No document left: no command.
+        w.ui->mdiArea->closeAllSubWindows();
+        QCOMPARE(w.ui->mdiArea->subWindowList().size(), 0);
+        QCOMPARE(commandLine(w)->text(), QString());
+        QCOMPARE(commandLine(w)->toolTip(), QStringLiteral("没有打开的文档"));
+    }
+
+    // With no program to open it, an HTML file's F5 says so in the pane.
+    void htmlWithoutAnOpener()
+    {
+        const QString html = makeFile("noopener/page.html", "<p>x</p>");
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        MainWindow w;
+        TestSupport::dropFile(w, html);
+        w.ui->action_run->trigger();
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openedByDesktop");
+        QVERIFY(waitForRun(w));
+        QCOMPARE(paneText(w), OutputPane::noOpenerLine(QStringLiteral("page.html")) + "\n");
+        QVERIFY(w.ui->textBrowser->isVisibleTo(&w));
+    }
+
     void programThatCannotStart()
     {
         MainWindow w;
@@ -645,7 +942,9 @@ private slots:
         w.ui->mainToolBar->findChild<QLineEdit *>()->setText(QStringLiteral("no-such-program-here %1"));
         QVERIFY(runAndWait(w));
         QTRY_VERIFY(paneText(w).contains(QStringLiteral("无法启动 no-such-program-here: ")));
-        QCOMPARE(paneText(w).count('\n'), 2);
+        // The command, why it did not start, and the end line.
+        QCOMPARE(paneText(w).count('\n'), 3);
+        QCOMPARE(lastLine(w), QStringLiteral("—— 无法启动程序"));
     }
 
     // A script and what it started are ended with the window.

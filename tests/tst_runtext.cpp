@@ -1,10 +1,12 @@
 // The text side of a run: the Markdown preview, the output pane's HTML and
 // the location links it holds.
+#include "inputline.h"
 #include "markdownpreview.h"
 #include "outputpane.h"
 #include "outputwriter.h"
 #include "testsupport.h"
 
+#include <QKeyEvent>
 #include <QTextBrowser>
 #include <QTextBlock>
 #include <QUrl>
@@ -153,6 +155,36 @@ private slots:
         QCOMPARE(runs[4].background, 0x00cd00);
         for (const OutputPane::Run &run : runs)
             QCOMPARE(run.channel, Channel::Output);
+    }
+
+    // Which keys pressed in the program's input line still reach the
+    // window: the function keys and the commands that change no text.
+    void inputLineKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("window");
+        QTest::newRow("F5") << int(Qt::Key_F5) << int(Qt::NoModifier) << true;
+        QTest::newRow("Shift+F5") << int(Qt::Key_F5) << int(Qt::ShiftModifier) << true;
+        QTest::newRow("F12") << int(Qt::Key_F12) << int(Qt::NoModifier) << true;
+        QTest::newRow("Ctrl+S") << int(Qt::Key_S) << int(Qt::ControlModifier) << true;
+        QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << int(Qt::ControlModifier) << true;
+        QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << true;
+        QTest::newRow("Alt+F") << int(Qt::Key_F) << int(Qt::AltModifier) << true;
+        QTest::newRow("a") << int(Qt::Key_A) << int(Qt::NoModifier) << false;
+        QTest::newRow("Ctrl+I") << int(Qt::Key_I) << int(Qt::ControlModifier) << false;
+        QTest::newRow("Ctrl+/") << int(Qt::Key_Slash) << int(Qt::ControlModifier) << false;
+        QTest::newRow("Ctrl+Shift+D") << int(Qt::Key_D) << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+        QTest::newRow("Ctrl+Y") << int(Qt::Key_Y) << int(Qt::ControlModifier) << false;
+        QTest::newRow("Ctrl+D") << int(Qt::Key_D) << int(Qt::ControlModifier) << false;
+    }
+
+    void inputLineKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        const QKeyEvent event(QEvent::ShortcutOverride, key, Qt::KeyboardModifiers(modifiers));
+        QTEST(InputLineKeys::isWindowKey(&event), "window");
     }
 
     void errorLinks_data()
