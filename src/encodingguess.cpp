@@ -24,8 +24,14 @@ bool readsAsText(const QByteArray &bytes, const char *codecName)
         const QChar c = text.at(i);
         if (c.unicode() < 0x20 && !(c.unicode() >= 0x09 && c.unicode() <= 0x0D))
             return false;
-        if (c.unicode() < 0x80 || c.isSurrogate())
+        if (c.unicode() < 0x80)
             continue;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            return false;
         if (c.unicode() == 0xFFFD)
             return false;
         const QChar::Category category = c.category();
@@ -326,8 +332,8 @@ int oddPlaces(const QString &text)
 {
     int odd = 0;
     const int size = text.size();
-    // A run of accented Latin letters: "příští" has three, the Cyrillic of
-    // KOI8-R read as Latin-1 whole words of them ("ÐÒÉ×ÅÔ").
+    // A run of accented Latin letters: "żółć" has four, the Cyrillic of
+    // KOI8-R read as Latin-1 whole words of them ("ËÏÍÁÎÄÏÊ").
     int run = 0;
     int runEnd = -1;
     for (int i = 0; i < size;) {
@@ -352,7 +358,7 @@ int oddPlaces(const QString &text)
         if (QChar::script(c) == QChar::Script_Latin) {
             run = runEnd == i - length ? run + 1 : 1;
             runEnd = i;
-            if (run == 4)
+            if (run == 5)
                 ++odd;
         }
         // The pair after is looked at here only where the next character

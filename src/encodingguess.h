@@ -38,7 +38,7 @@ constexpr int shortTextBytes = 32;
 // katakana, spacing accents and rare symbols; a symbol against a letter of
 // a cased script (a currency sign between two); two letters of different
 // scripts in one word; a capital after a small letter where either is not
-// ASCII; four accented Latin letters in a row; a single CJK character
+// ASCII; five accented Latin letters in a row; a single CJK character
 // between ASCII letters.
 int oddPlaces(const QString &text);
 // The number of characters above U+007F.
