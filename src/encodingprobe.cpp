@@ -185,15 +185,29 @@ QByteArray repeatedForDetector(const QByteArray &bytes)
     return repeated;
 }
 
+// Of a long file the candidates are tried on its first megabyte first,
+// and what its words look like is judged by that much.
+const int sampleBytes = 1 << 20;
+const int sampleCharacters = 256 * 1024;
+
 EncodingGuess::Reading readingIn(const QByteArray &name, const QByteArray &bytes)
 {
     EncodingGuess::Reading reading;
     const Choice choice = forGuess(name, bytes);
     if (!choice.codec)
         return reading;
+    // Cut after a line break, which ends every character.
+    const int cut = bytes.size() > 2 * sampleBytes ? bytes.lastIndexOf('\n', sampleBytes) : -1;
+    if (cut > 0) {
+        const TextFile::Decoded start = TextFile::decode(bytes.left(cut + 1), choice.codec);
+        if (start.lost > 0 || start.hasNul)
+            return reading;
+    }
     const TextFile::Decoded decoded = TextFile::decode(bytes, choice.codec);
     reading.clean = decoded.lost == 0 && !decoded.hasNul && (decoded.rewritten == 0 || isEastAsian(name));
-    reading.words = reading.clean && EncodingGuess::looksLikeWords(decoded.text, name, bytes);
+    reading.words = reading.clean
+                    && EncodingGuess::looksLikeWords(decoded.text.left(sampleCharacters), name,
+                                                     bytes.left(sampleBytes));
     reading.text = decoded.text;
     return reading;
 }
@@ -225,8 +239,13 @@ Choice secondOpinion(const QByteArray &bytes, QTextCodec *probed, const QLocale 
         return {};
     // Read the same as the probe's codec reads it, the file keeps the
     // probe's name.
-    if (probed && guessed.codec != probed && texts.value(verdict.codec) == TextFile::decode(bytes, probed).text)
-        guessed = {probed, QString::fromLatin1(probed->name()).toUpper()};
+    if (probed && guessed.codec != probed) {
+        const QByteArray probedName = probed->name().toUpper();
+        const QString probedText
+            = texts.contains(probedName) ? texts.value(probedName) : TextFile::decode(bytes, probed).text;
+        if (texts.value(verdict.codec) == probedText)
+            guessed = {probed, QString::fromLatin1(probedName)};
+    }
     for (const QByteArray &other : verdict.others) {
         const Choice alternative = forGuess(other, bytes);
         if (alternative.codec && alternative.codec != guessed.codec)
