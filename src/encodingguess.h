@@ -33,26 +33,6 @@ int highBytes(const QByteArray &bytes);
 // have too little to go on, and the locale's encodings are preferred.
 constexpr int shortTextBytes = 32;
 
-// Places of `text` that do not look like words of any script: control
-// characters, private use, unassigned code points, box drawing, half-width
-// katakana, spacing accents and rare symbols; a symbol against a letter of
-// a cased script (a currency sign between two); two letters of different
-// scripts in one word; a capital after a small letter where either is not
-// ASCII; five accented Latin letters in a row; a single CJK character
-// between ASCII letters.
-int oddPlaces(const QString &text);
-// The number of characters above U+007F.
-int nonAsciiCharacters(const QString &text);
-
-// Code pages that detectors name for text of another: IBM and Mac pages,
-// KOI8, VISCII, windows-1258 and the rarer ISO-8859 parts.
-bool isRare(const QByteArray &codec);
-
-// The text reads as words in `codec`: few odd places (none in a short
-// text), and for a rare code page, non-ASCII characters that are mostly
-// letters of the code page's own script. For GB18030 the bytes must keep
-// mostly to its common (GB2312) codes, which Big5 text does not.
-bool looksLikeWords(const QString &text, const QByteArray &codec, const QByteArray &bytes);
 
 // The encodings the locale's texts are usually in, most likely first, and
 // windows-1252 (then ISO-8859-15) after them.
@@ -62,7 +42,7 @@ QList<QByteArray> localeFamily(const QLocale &locale);
 struct Reading
 {
     bool clean = false; // nothing lost, and written back the same
-    bool words = false; // looksLikeWords
+    bool words = false; // WordLook::looksLikeWords
     QString text;
 };
 

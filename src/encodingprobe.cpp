@@ -2,6 +2,7 @@
 
 #include "encodingguess.h"
 #include "textfile.h"
+#include "wordlook.h"
 
 #include <QHash>
 #include <QProcess>
@@ -206,7 +207,7 @@ EncodingGuess::Reading readingIn(const QByteArray &name, const QByteArray &bytes
     const TextFile::Decoded decoded = TextFile::decode(bytes, choice.codec);
     reading.clean = decoded.lost == 0 && !decoded.hasNul && (decoded.rewritten == 0 || isEastAsian(name));
     reading.words = reading.clean
-                    && EncodingGuess::looksLikeWords(decoded.text.left(sampleCharacters), name,
+                    && WordLook::looksLikeWords(decoded.text.left(sampleCharacters), name,
                                                      bytes.left(sampleBytes));
     reading.text = decoded.text;
     return reading;

@@ -9,6 +9,7 @@
 #include "testsupport.h"
 #include "textfile.h"
 #include "ui_mainwindow.h"
+#include "wordlook.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -157,7 +158,7 @@ private slots:
     void oddPlaces()
     {
         QFETCH(QString, text);
-        QTEST(EncodingGuess::oddPlaces(text), "odd");
+        QTEST(WordLook::oddPlaces(text), "odd");
     }
 
     // A rare code page passes only with words of its own script.
@@ -183,7 +184,7 @@ private slots:
     {
         QFETCH(QByteArray, codec);
         QFETCH(QString, text);
-        QTEST(EncodingGuess::looksLikeWords(text, codec, QByteArray()), "words");
+        QTEST(WordLook::looksLikeWords(text, codec, QByteArray()), "words");
     }
 
     // Big5 text read as GB18030 keeps to few of its common codes.
@@ -195,8 +196,8 @@ private slots:
         const QByteArray big5 = in("Big5", traditional);
         const QByteArray gbk = in("GB18030", simplified);
         QTextCodec *gb = QTextCodec::codecForName("GB18030");
-        QVERIFY(!EncodingGuess::looksLikeWords(gb->toUnicode(big5), "GB18030", big5));
-        QVERIFY(EncodingGuess::looksLikeWords(gb->toUnicode(gbk), "GB18030", gbk));
+        QVERIFY(!WordLook::looksLikeWords(gb->toUnicode(big5), "GB18030", big5));
+        QVERIFY(WordLook::looksLikeWords(gb->toUnicode(gbk), "GB18030", gbk));
     }
 
     void localeFamily_data()
