@@ -114,10 +114,12 @@ DocumentFile::Read DocumentFile::read(const QString &path, const QByteArray &cod
     file.close();
 
     EncodingProbe::Choice choice{QTextCodec::codecForName(codec), QString::fromLatin1(codec).toUpper()};
+    result.probed = !choice.codec;
     if (!choice.codec)
         choice = EncodingProbe::choose(EncodingProbe::probe(path, bytes), bytes);
     result.decoded = TextFile::decode(bytes, choice.codec);
     result.encodingName = choice.name;
+    result.otherEncodings = choice.others;
     result.ok = true;
     format = result.decoded.format;
     remember(path, bytes, stamp);

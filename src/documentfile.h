@@ -38,6 +38,10 @@ public:
         QString error;        // why not, for the error box
         TextFile::Decoded decoded;
         QString encodingName; // as the status bar shows it
+        // Chosen by the probe, not asked for; and where that is a guess, the
+        // other encodings the file may be in.
+        bool probed = false;
+        QList<QByteArray> otherEncodings;
         // Only the bytes added at the end were read: `decoded` holds their
         // text, to be appended.
         bool appended = false;

@@ -1,7 +1,10 @@
 #include "encodingprobe.h"
 
+#include "encodingguess.h"
 #include "textfile.h"
+#include "wordlook.h"
 
+#include <QHash>
 #include <QProcess>
 #include <QTextCodec>
 #include <QtAlgorithms>
@@ -154,30 +157,101 @@ bool keepsToEucKr(const QByteArray &bytes)
 // would be written back otherwise.
 bool isEastAsian(const QByteArray &guess)
 {
-    static const QList<QByteArray> names = {"GB18030",     "BIG5",        "EUC-TW",      "HZ-GB-2312",
+    static const QList<QByteArray> names = {"GB18030",     "BIG5",        "BIG5-HKSCS",  "EUC-TW",      "HZ-GB-2312",
                                             "ISO-2022-CN", "EUC-JP",      "SHIFT_JIS",   "ISO-2022-JP",
                                             "EUC-KR",      "UHC",         "ISO-2022-KR"};
     return names.contains(guess);
 }
 
-// uchardet's answer where it is worth more than `probed` (the probe's
-// codec, or none): see choose().
-Choice secondOpinion(const QByteArray &bytes, QTextCodec *probed, bool escapesOnly)
+// uchardet's answer for ISO-2022 escapes in what `file` calls ASCII.
+Choice escapedOpinion(const QByteArray &bytes)
+{
+    const QByteArray guess = detectorGuess(bytes);
+    if (!guess.startsWith("ISO-2022-"))
+        return {};
+    const Choice guessed = forGuess(guess, bytes);
+    if (!guessed.codec)
+        return {};
+    const TextFile::Decoded decoded = TextFile::decode(bytes, guessed.codec);
+    return decoded.lost > 0 ? Choice{} : guessed;
+}
+
+// A short text given to uchardet several times over: its statistics of
+// characters want more of them than a short text has.
+QByteArray repeatedForDetector(const QByteArray &bytes)
+{
+    QByteArray repeated;
+    while (repeated.size() < 256)
+        repeated += bytes + '\n';
+    return repeated;
+}
+
+// Of a long file the candidates are tried on its first megabyte first,
+// and what its words look like is judged by that much.
+const int sampleBytes = 1 << 20;
+const int sampleCharacters = 256 * 1024;
+
+EncodingGuess::Reading readingIn(const QByteArray &name, const QByteArray &bytes)
+{
+    EncodingGuess::Reading reading;
+    const Choice choice = forGuess(name, bytes);
+    if (!choice.codec)
+        return reading;
+    // Cut after a line break, which ends every character.
+    const int cut = bytes.size() > 2 * sampleBytes ? bytes.lastIndexOf('\n', sampleBytes) : -1;
+    if (cut > 0) {
+        const TextFile::Decoded start = TextFile::decode(bytes.left(cut + 1), choice.codec);
+        if (start.lost > 0 || start.hasNul)
+            return reading;
+    }
+    const TextFile::Decoded decoded = TextFile::decode(bytes, choice.codec);
+    reading.clean = decoded.lost == 0 && !decoded.hasNul && (decoded.rewritten == 0 || isEastAsian(name));
+    reading.words = reading.clean
+                    && WordLook::looksLikeWords(decoded.text.left(sampleCharacters), name,
+                                                     bytes.left(sampleBytes));
+    reading.text = decoded.text;
+    return reading;
+}
+
+// What uchardet, the locale and the text's look make of 8-bit text that
+// `file` calls ISO-8859-1 (`probed`) or cannot name (no codec): see
+// EncodingGuess::decide.
+Choice secondOpinion(const QByteArray &bytes, QTextCodec *probed, const QLocale &locale)
 {
     // uchardet is for text; binary data has no encoding to find.
     if (bytes.contains('\0'))
         return {};
-    const QByteArray guess = detectorGuess(bytes);
-    if (guess.isEmpty() || (escapesOnly && !guess.startsWith("ISO-2022-")))
+    EncodingGuess::Evidence evidence;
+    evidence.detected = detectorGuess(bytes);
+    evidence.shortText = EncodingGuess::highBytes(bytes) < EncodingGuess::shortTextBytes;
+    if (evidence.shortText)
+        evidence.repeated = detectorGuess(repeatedForDetector(bytes));
+    evidence.family = EncodingGuess::localeFamily(locale);
+    QHash<QByteArray, QString> texts;
+    const EncodingGuess::Verdict verdict = EncodingGuess::decide(evidence, [&](const QByteArray &name) {
+        const EncodingGuess::Reading reading = readingIn(name, bytes);
+        texts.insert(name, reading.text);
+        return reading;
+    });
+    if (verdict.codec.isEmpty())
         return {};
-    const Choice guessed = forGuess(guess, bytes);
-    if (!guessed.codec || guessed.codec == probed)
+    Choice guessed = forGuess(verdict.codec, bytes);
+    if (!guessed.codec)
         return {};
-    const TextFile::Decoded decoded = TextFile::decode(bytes, guessed.codec);
-    if (decoded.lost > 0 || (decoded.rewritten > 0 && !isEastAsian(guess)))
-        return {};
-    if (probed && decoded.text == TextFile::decode(bytes, probed).text)
-        return {};
+    // Read the same as the probe's codec reads it, the file keeps the
+    // probe's name.
+    if (probed && guessed.codec != probed) {
+        const QByteArray probedName = probed->name().toUpper();
+        const QString probedText
+            = texts.contains(probedName) ? texts.value(probedName) : TextFile::decode(bytes, probed).text;
+        if (texts.value(verdict.codec) == probedText)
+            guessed = {probed, QString::fromLatin1(probedName)};
+    }
+    for (const QByteArray &other : verdict.others) {
+        const Choice alternative = forGuess(other, bytes);
+        if (alternative.codec && alternative.codec != guessed.codec)
+            guessed.others.append(alternative.codec->name());
+    }
     return guessed;
 }
 
@@ -192,7 +266,7 @@ Choice forGuess(const QByteArray &guess, const QByteArray &bytes)
     return {codec, codec ? QString::fromLatin1(guess) : QString()};
 }
 
-Choice choose(const QString &probed, const QByteArray &bytes)
+Choice choose(const QString &probed, const QByteArray &bytes, const QLocale &locale)
 {
     QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
     if (probed == QLatin1String("US-ASCII")) {
@@ -200,12 +274,22 @@ Choice choose(const QString &probed, const QByteArray &bytes)
         const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
         if (!ascii)
             return {utf8, QStringLiteral("UTF-8")};
-        const Choice escaped = secondOpinion(bytes, nullptr, true);
+        const Choice escaped = escapedOpinion(bytes);
         return escaped.codec ? escaped : Choice{utf8, probed};
     }
     QTextCodec *codec = QTextCodec::codecForName(probed.toLatin1());
+    if (!codec) {
+        // `file` calls UTF-16 and UTF-32 without a mark binary.
+        const QByteArray unicode = EncodingGuess::unmarkedUnicode(bytes);
+        if (!unicode.isEmpty())
+            return {QTextCodec::codecForName(unicode), QString::fromLatin1(unicode)};
+    }
     if (!codec || probed == QLatin1String("ISO-8859-1")) {
-        const Choice guessed = secondOpinion(bytes, codec, false);
+        // UTF-8 with a few bad bytes is still UTF-8: read so, it is shown
+        // as written, and read-only for what was lost.
+        if (EncodingGuess::mostlyUtf8(bytes))
+            return {utf8, QStringLiteral("UTF-8")};
+        const Choice guessed = secondOpinion(bytes, codec, locale);
         if (guessed.codec)
             return guessed;
     }

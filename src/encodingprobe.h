@@ -2,6 +2,8 @@
 #define ENCODINGPROBE_H
 
 #include <QByteArray>
+#include <QList>
+#include <QLocale>
 #include <QString>
 
 class QTextCodec;
@@ -35,8 +37,16 @@ QByteArray detectorGuess(const QByteArray &bytes);
 // bytes, and the name the status bar shows for it.
 struct Choice
 {
+    Choice() = default;
+    Choice(QTextCodec *codec, const QString &name, const QList<QByteArray> &others = {})
+        : codec(codec), name(name), others(others)
+    {
+    }
     QTextCodec *codec = nullptr;
     QString name;
+    // Where the choice is a guess: the other codecs (by Qt's names) that
+    // read the bytes as words of another text, most likely first.
+    QList<QByteArray> others;
 };
 
 // The codec for uchardet's name `guess`: UHC (Windows-949, which extends
@@ -45,14 +55,17 @@ struct Choice
 Choice forGuess(const QByteArray &guess, const QByteArray &bytes);
 
 // `file` cannot tell 8-bit encodings apart: where it says ISO-8859-1 or
-// names one Qt does not know (UNKNOWN-8BIT), uchardet's answer is taken
-// when Qt has its codec, the bytes read cleanly in it and it reads them
-// otherwise than Latin-1, and when a save would write the same bytes back.
-// An East Asian multi-byte encoding is taken even where a few of its codes
-// would be written otherwise; the read is then lossy (see
-// TextFile::Decoded::rewritten). A file `file` calls ASCII is read as UTF-8,
-// or in ISO-2022-JP, -KR or -CN when it holds their escape sequences.
-Choice choose(const QString &probed, const QByteArray &bytes);
+// names one Qt does not know (UNKNOWN-8BIT, binary), the bytes are looked at
+// here. UTF-16 and UTF-32 without a byte-order mark are told by their NUL
+// bytes; UTF-8 with a few invalid sequences is read as UTF-8 (the read is
+// then lossy). Other text goes to EncodingGuess::decide with uchardet's
+// answer and the family of `locale`; a reading that gives the same text as
+// the probe's codec keeps the probe's name. An East Asian multi-byte
+// encoding is taken even where a few of its codes would be written
+// otherwise; the read is then lossy (see TextFile::Decoded::rewritten). A
+// file `file` calls ASCII is read as UTF-8, or in ISO-2022-JP, -KR or -CN
+// when it holds their escape sequences.
+Choice choose(const QString &probed, const QByteArray &bytes, const QLocale &locale = QLocale());
 
 } // namespace EncodingProbe
 

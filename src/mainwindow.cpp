@@ -4,6 +4,8 @@
 #include "dialogfind.h"
 #include "editingkeys.h"
 #include "editorsettings.h"
+#include "encodingstatus.h"
+#include "mdichild.h"
 #include "processrunner.h"
 #include "recovery.h"
 #include "recentfiles.h"
@@ -68,6 +70,14 @@ MainWindow::MainWindow(QWidget *parent)
     ui->statusBar->addWidget(LS2);
     ui->statusBar->addWidget(LS3);
     ui->statusBar->addWidget(LS4);
+    encodingStatus = new EncodingStatus(LS3, this);
+    connect(encodingStatus, &EncodingStatus::chosen, this, [this](const QByteArray &codec) {
+        if (MdiChild *child = activeDocument()) {
+            child->reopenWith(codec);
+            if (activeDocument() == child)
+                showWithLineEndingNotice(child, child->path);
+        }
+    });
     setupLanguageMenu();
 
     dialogFind = new DialogFind(this);

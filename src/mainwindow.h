@@ -14,6 +14,7 @@
 #include "textfile.h"
 
 class DialogFind;
+class EncodingStatus;
 class FindMarks;
 class QPrinter;
 class MdiChild;
@@ -188,6 +189,9 @@ private:
     QLabel *LS1;
     QLabel *LS2;
     QLabel *LS3;
+    // LS3's guesses: its tool tip and the menu a click on it opens.
+    EncodingStatus *encodingStatus;
+    void showEncoding(MdiChild *child);
     // The active document's indentation.
     QLabel *LS4;
     // The last name an open or save dialog returned.

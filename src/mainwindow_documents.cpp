@@ -5,6 +5,7 @@
 #include "ui_mainwindow.h"
 
 #include "commandtemplate.h"
+#include "encodingstatus.h"
 #include "findmarks.h"
 #include "mdichild.h"
 #include "questions.h"
@@ -83,7 +84,7 @@ MdiChild *MainWindow::createDocument()
     // and save may change it.
     connect(child, &MdiChild::fileFormatChanged, this, [this, child] {
         if (activeDocument() == child)
-            LS3->setText(child->encodingLabel());
+            showEncoding(child);
     });
     connect(child, &MdiChild::missingOnDiskChanged, window, [this, window] { showFileState(window); });
     connect(child, &MdiChild::languageChanged, this, [this, child] {
@@ -560,7 +561,7 @@ void MainWindow::subWindowActivate(QMdiSubWindow *window)
     if (!window) {
         LS1->clear();
         LS2->clear();
-        LS3->clear();
+        encodingStatus->clear();
         showLanguage();
         LS4->clear();
         updateCommand();
@@ -572,13 +573,18 @@ void MainWindow::subWindowActivate(QMdiSubWindow *window)
         return;
     path = child->path;
     showWithLineEndingNotice(child, path);
-    LS3->setText(child->encodingLabel());
+    showEncoding(child);
     showLanguage();
     showIndentation(child);
     showFileState(window);
     updateCommand();
     // The line, column and character count are the new document's.
     cursorPositionChange();
+}
+
+void MainWindow::showEncoding(MdiChild *child)
+{
+    encodingStatus->show(child->encodingLabel(), child->encodingGuesses());
 }
 
 // A document whose file was deleted or renamed on disk says so in its tab's

@@ -64,10 +64,13 @@ public:
     // The encoding the document is read and saved in, with "BOM" when the
     // file has a byte-order mark, and its line ending: "UTF-8 BOM · CRLF".
     QString encodingLabel() const;
+    // Where the encoding the file was read in is a guess, the other
+    // encodings it may be in (see EncodingProbe::Choice::others).
+    QList<QByteArray> encodingGuesses() const { return otherEncodings; }
     // What the next saves write: encoding, byte-order mark, line ending.
     TextFile::Format saveFormat() const;
     // 保存编码: later saves write this encoding, with a byte-order mark when
-    // `byteOrderMark` (UTF-8 and UTF-16 only). An encoding that cannot write
+    // `byteOrderMark` (UTF-8, UTF-16 and UTF-32 only). An encoding that cannot write
     // every character of the text is only taken after asking; returns
     // whether it was taken. The document counts as changed.
     bool setSaveEncoding(const QByteArray &codec, bool byteOrderMark);
@@ -277,6 +280,7 @@ private:
     DocumentFile *file;
     bool readOnlyForLoss = false;
     bool fileUnwritable = false;
+    QList<QByteArray> otherEncodings;
     bool mixedLineEndings = false;
     // Cleared when the user declined to read a changed file again.
     bool followDiskChanges = true;

@@ -81,6 +81,9 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colorWhileLoading)
     }
     followDiskChanges = true;
     scodec = read.encodingName;
+    // A file read again in its encoding after a change on disk stays a guess.
+    if (read.probed)
+        otherEncodings = read.otherEncodings;
     // Attached before the text goes in, the highlighter colours each line as
     // it is inserted, in that one pass; attached after, every line is laid
     // out and coloured again (0.8 times the time at 20 MB). The full pass it
@@ -183,6 +186,8 @@ QString MdiChild::encodingLabel() const
     QString label = !scodec.isEmpty() && QTextCodec::codecForName(scodec.toLatin1()) == saved
                         ? scodec
                         : QString::fromLatin1(saved ? saved->name() : format.codec).toUpper();
+    if (!otherEncodings.isEmpty())
+        label += QLatin1Char('?');
     if (format.byteOrderMark)
         label += QStringLiteral(" BOM");
     switch (format.lineEnding) {
@@ -205,7 +210,7 @@ bool MdiChild::setSaveEncoding(const QByteArray &codec, bool byteOrderMark)
 {
     TextFile::Format format = file->format;
     format.codec = codec;
-    format.byteOrderMark = byteOrderMark && (codec == "UTF-8" || codec == "UTF-16LE" || codec == "UTF-16BE");
+    format.byteOrderMark = byteOrderMark && (codec == "UTF-8" || codec.startsWith("UTF-16") || codec.startsWith("UTF-32"));
     if (format.codec == file->format.codec && format.byteOrderMark == file->format.byteOrderMark)
         return true;
     finishLoading();
@@ -217,6 +222,7 @@ bool MdiChild::setSaveEncoding(const QByteArray &codec, bool byteOrderMark)
     lossAcceptedRevision = lossless ? -1 : document()->revision();
     file->format = format;
     scodec = QString::fromLatin1(codec).toUpper();
+    otherEncodings.clear();
     markModified();
     emit fileFormatChanged();
     return true;
@@ -354,6 +360,7 @@ void MdiChild::reopenWith(const QByteArray &codec)
     // to be shown; the place its cursor is to go to stays.
     const int line = textCursor().blockNumber();
     const GoToLine::Position pending = pendingPlace();
+    otherEncodings.clear();
     if (!readFile(codec, isLoadWaiting()))
         return;
     if (pending.isValid())

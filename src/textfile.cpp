@@ -21,12 +21,19 @@ struct Mark
     QByteArray codec;
 };
 
-// UTF-16 marks are only taken as such for a UTF-16 codec: FF FE is also
-// "ÿþ" in Latin-1.
+// UTF-16 and UTF-32 marks are only taken as such for a codec of theirs:
+// FF FE is also "ÿþ" in Latin-1.
 Mark markOf(const QByteArray &bytes, const QByteArray &codec)
 {
     if (bytes.startsWith("\xEF\xBB\xBF") && codec == "UTF-8")
         return {QByteArray("\xEF\xBB\xBF"), codec};
+    // FF FE 00 00 is a UTF-32 mark, and a UTF-16 one followed by a NUL.
+    if (codec.startsWith("UTF-32")) {
+        if (bytes.startsWith(QByteArray("\xFF\xFE\0\0", 4)))
+            return {QByteArray("\xFF\xFE\0\0", 4), "UTF-32LE"};
+        if (bytes.startsWith(QByteArray("\0\0\xFE\xFF", 4)))
+            return {QByteArray("\0\0\xFE\xFF", 4), "UTF-32BE"};
+    }
     if (codec.startsWith("UTF-16")) {
         if (bytes.startsWith("\xFF\xFE"))
             return {QByteArray("\xFF\xFE"), "UTF-16LE"};
@@ -46,6 +53,10 @@ QByteArray markFor(const Format &format)
         return QByteArray("\xFF\xFE");
     if (format.codec == "UTF-16BE")
         return QByteArray("\xFE\xFF");
+    if (format.codec == "UTF-32LE")
+        return QByteArray("\xFF\xFE\0\0", 4);
+    if (format.codec == "UTF-32BE")
+        return QByteArray("\0\0\xFE\xFF", 4);
     return QByteArray();
 }
 
@@ -54,6 +65,13 @@ int genuineReplacements(const QByteArray &bytes, const QByteArray &codec)
 {
     if (codec == "UTF-8")
         return bytes.count("\xEF\xBF\xBD");
+    if (codec == "UTF-32LE" || codec == "UTF-32BE") {
+        const QByteArray unit = codec == "UTF-32LE" ? QByteArray("\xFD\xFF\0\0", 4) : QByteArray("\0\0\xFF\xFD", 4);
+        int units = 0;
+        for (int i = 0; i + 3 < bytes.size(); i += 4)
+            units += std::memcmp(bytes.constData() + i, unit.constData(), 4) == 0;
+        return units;
+    }
     int count = 0;
     const char *pair = codec == "UTF-16LE" ? "\xFD\xFF" : codec == "UTF-16BE" ? "\xFF\xFD" : nullptr;
     if (!pair)
@@ -367,7 +385,7 @@ QString fromRawText(QString raw)
 QList<EncodingGroup> offeredEncodings()
 {
     return {
-        {QStringLiteral("Unicode"), {"UTF-8", "UTF-16LE", "UTF-16BE"}},
+        {QStringLiteral("Unicode"), {"UTF-8", "UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE"}},
         {QStringLiteral("中文"), {"GB18030", "BIG5", "Big5-HKSCS"}},
         {QStringLiteral("日文"), {"Shift_JIS", "EUC-JP", "ISO-2022-JP"}},
         {QStringLiteral("韩文"), {"EUC-KR", "ISO-2022-KR"}},

@@ -872,7 +872,9 @@ private slots:
         };
         python("big5", "BIG5");
         python("big5hkscs", "BIG5-HKSCS", "unread: uchardet cannot tell it, `file` says unknown-8bit");
-        python("cp949", "CP949", "unread: uchardet cannot tell it, `file` says unknown-8bit");
+        // uchardet cannot tell it, `file` says unknown-8bit: the East Asian
+        // encodings tried after them read it.
+        python("cp949", "CP949");
         python("euc_jisx0213", "EUC-JISX0213", "unread: Qt has no EUC-JIS-2004 codec and its EUC-JP cannot read the JIS X 0213 codes");
         python("euc_jp", "EUC-JP");
         python("euc_kr", "EUC-KR",
