@@ -135,7 +135,7 @@ QString notSavedLine(const QString &fileName);
 // The line for a file of a kind that has nothing to run.
 QString nothingToRunLine(const QString &fileName);
 // The first line of a pane that had to leave output out.
-QString cutLine(qint64 characters, int limitMB);
+QString cutLine(qint64 characters, int limitMB, int limitLines);
 // The line where output was left out to catch up with a fast program.
 QString gapLine(qint64 characters);
 

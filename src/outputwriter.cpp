@@ -7,6 +7,7 @@
 #include <QTextCodec>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cstring>
 
 using OutputPane::Channel;
@@ -20,6 +21,9 @@ const int maximumChunk = 4 * 1024 * 1024;
 const int intervalMs = 50;
 const int floodIntervalMs = 250;
 const int budgetMs = 20;
+// A line costs the pane (its own block, laid out on its own) about as much
+// as this many bytes of text.
+const int lineWork = 64;
 
 // Where `bytes` may be cut at or before `at`: after a line break near it,
 // else not inside a UTF-8 character.
@@ -32,6 +36,34 @@ int cutPoint(const QByteArray &bytes, int at, bool forward)
     while (at > 0 && at < bytes.size() && (uchar(bytes.at(at)) & 0xC0) == 0x80)
         --at;
     return at;
+}
+
+// How many of the first bytes of `bytes` are at most `budget` of work, and
+// in `lines` how many line breaks they hold: whole lines where a line ends
+// in the budget, else not inside a UTF-8 character.
+int cutByWork(const QByteArray &bytes, qint64 budget, int *lines)
+{
+    const char *data = bytes.constData();
+    const int size = bytes.size();
+    int end = 0;
+    int count = 0;
+    while (end < size) {
+        const void *nl = std::memchr(data + end, '\n', size_t(size - end));
+        const int next = nl ? int(static_cast<const char *>(nl) - data) + 1 : size;
+        const int breaks = nl ? count + 1 : count;
+        if (next + qint64(breaks) * lineWork > budget)
+            break;
+        end = next;
+        count = breaks;
+    }
+    if (end == 0) {
+        end = int(qBound<qint64>(1, budget, size));
+        while (end > 1 && end < size && (uchar(data[end]) & 0xC0) == 0x80)
+            --end;
+        count = int(std::count(data, data + end, '\n'));
+    }
+    *lines = count;
+    return end;
 }
 
 QColor colourFor(Channel channel)
@@ -115,6 +147,7 @@ void OutputWriter::clear()
     timer.stop();
     pending.clear();
     pendingBytes = 0;
+    pendingLines = 0;
     interval = intervalMs;
     resetDecoders();
     cutCharacters = 0;
@@ -139,21 +172,23 @@ void OutputWriter::add(Channel channel, const QByteArray &bytes)
     else
         pending.append({channel, bytes});
     pendingBytes += bytes.size();
+    pendingLines += bytes.count('\n');
     lineStart = bytes.endsWith('\n');
     // What would be cut from the pane anyway need not wait for it; dropped
     // in steps, so that the waiting bytes are not moved for every piece.
     if (pendingBytes > limit() + limit() / 4)
         cutCharacters += dropOldest(pendingBytes - limit());
+    if (pendingLines > limitLines() + limitLines() / 4)
+        cutCharacters += dropOldestLines(pendingLines - limitLines());
     schedule();
 }
 
 void OutputWriter::addLine(const QString &text, Channel channel)
 {
-    if (pending.isEmpty()) {
-        QTextCursor end(pane->document());
-        end.movePosition(QTextCursor::End);
-        lineStart = end.atBlockStart();
-    }
+    // (Read from the last line itself: a cursor moved to the end would lay
+    // out every line.)
+    if (pending.isEmpty())
+        lineStart = pane->document()->lastBlock().length() <= 1;
     add(channel, (lineStart ? QString() : QStringLiteral("\n")) + text + QLatin1Char('\n'));
 }
 
@@ -167,7 +202,9 @@ void OutputWriter::schedule()
 {
     if (timer.isActive())
         return;
-    timer.start(int(qMax<qint64>(0, interval - sinceInsert.elapsed())));
+    // With no program writing, nothing else waits for the event loop but
+    // the user: what is left goes in turn after turn.
+    timer.start(streaming ? int(qMax<qint64>(0, interval - sinceInsert.elapsed())) : 0);
 }
 
 OutputPane::Formatter &OutputWriter::formatterFor(Channel channel)
@@ -198,6 +235,7 @@ qint64 OutputWriter::dropOldest(qint64 bytes)
         bytes -= count;
         dropped += count;
         pendingBytes -= count;
+        pendingLines -= std::count(piece.bytes.constData(), piece.bytes.constData() + count, '\n');
         if (count == piece.bytes.size()) {
             pending.removeFirst();
         } else {
@@ -209,6 +247,35 @@ qint64 OutputWriter::dropOldest(qint64 bytes)
     resetDecoders();
     cutChanged = true;
     return dropped;
+}
+
+// Drops the oldest `lines` waiting lines; returns how many bytes it
+// dropped.
+qint64 OutputWriter::dropOldestLines(qint64 lines)
+{
+    qint64 bytes = 0;
+    for (const Piece &piece : qAsConst(pending)) {
+        const char *data = piece.bytes.constData();
+        const char *end = data + piece.bytes.size();
+        for (const char *at = data; lines > 0 && at < end; --lines) {
+            const void *nl = std::memchr(at, '\n', size_t(end - at));
+            if (!nl) {
+                at = end;
+                break;
+            }
+            at = static_cast<const char *>(nl) + 1;
+            if (lines == 1)
+                return dropOldest(bytes + (at - data));
+        }
+        bytes += piece.bytes.size();
+    }
+    return dropOldest(bytes);
+}
+
+// What waits, as the work of putting it in.
+qint64 OutputWriter::pendingWork() const
+{
+    return pendingBytes + pendingLines * lineWork;
 }
 
 void OutputWriter::insertSome()
@@ -227,13 +294,15 @@ void OutputWriter::insertSome()
     }
     QElapsedTimer took;
     took.start();
+    // In an edit block before it moves: a cursor moved outside one lays out
+    // every line up to where it goes.
     QTextCursor cursor(pane->document());
-    cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
     // Far behind a program that still writes: only the latest part goes in
     // now, after a line that says how much is left out here.
-    if (streaming && pendingBytes > 4 * qint64(chunk)) {
-        const qint64 gap = dropOldest(pendingBytes - chunk);
+    if (streaming && pendingWork() > 4 * qint64(chunk)) {
+        const qint64 gap = dropOldest(pendingBytes - pendingBytes * chunk / pendingWork());
         cutCharacters += gap;
         QTextCharFormat format;
         format.setForeground(colourFor(Channel::Note));
@@ -244,23 +313,23 @@ void OutputWriter::insertSome()
     } else {
         interval = intervalMs;
     }
-    int budget = chunk;
+    qint64 budget = chunk;
     while (!pending.isEmpty() && budget > 0) {
         Piece &piece = pending.first();
         const Channel channel = piece.channel;
         QByteArray part;
-        if (piece.bytes.size() <= budget) {
+        int lines = 0;
+        const int count = cutByWork(piece.bytes, budget, &lines);
+        if (count == piece.bytes.size()) {
             part = piece.bytes;
             pending.removeFirst();
         } else {
-            int count = cutPoint(piece.bytes, budget, false);
-            if (count <= 0)
-                count = budget;
             part = piece.bytes.left(count);
             piece.bytes.remove(0, count);
         }
         pendingBytes -= part.size();
-        budget -= part.size();
+        pendingLines -= lines;
+        budget -= part.size() + qint64(lines) * lineWork;
         insertRuns(cursor, formatterFor(channel).format(decoderFor(channel)->toUnicode(part)));
     }
     cursor.endEditBlock();
@@ -303,19 +372,27 @@ void OutputWriter::insertRuns(QTextCursor &cursor, const QVector<OutputPane::Run
 }
 
 // Whole lines are removed from the start (after the line about the cut)
-// once the pane holds an eighth more than it keeps; the line about the cut
-// changes in the same step.
+// once the pane holds an eighth more characters or lines than it keeps; the
+// line about the cut changes in the same step.
 bool OutputWriter::trimPane()
 {
     QTextDocument *document = pane->document();
     const qint64 count = document->characterCount();
-    if (count <= limit() + limit() / 8)
+    const int lines = document->blockCount();
+    if (count <= limit() + limit() / 8 && lines <= limitLines() + limitLines() / 8)
         return false;
     const int start = hasCutLine ? document->firstBlock().next().position() : 0;
-    const int cutTo = int(count - limit());
-    int end = document->findBlock(cutTo).position();
+    int end = start;
+    if (count > limit()) {
+        const int cutTo = int(count - limit());
+        end = document->findBlock(cutTo).position();
+        if (end <= start)
+            end = cutTo;
+    }
+    if (lines > limitLines())
+        end = qMax(end, document->findBlockByNumber(lines - limitLines()).position());
     if (end <= start)
-        end = cutTo;
+        return false;
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.setPosition(start);
@@ -331,14 +408,15 @@ void OutputWriter::showCut()
 {
     cutChanged = false;
     QTextCursor cursor(pane->document());
-    cursor.movePosition(QTextCursor::Start);
+    cursor.beginEditBlock();
     if (hasCutLine)
         cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     QTextCharFormat format;
     format.setForeground(colourFor(Channel::Note));
-    cursor.insertText(OutputPane::cutLine(cutCharacters, limitMegabytes), format);
+    cursor.insertText(OutputPane::cutLine(cutCharacters, limitMegabytes, limitLines()), format);
     if (!hasCutLine) {
         cursor.insertBlock();
         hasCutLine = true;
     }
+    cursor.endEditBlock();
 }

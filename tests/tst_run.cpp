@@ -638,6 +638,35 @@ private slots:
         QVERIFY(waitForRun(w));
     }
 
+    // A flood of short lines (as `yes` writes) ends with the end line, the
+    // pane keeping a bounded number of lines under the line about the rest.
+    void floodOfShortLines()
+    {
+        const QString sh = makeFile("flood/yes.sh", "#!/bin/sh\nyes | head -c 3000000\necho last\n");
+        QFile::setPermissions(sh, QFile::permissions(sh) | QFile::ExeOwner);
+        MainWindow w;
+        TestSupport::dropFile(w, sh);
+        QVERIFY(runAndWait(w));
+        QVERIFY2(lastLine(w).contains(QRegularExpression(exitedWell)), qPrintable(paneText(w).right(200)));
+        const QString text = paneText(w);
+        QVERIFY2(text.startsWith(QStringLiteral("…… 共略去约 ")), qPrintable(text.left(100)));
+        QVERIFY(text.section('\n', 0, 0).contains(QStringLiteral("64000 行")));
+        QVERIFY(text.endsWith(QStringLiteral("y\ny\nlast\n") + lastLine(w) + QStringLiteral("\n")));
+        const int lines = w.ui->textBrowser->document()->blockCount();
+        QVERIFY2(lines >= 64000 && lines <= 64000 * 9 / 8 + 4, qPrintable(QString::number(lines)));
+        // Every kept line is whole; the command (where not cut yet) and lines
+        // where output was left out to catch up with the program may come
+        // between them.
+        QStringList kept = text.split('\n');
+        QCOMPARE(kept.takeLast(), QString());
+        kept.removeLast();
+        QCOMPARE(kept.takeLast(), QStringLiteral("last"));
+        for (const QString &line : qAsConst(kept))
+            QVERIFY2(line == QLatin1String("y") || line.startsWith(QStringLiteral("…… ")) || line == QLatin1String("./yes.sh"),
+                     qPrintable(line));
+        QVERIFY(text.count(QStringLiteral("y\n")) > 64000 * 7 / 8);
+    }
+
     void programThatCannotStart()
     {
         MainWindow w;

@@ -333,6 +333,46 @@ private slots:
         QVERIFY(!pane.document()->isUndoAvailable());
     }
 
+    // Short lines are bounded by their count as well as their bytes, in what
+    // waits and in what the pane keeps; the end line always comes.
+    void writerKeepsTheLastLines_data()
+    {
+        QTest::addColumn<int>("pieceLines");
+        QTest::addColumn<bool>("flushEveryPiece");
+        QTest::newRow("many waiting") << 4096 << false;
+        QTest::newRow("trimmed from the pane") << 4096 << true;
+        QTest::newRow("one big piece") << 200000 << false;
+    }
+    void writerKeepsTheLastLines()
+    {
+        QFETCH(int, pieceLines);
+        QFETCH(bool, flushEveryPiece);
+        QTextBrowser pane;
+        OutputWriter writer(&pane);
+        writer.setLimitMB(1);
+        QCOMPARE(writer.limitLines(), 16000);
+        writer.addLine(QStringLiteral("cmd"));
+        QByteArray piece;
+        for (int i = 0; i < pieceLines; ++i)
+            piece += "y\n";
+        for (int lines = 0; lines < 200000; lines += pieceLines) {
+            writer.add(Channel::Output, piece);
+            if (flushEveryPiece)
+                writer.flush();
+        }
+        writer.add(Channel::Output, QByteArray("last\n"));
+        writer.addLine(QStringLiteral("end"));
+        writer.flush();
+        QVERIFY(!writer.hasPending());
+        const QString text = pane.toPlainText();
+        QVERIFY2(text.startsWith(QStringLiteral("…… 共略去约 0.")), qPrintable(text.left(80)));
+        QVERIFY(text.section('\n', 0, 0).endsWith(QStringLiteral("只保留最后 1 MB 或 16000 行，可在“运行命令”中设置）")));
+        QVERIFY(text.endsWith(QStringLiteral("y\nlast\nend\n")));
+        const int blocks = pane.document()->blockCount();
+        QVERIFY2(blocks >= 16000 && blocks <= 16000 * 9 / 8 + 4, qPrintable(QString::number(blocks)));
+        QCOMPARE(text.count(QStringLiteral("y\n")), blocks - 4);
+    }
+
     // Far behind a program that still writes, the pane shows its latest
     // output with a line where some was left out, and counts it in all.
     void writerCatchesUpWithAFastProgram()
