@@ -364,12 +364,12 @@ private slots:
         writer.addLine(QStringLiteral("end"));
         writer.flush();
         QVERIFY(!writer.hasPending());
+        const int blocks = pane.document()->blockCount();
+        QVERIFY2(blocks >= 16000 && blocks <= 16000 * 9 / 8 + 4, qPrintable(QString::number(blocks)));
         const QString text = pane.toPlainText();
         QVERIFY2(text.startsWith(QStringLiteral("…… 共略去约 0.")), qPrintable(text.left(80)));
         QVERIFY(text.section('\n', 0, 0).endsWith(QStringLiteral("只保留最后 1 MB 或 16000 行，可在“运行命令”中设置）")));
         QVERIFY(text.endsWith(QStringLiteral("y\nlast\nend\n")));
-        const int blocks = pane.document()->blockCount();
-        QVERIFY2(blocks >= 16000 && blocks <= 16000 * 9 / 8 + 4, qPrintable(QString::number(blocks)));
         QCOMPARE(text.count(QStringLiteral("y\n")), blocks - 4);
     }
 
