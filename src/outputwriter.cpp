@@ -21,9 +21,20 @@ const int maximumChunk = 4 * 1024 * 1024;
 const int intervalMs = 50;
 const int floodIntervalMs = 250;
 const int budgetMs = 20;
-// A line costs the pane (its own block, laid out on its own) about as much
-// as this many bytes of text.
+// A line costs the pane about as much as this many bytes of text.
 const int lineWork = 64;
+// Lines shorter than this share a paragraph of the pane, parted by line
+// separators, until it is this long: a paragraph of its own costs the pane
+// many times a short line's text (its own layout, shaped on its own), and
+// a flood of short lines would cost far more than its bytes.
+const int paragraphWidth = 64;
+
+// Whether the text at the end of `document` starts a line.
+bool endsLine(const QTextDocument *document)
+{
+    const QTextBlock last = document->lastBlock();
+    return last.length() <= 1 || document->characterAt(last.position() + last.length() - 2) == QChar::LineSeparator;
+}
 
 // Where `bytes` may be cut at or before `at`: after a line break near it,
 // else not inside a UTF-8 character.
@@ -153,6 +164,7 @@ void OutputWriter::clear()
     cutCharacters = 0;
     cutChanged = false;
     hasCutLine = false;
+    lineSeparators = 0;
     lineStart = true;
     following = true;
     output = OutputPane::Formatter(Channel::Output);
@@ -188,7 +200,7 @@ void OutputWriter::addLine(const QString &text, Channel channel)
     // (Read from the last line itself: a cursor moved to the end would lay
     // out every line.)
     if (pending.isEmpty())
-        lineStart = pane->document()->lastBlock().length() <= 1;
+        lineStart = endsLine(pane->document());
     add(channel, (lineStart ? QString() : QStringLiteral("\n")) + text + QLatin1Char('\n'));
 }
 
@@ -306,13 +318,14 @@ void OutputWriter::insertSome()
         cutCharacters += gap;
         QTextCharFormat format;
         format.setForeground(colourFor(Channel::Note));
-        if (!cursor.atBlockStart())
+        if (!endsLine(pane->document()))
             cursor.insertText(QStringLiteral("\n"), format);
         cursor.insertText(OutputPane::gapLine(gap) + QLatin1Char('\n'), format);
         interval = floodIntervalMs;
     } else {
         interval = intervalMs;
     }
+    paragraphLength = cursor.block().length() - 1;
     qint64 budget = chunk;
     while (!pending.isEmpty() && budget > 0) {
         Piece &piece = pending.first();
@@ -367,8 +380,28 @@ void OutputWriter::insertRuns(QTextCursor &cursor, const QVector<OutputPane::Run
             if (run.foreground < 0)
                 format.setForeground(pane->palette().link());
         }
-        cursor.insertText(run.text, format);
+        cursor.insertText(shareParagraphs(run.text), format);
     }
+}
+
+// Turns the line breaks of `text` that end a line of a paragraph still
+// shorter than paragraphWidth into line separators.
+QString OutputWriter::shareParagraphs(QString text)
+{
+    int from = 0;
+    for (int nl = text.indexOf(QLatin1Char('\n')); nl >= 0; nl = text.indexOf(QLatin1Char('\n'), from)) {
+        paragraphLength += nl - from;
+        if (paragraphLength < paragraphWidth) {
+            text[nl] = QChar::LineSeparator;
+            ++paragraphLength;
+            ++lineSeparators;
+        } else {
+            paragraphLength = 0;
+        }
+        from = nl + 1;
+    }
+    paragraphLength += text.size() - from;
+    return text;
 }
 
 // Whole lines are removed from the start (after the line about the cut)
@@ -378,7 +411,7 @@ bool OutputWriter::trimPane()
 {
     QTextDocument *document = pane->document();
     const qint64 count = document->characterCount();
-    const int lines = document->blockCount();
+    const qint64 lines = document->blockCount() + lineSeparators;
     if (count <= limit() + limit() / 8 && lines <= limitLines() + limitLines() / 8)
         return false;
     const int start = hasCutLine ? document->firstBlock().next().position() : 0;
@@ -389,14 +422,24 @@ bool OutputWriter::trimPane()
         if (end <= start)
             end = cutTo;
     }
-    if (lines > limitLines())
-        end = qMax(end, document->findBlockByNumber(lines - limitLines()).position());
+    // Whole paragraphs, up to the one that ends the lines too many.
+    if (lines > limitLines()) {
+        qint64 over = lines - limitLines();
+        QTextBlock block = document->findBlock(start);
+        while (over > 0 && block.isValid() && block != document->lastBlock()) {
+            over -= 1 + block.text().count(QChar::LineSeparator);
+            block = block.next();
+        }
+        end = qMax(end, block.position());
+    }
     if (end <= start)
         return false;
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
+    if (lineSeparators > 0)
+        lineSeparators -= cursor.selectedText().count(QChar::LineSeparator);
     cursor.removeSelectedText();
     cutCharacters += end - start;
     showCut();

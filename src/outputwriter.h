@@ -23,7 +23,8 @@ class QTextDecoder;
 // every 250 ms, with a line where output was left out. The pane keeps the
 // last `limit` megabytes, and at most 16,000 lines a megabyte: older output
 // is dropped, and its first line says how much was left out in all. A line
-// costs the pane more than its bytes do, so both bound the work of a turn.
+// costs the pane more than its bytes do, so both bound the work of a turn,
+// and short lines share a paragraph of the pane.
 // The view follows new output unless the user has scrolled up.
 class OutputWriter : public QObject
 {
@@ -68,6 +69,7 @@ private:
     qint64 dropOldestLines(qint64 lines);
     qint64 pendingWork() const;
     void insertRuns(QTextCursor &cursor, const QVector<OutputPane::Run> &runs);
+    QString shareParagraphs(QString text);
     bool trimPane();
     void showCut();
     OutputPane::Formatter &formatterFor(OutputPane::Channel channel);
@@ -90,6 +92,10 @@ private:
     qint64 cutCharacters = 0;
     bool cutChanged = false;
     bool hasCutLine = false;
+    // Short lines share a paragraph: the length of the last one, and how
+    // many line separators part lines inside paragraphs.
+    int paragraphLength = 0;
+    qint64 lineSeparators = 0;
     // Whether the text added last ended its line.
     bool lineStart = true;
     // Whether the view is at the end, following new output.

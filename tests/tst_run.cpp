@@ -654,7 +654,7 @@ private slots:
         QVERIFY2(lastLine(w).contains(QRegularExpression(exitedWell)), qPrintable(paneText(w).right(200)));
         // (How many it keeps depends on how far behind the program the pane
         // fell; never more than the limit.)
-        const int lines = w.ui->textBrowser->document()->blockCount();
+        const int lines = paneText(w).count(QLatin1Char('\n'));
         QVERIFY2(lines <= 64000 * 9 / 8 + 4, qPrintable(QString::number(lines)));
         const QString text = paneText(w);
         QVERIFY2(text.startsWith(QStringLiteral("…… 共略去约 ")), qPrintable(text.left(100)));

@@ -327,8 +327,10 @@ private slots:
         QVERIFY(pane.document()->characterCount() >= 1024 * 1024);
         // Whole lines after the cut.
         QCOMPARE(pane.document()->findBlockByNumber(1).text(), line.trimmed());
-        const QTextBlock last = pane.document()->lastBlock().previous().previous();
-        QCOMPARE(last.text(), QStringLiteral("last"));
+        // Short lines share a paragraph: "last" and "end" the last one.
+        const QTextBlock last = pane.document()->lastBlock();
+        QCOMPARE(last.text(), QStringLiteral("last") + QChar(QChar::LineSeparator) + QStringLiteral("end")
+                                  + QChar(QChar::LineSeparator));
         QCOMPARE(last.begin().fragment().charFormat().foreground().color(), QColor(0x00, 0xcd, 0x00));
         QVERIFY(!pane.document()->isUndoAvailable());
     }
@@ -364,13 +366,16 @@ private slots:
         writer.addLine(QStringLiteral("end"));
         writer.flush();
         QVERIFY(!writer.hasPending());
-        const int blocks = pane.document()->blockCount();
-        QVERIFY2(blocks >= 16000 && blocks <= 16000 * 9 / 8 + 4, qPrintable(QString::number(blocks)));
         const QString text = pane.toPlainText();
+        const int lines = text.count(QLatin1Char('\n'));
+        // (Cut in whole paragraphs: up to one paragraph's lines fewer.)
+        QVERIFY2(lines >= 16000 - 64 && lines <= 16000 * 9 / 8 + 4, qPrintable(QString::number(lines)));
+        // Short lines share paragraphs.
+        QVERIFY(pane.document()->blockCount() < lines / 16);
         QVERIFY2(text.startsWith(QStringLiteral("…… 共略去约 0.")), qPrintable(text.left(80)));
         QVERIFY(text.section('\n', 0, 0).endsWith(QStringLiteral("只保留最后 1 MB 或 16000 行，可在“运行命令”中设置）")));
         QVERIFY(text.endsWith(QStringLiteral("y\nlast\nend\n")));
-        QCOMPARE(text.count(QStringLiteral("y\n")), blocks - 4);
+        QCOMPARE(text.count(QStringLiteral("y\n")), lines - 3);
     }
 
     // Far behind a program that still writes, the pane shows its latest
@@ -390,7 +395,8 @@ private slots:
         QVERIFY(text.endsWith(QStringLiteral("line 019999\n")));
         QVERIFY(!text.contains(QStringLiteral("line 000000")));
         // Whole lines after the gap.
-        QVERIFY(pane.document()->findBlockByNumber(1).text().contains(QRegularExpression("^line \\d{6}$")));
+        QVERIFY(pane.document()->findBlockByNumber(1).text().section(QChar::LineSeparator, 0, 0).contains(
+            QRegularExpression("^line \\d{6}$")));
         writer.setStreaming(false);
         QVERIFY(writer.hasPending());
         writer.flush();
