@@ -1,5 +1,7 @@
 // The text side of a run: the Markdown preview, the output pane's HTML and
 // the location links it holds.
+#include <QClipboard>
+#include <QGuiApplication>
 #include "markdownpreview.h"
 #include "outputpane.h"
 #include "outputwriter.h"
@@ -376,6 +378,10 @@ private slots:
         QVERIFY(text.section('\n', 0, 0).endsWith(QStringLiteral("只保留最后 1 MB 或 16000 行，可在“运行命令”中设置）")));
         QVERIFY(text.endsWith(QStringLiteral("y\nlast\nend\n")));
         QCOMPARE(text.count(QStringLiteral("y\n")), lines - 3);
+        // What is copied has its line breaks.
+        pane.selectAll();
+        pane.copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
     }
 
     // Far behind a program that still writes, the pane shows its latest
