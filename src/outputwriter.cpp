@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 using OutputPane::Channel;
 
@@ -49,6 +52,22 @@ int cutPoint(const QByteArray &bytes, int at, bool forward)
     return at;
 }
 
+// How many line breaks `size` bytes at `data` hold: every piece of output
+// is counted as it comes, 16 bytes at a time where the processor can.
+qint64 countLineBreaks(const char *data, qint64 size)
+{
+    qint64 count = 0;
+    qint64 i = 0;
+#ifdef __SSE2__
+    const __m128i nl = _mm_set1_epi8('\n');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        count += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, nl))));
+    }
+#endif
+    return count + std::count(data + i, data + size, '\n');
+}
+
 // How many of the first bytes of `bytes` are at most `budget` of work, and
 // in `lines` how many line breaks they hold: whole lines where a line ends
 // in the budget, else not inside a UTF-8 character.
@@ -71,7 +90,7 @@ int cutByWork(const QByteArray &bytes, qint64 budget, int *lines)
         end = int(qBound<qint64>(1, budget, size));
         while (end > 1 && end < size && (uchar(data[end]) & 0xC0) == 0x80)
             --end;
-        count = int(std::count(data, data + end, '\n'));
+        count = int(countLineBreaks(data, end));
     }
     *lines = count;
     return end;
@@ -184,7 +203,7 @@ void OutputWriter::add(Channel channel, const QByteArray &bytes)
     else
         pending.append({channel, bytes});
     pendingBytes += bytes.size();
-    pendingLines += bytes.count('\n');
+    pendingLines += countLineBreaks(bytes.constData(), bytes.size());
     lineStart = bytes.endsWith('\n');
     // What would be cut from the pane anyway need not wait for it; dropped
     // in steps, so that the waiting bytes are not moved for every piece.
@@ -247,7 +266,7 @@ qint64 OutputWriter::dropOldest(qint64 bytes)
         bytes -= count;
         dropped += count;
         pendingBytes -= count;
-        pendingLines -= std::count(piece.bytes.constData(), piece.bytes.constData() + count, '\n');
+        pendingLines -= countLineBreaks(piece.bytes.constData(), count);
         if (count == piece.bytes.size()) {
             pending.removeFirst();
         } else {
