@@ -372,11 +372,12 @@ QString megabytes(qint64 characters)
 }
 } // namespace
 
-QString cutLine(qint64 characters, int limitMB)
+QString cutLine(qint64 characters, int limitMB, int limitLines)
 {
-    return QStringLiteral("…… 共略去约 %1 MB 的输出（输出窗口只保留最后 %2 MB，可在“运行命令”中设置）")
+    return QStringLiteral("…… 共略去约 %1 MB 的输出（输出窗口只保留最后 %2 MB 或 %3 行，可在“运行命令”中设置）")
         .arg(megabytes(characters))
-        .arg(limitMB);
+        .arg(limitMB)
+        .arg(limitLines);
 }
 
 QString gapLine(qint64 characters)

@@ -107,7 +107,7 @@ QString nothingToRunLine(const QString &fileName);
 // The line for an HTML file when no program opens it.
 QString noOpenerLine(const QString &fileName);
 // The first line of a pane that had to leave output out.
-QString cutLine(qint64 characters, int limitMB);
+QString cutLine(qint64 characters, int limitMB, int limitLines);
 // The line where output was left out to catch up with a fast program.
 QString gapLine(qint64 characters);
 

@@ -7,7 +7,11 @@
 #include <QTextCodec>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 using OutputPane::Channel;
 
@@ -20,6 +24,20 @@ const int maximumChunk = 4 * 1024 * 1024;
 const int intervalMs = 50;
 const int floodIntervalMs = 250;
 const int budgetMs = 20;
+// A line costs the pane about as much as this many bytes of text.
+const int lineWork = 64;
+// Lines shorter than this share a paragraph of the pane, parted by line
+// separators, until it is this long: a paragraph of its own costs the pane
+// many times a short line's text (its own layout, shaped on its own), and
+// a flood of short lines would cost far more than its bytes.
+const int paragraphWidth = 64;
+
+// Whether the text at the end of `document` starts a line.
+bool endsLine(const QTextDocument *document)
+{
+    const QTextBlock last = document->lastBlock();
+    return last.length() <= 1 || document->characterAt(last.position() + last.length() - 2) == QChar::LineSeparator;
+}
 
 // Where `bytes` may be cut at or before `at`: after a line break near it,
 // else not inside a UTF-8 character.
@@ -32,6 +50,50 @@ int cutPoint(const QByteArray &bytes, int at, bool forward)
     while (at > 0 && at < bytes.size() && (uchar(bytes.at(at)) & 0xC0) == 0x80)
         --at;
     return at;
+}
+
+// How many line breaks `size` bytes at `data` hold: every piece of output
+// is counted as it comes, 16 bytes at a time where the processor can.
+qint64 countLineBreaks(const char *data, qint64 size)
+{
+    qint64 count = 0;
+    qint64 i = 0;
+#ifdef __SSE2__
+    const __m128i nl = _mm_set1_epi8('\n');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        count += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, nl))));
+    }
+#endif
+    return count + std::count(data + i, data + size, '\n');
+}
+
+// How many of the first bytes of `bytes` are at most `budget` of work, and
+// in `lines` how many line breaks they hold: whole lines where a line ends
+// in the budget, else not inside a UTF-8 character.
+int cutByWork(const QByteArray &bytes, qint64 budget, int *lines)
+{
+    const char *data = bytes.constData();
+    const int size = bytes.size();
+    int end = 0;
+    int count = 0;
+    while (end < size) {
+        const void *nl = std::memchr(data + end, '\n', size_t(size - end));
+        const int next = nl ? int(static_cast<const char *>(nl) - data) + 1 : size;
+        const int breaks = nl ? count + 1 : count;
+        if (next + qint64(breaks) * lineWork > budget)
+            break;
+        end = next;
+        count = breaks;
+    }
+    if (end == 0) {
+        end = int(qBound<qint64>(1, budget, size));
+        while (end > 1 && end < size && (uchar(data[end]) & 0xC0) == 0x80)
+            --end;
+        count = int(countLineBreaks(data, end));
+    }
+    *lines = count;
+    return end;
 }
 
 QColor colourFor(Channel channel)
@@ -115,11 +177,13 @@ void OutputWriter::clear()
     timer.stop();
     pending.clear();
     pendingBytes = 0;
+    pendingLines = 0;
     interval = intervalMs;
     resetDecoders();
     cutCharacters = 0;
     cutChanged = false;
     hasCutLine = false;
+    lineSeparators = 0;
     lineStart = true;
     following = true;
     output = OutputPane::Formatter(Channel::Output);
@@ -139,21 +203,23 @@ void OutputWriter::add(Channel channel, const QByteArray &bytes)
     else
         pending.append({channel, bytes});
     pendingBytes += bytes.size();
+    pendingLines += countLineBreaks(bytes.constData(), bytes.size());
     lineStart = bytes.endsWith('\n');
     // What would be cut from the pane anyway need not wait for it; dropped
     // in steps, so that the waiting bytes are not moved for every piece.
     if (pendingBytes > limit() + limit() / 4)
         cutCharacters += dropOldest(pendingBytes - limit());
+    if (pendingLines > limitLines() + limitLines() / 4)
+        cutCharacters += dropOldestLines(pendingLines - limitLines());
     schedule();
 }
 
 void OutputWriter::addLine(const QString &text, Channel channel)
 {
-    if (pending.isEmpty()) {
-        QTextCursor end(pane->document());
-        end.movePosition(QTextCursor::End);
-        lineStart = end.atBlockStart();
-    }
+    // (Read from the last line itself: a cursor moved to the end would lay
+    // out every line.)
+    if (pending.isEmpty())
+        lineStart = endsLine(pane->document());
     add(channel, (lineStart ? QString() : QStringLiteral("\n")) + text + QLatin1Char('\n'));
 }
 
@@ -167,7 +233,9 @@ void OutputWriter::schedule()
 {
     if (timer.isActive())
         return;
-    timer.start(int(qMax<qint64>(0, interval - sinceInsert.elapsed())));
+    // With no program writing, nothing else waits for the event loop but
+    // the user: what is left goes in turn after turn.
+    timer.start(streaming ? int(qMax<qint64>(0, interval - sinceInsert.elapsed())) : 0);
 }
 
 OutputPane::Formatter &OutputWriter::formatterFor(Channel channel)
@@ -198,6 +266,7 @@ qint64 OutputWriter::dropOldest(qint64 bytes)
         bytes -= count;
         dropped += count;
         pendingBytes -= count;
+        pendingLines -= countLineBreaks(piece.bytes.constData(), count);
         if (count == piece.bytes.size()) {
             pending.removeFirst();
         } else {
@@ -209,6 +278,35 @@ qint64 OutputWriter::dropOldest(qint64 bytes)
     resetDecoders();
     cutChanged = true;
     return dropped;
+}
+
+// Drops the oldest `lines` waiting lines; returns how many bytes it
+// dropped.
+qint64 OutputWriter::dropOldestLines(qint64 lines)
+{
+    qint64 bytes = 0;
+    for (const Piece &piece : qAsConst(pending)) {
+        const char *data = piece.bytes.constData();
+        const char *end = data + piece.bytes.size();
+        for (const char *at = data; lines > 0 && at < end; --lines) {
+            const void *nl = std::memchr(at, '\n', size_t(end - at));
+            if (!nl) {
+                at = end;
+                break;
+            }
+            at = static_cast<const char *>(nl) + 1;
+            if (lines == 1)
+                return dropOldest(bytes + (at - data));
+        }
+        bytes += piece.bytes.size();
+    }
+    return dropOldest(bytes);
+}
+
+// What waits, as the work of putting it in.
+qint64 OutputWriter::pendingWork() const
+{
+    return pendingBytes + pendingLines * lineWork;
 }
 
 void OutputWriter::insertSome()
@@ -227,40 +325,43 @@ void OutputWriter::insertSome()
     }
     QElapsedTimer took;
     took.start();
+    // In an edit block before it moves: a cursor moved outside one lays out
+    // every line up to where it goes.
     QTextCursor cursor(pane->document());
-    cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
     // Far behind a program that still writes: only the latest part goes in
     // now, after a line that says how much is left out here.
-    if (streaming && pendingBytes > 4 * qint64(chunk)) {
-        const qint64 gap = dropOldest(pendingBytes - chunk);
+    if (streaming && pendingWork() > 4 * qint64(chunk)) {
+        const qint64 gap = dropOldest(pendingBytes - pendingBytes * chunk / pendingWork());
         cutCharacters += gap;
         QTextCharFormat format;
         format.setForeground(colourFor(Channel::Note));
-        if (!cursor.atBlockStart())
+        if (!endsLine(pane->document()))
             cursor.insertText(QStringLiteral("\n"), format);
         cursor.insertText(OutputPane::gapLine(gap) + QLatin1Char('\n'), format);
         interval = floodIntervalMs;
     } else {
         interval = intervalMs;
     }
-    int budget = chunk;
+    paragraphLength = cursor.block().length() - 1;
+    qint64 budget = chunk;
     while (!pending.isEmpty() && budget > 0) {
         Piece &piece = pending.first();
         const Channel channel = piece.channel;
         QByteArray part;
-        if (piece.bytes.size() <= budget) {
+        int lines = 0;
+        const int count = cutByWork(piece.bytes, budget, &lines);
+        if (count == piece.bytes.size()) {
             part = piece.bytes;
             pending.removeFirst();
         } else {
-            int count = cutPoint(piece.bytes, budget, false);
-            if (count <= 0)
-                count = budget;
             part = piece.bytes.left(count);
             piece.bytes.remove(0, count);
         }
         pendingBytes -= part.size();
-        budget -= part.size();
+        pendingLines -= lines;
+        budget -= part.size() + qint64(lines) * lineWork;
         insertRuns(cursor, formatterFor(channel).format(decoderFor(channel)->toUnicode(part)));
     }
     cursor.endEditBlock();
@@ -298,28 +399,66 @@ void OutputWriter::insertRuns(QTextCursor &cursor, const QVector<OutputPane::Run
             if (run.foreground < 0)
                 format.setForeground(pane->palette().link());
         }
-        cursor.insertText(run.text, format);
+        cursor.insertText(shareParagraphs(run.text), format);
     }
 }
 
+// Turns the line breaks of `text` that end a line of a paragraph still
+// shorter than paragraphWidth into line separators.
+QString OutputWriter::shareParagraphs(QString text)
+{
+    int from = 0;
+    for (int nl = text.indexOf(QLatin1Char('\n')); nl >= 0; nl = text.indexOf(QLatin1Char('\n'), from)) {
+        paragraphLength += nl - from;
+        if (paragraphLength < paragraphWidth) {
+            text[nl] = QChar::LineSeparator;
+            ++paragraphLength;
+            ++lineSeparators;
+        } else {
+            paragraphLength = 0;
+        }
+        from = nl + 1;
+    }
+    paragraphLength += text.size() - from;
+    return text;
+}
+
 // Whole lines are removed from the start (after the line about the cut)
-// once the pane holds an eighth more than it keeps; the line about the cut
-// changes in the same step.
+// once the pane holds an eighth more characters or lines than it keeps; the
+// line about the cut changes in the same step.
 bool OutputWriter::trimPane()
 {
     QTextDocument *document = pane->document();
     const qint64 count = document->characterCount();
-    if (count <= limit() + limit() / 8)
+    const qint64 lines = document->blockCount() + lineSeparators;
+    if (count <= limit() + limit() / 8 && lines <= limitLines() + limitLines() / 8)
         return false;
     const int start = hasCutLine ? document->firstBlock().next().position() : 0;
-    const int cutTo = int(count - limit());
-    int end = document->findBlock(cutTo).position();
+    int end = start;
+    if (count > limit()) {
+        const int cutTo = int(count - limit());
+        end = document->findBlock(cutTo).position();
+        if (end <= start)
+            end = cutTo;
+    }
+    // Whole paragraphs, up to the one that ends the lines too many.
+    if (lines > limitLines()) {
+        qint64 over = lines - limitLines();
+        QTextBlock block = document->findBlock(start);
+        while (over > 0 && block.isValid() && block != document->lastBlock()) {
+            over -= 1 + block.text().count(QChar::LineSeparator);
+            block = block.next();
+        }
+        end = qMax(end, block.position());
+    }
     if (end <= start)
-        end = cutTo;
+        return false;
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
+    if (lineSeparators > 0)
+        lineSeparators -= cursor.selectedText().count(QChar::LineSeparator);
     cursor.removeSelectedText();
     cutCharacters += end - start;
     showCut();
@@ -331,14 +470,15 @@ void OutputWriter::showCut()
 {
     cutChanged = false;
     QTextCursor cursor(pane->document());
-    cursor.movePosition(QTextCursor::Start);
+    cursor.beginEditBlock();
     if (hasCutLine)
         cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     QTextCharFormat format;
     format.setForeground(colourFor(Channel::Note));
-    cursor.insertText(OutputPane::cutLine(cutCharacters, limitMegabytes), format);
+    cursor.insertText(OutputPane::cutLine(cutCharacters, limitMegabytes, limitLines()), format);
     if (!hasCutLine) {
         cursor.insertBlock();
         hasCutLine = true;
     }
+    cursor.endEditBlock();
 }

@@ -17,12 +17,15 @@ class QTextDecoder;
 // Writes a run's output into the output pane. The bytes are collected as
 // they come (UTF-8, decoded only when they go in) and put in at most once
 // every 50 ms, as much at a time as the pane takes in about 20 ms, so that
-// the editor stays responsive and the program is not held up by the pane.
+// the editor stays responsive and the program is not held up by the pane;
+// once no program writes, turn after turn.
 // While a program writes faster than that, only the latest part goes in,
 // every 250 ms, with a line where output was left out. The pane keeps the
-// last `limit` megabytes: older output is dropped, and its first line says
-// how much was left out in all. The view follows new output unless the user
-// has scrolled up.
+// last `limit` megabytes, and at most 16,000 lines a megabyte: older output
+// is dropped, and its first line says how much was left out in all. A line
+// costs the pane more than its bytes do, so both bound the work of a turn,
+// and short lines share a paragraph of the pane.
+// The view follows new output unless the user has scrolled up.
 class OutputWriter : public QObject
 {
     Q_OBJECT
@@ -33,6 +36,9 @@ public:
     // How many megabytes of output the pane keeps.
     void setLimitMB(int megabytes);
     int limitMB() const { return limitMegabytes; }
+    // How many lines the pane keeps.
+    int limitLines() const { return limitMegabytes * linesPerMegabyte; }
+    static const int linesPerMegabyte = 16000;
 
     // Empties the pane and forgets what was waiting: a new run.
     void clear();
@@ -60,7 +66,10 @@ private:
     void schedule();
     void insertSome();
     qint64 dropOldest(qint64 bytes);
+    qint64 dropOldestLines(qint64 lines);
+    qint64 pendingWork() const;
     void insertRuns(QTextCursor &cursor, const QVector<OutputPane::Run> &runs);
+    QString shareParagraphs(QString text);
     bool trimPane();
     void showCut();
     OutputPane::Formatter &formatterFor(OutputPane::Channel channel);
@@ -73,8 +82,9 @@ private:
     QElapsedTimer sinceInsert;
     QVector<Piece> pending;
     qint64 pendingBytes = 0;
-    // Bytes put in per turn: grows or shrinks so that a turn takes about
-    // 20 ms.
+    qint64 pendingLines = 0;
+    // Work put in per turn, in bytes and a share for every line: grows or
+    // shrinks so that a turn takes about 20 ms.
     int chunk = 16 * 1024;
     int interval = 50;
     bool streaming = false;
@@ -82,6 +92,10 @@ private:
     qint64 cutCharacters = 0;
     bool cutChanged = false;
     bool hasCutLine = false;
+    // Short lines share a paragraph: the length of the last one, and how
+    // many line separators part lines inside paragraphs.
+    int paragraphLength = 0;
+    qint64 lineSeparators = 0;
     // Whether the text added last ended its line.
     bool lineStart = true;
     // Whether the view is at the end, following new output.

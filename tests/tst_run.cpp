@@ -642,6 +642,41 @@ private slots:
         QVERIFY(waitForRun(w));
     }
 
+    // A flood of short lines (as `yes` writes) ends with the end line, the
+    // pane keeping a bounded number of lines under the line about the rest.
+    void floodOfShortLines()
+    {
+        const QString sh = makeFile("flood/yes.sh", "#!/bin/sh\nyes | head -c 3000000\necho last\n");
+        QFile::setPermissions(sh, QFile::permissions(sh) | QFile::ExeOwner);
+        // Shown, so that the pane lays its lines out as for the user.
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.ui->action_window_output->setChecked(true);
+        TestSupport::dropFile(w, sh);
+        QVERIFY(runAndWait(w));
+        QVERIFY2(lastLine(w).contains(QRegularExpression(exitedWell)), qPrintable(paneText(w).right(200)));
+        // (How many it keeps depends on how far behind the program the pane
+        // fell; never more than the limit.)
+        const int lines = paneText(w).count(QLatin1Char('\n'));
+        QVERIFY2(lines <= 64000 * 9 / 8 + 4, qPrintable(QString::number(lines)));
+        const QString text = paneText(w);
+        QVERIFY2(text.startsWith(QStringLiteral("…… 共略去约 ")), qPrintable(text.left(100)));
+        QVERIFY(text.section('\n', 0, 0).contains(QStringLiteral("64000 行")));
+        QVERIFY(text.endsWith(QStringLiteral("y\ny\nlast\n") + lastLine(w) + QStringLiteral("\n")));
+        // Every kept line is whole; the command (where not cut yet) and lines
+        // where output was left out to catch up with the program may come
+        // between them.
+        QStringList kept = text.split('\n');
+        QCOMPARE(kept.takeLast(), QString());
+        kept.removeLast();
+        QCOMPARE(kept.takeLast(), QStringLiteral("last"));
+        for (const QString &line : qAsConst(kept))
+            QVERIFY2(line == QLatin1String("y") || line.startsWith(QStringLiteral("…… ")) || line == QLatin1String("./yes.sh"),
+                     qPrintable(line));
+        QVERIFY(text.count(QStringLiteral("y\n")) >= 2);
+    }
+
     // Keys typed while a program runs are its input, never the document's:
     // the input line has the focus from F5 on, and what is typed during a
     // build reaches the program when it starts. Window shortcuts that edit

@@ -1,6 +1,8 @@
 // The text side of a run: the Markdown preview, the output pane's HTML and
 // the location links it holds.
 #include "inputline.h"
+#include <QClipboard>
+#include <QGuiApplication>
 #include "markdownpreview.h"
 #include "outputpane.h"
 #include "outputwriter.h"
@@ -359,10 +361,59 @@ private slots:
         QVERIFY(pane.document()->characterCount() >= 1024 * 1024);
         // Whole lines after the cut.
         QCOMPARE(pane.document()->findBlockByNumber(1).text(), line.trimmed());
-        const QTextBlock last = pane.document()->lastBlock().previous().previous();
-        QCOMPARE(last.text(), QStringLiteral("last"));
+        // Short lines share a paragraph: "last" and "end" the last one.
+        const QTextBlock last = pane.document()->lastBlock();
+        QCOMPARE(last.text(), QStringLiteral("last") + QChar(QChar::LineSeparator) + QStringLiteral("end")
+                                  + QChar(QChar::LineSeparator));
         QCOMPARE(last.begin().fragment().charFormat().foreground().color(), QColor(0x00, 0xcd, 0x00));
         QVERIFY(!pane.document()->isUndoAvailable());
+    }
+
+    // Short lines are bounded by their count as well as their bytes, in what
+    // waits and in what the pane keeps; the end line always comes.
+    void writerKeepsTheLastLines_data()
+    {
+        QTest::addColumn<int>("pieceLines");
+        QTest::addColumn<bool>("flushEveryPiece");
+        QTest::newRow("many waiting") << 4096 << false;
+        QTest::newRow("trimmed from the pane") << 4096 << true;
+        QTest::newRow("one big piece") << 200000 << false;
+    }
+    void writerKeepsTheLastLines()
+    {
+        QFETCH(int, pieceLines);
+        QFETCH(bool, flushEveryPiece);
+        QTextBrowser pane;
+        OutputWriter writer(&pane);
+        writer.setLimitMB(1);
+        QCOMPARE(writer.limitLines(), 16000);
+        writer.addLine(QStringLiteral("cmd"));
+        QByteArray piece;
+        for (int i = 0; i < pieceLines; ++i)
+            piece += "y\n";
+        for (int lines = 0; lines < 200000; lines += pieceLines) {
+            writer.add(Channel::Output, piece);
+            if (flushEveryPiece)
+                writer.flush();
+        }
+        writer.add(Channel::Output, QByteArray("last\n"));
+        writer.addLine(QStringLiteral("end"));
+        writer.flush();
+        QVERIFY(!writer.hasPending());
+        const QString text = pane.toPlainText();
+        const int lines = text.count(QLatin1Char('\n'));
+        // (Cut in whole paragraphs: up to one paragraph's lines fewer.)
+        QVERIFY2(lines >= 16000 - 64 && lines <= 16000 * 9 / 8 + 4, qPrintable(QString::number(lines)));
+        // Short lines share paragraphs.
+        QVERIFY(pane.document()->blockCount() < lines / 16);
+        QVERIFY2(text.startsWith(QStringLiteral("…… 共略去约 0.")), qPrintable(text.left(80)));
+        QVERIFY(text.section('\n', 0, 0).endsWith(QStringLiteral("只保留最后 1 MB 或 16000 行，可在“运行命令”中设置）")));
+        QVERIFY(text.endsWith(QStringLiteral("y\nlast\nend\n")));
+        QCOMPARE(text.count(QStringLiteral("y\n")), lines - 3);
+        // What is copied has its line breaks.
+        pane.selectAll();
+        pane.copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
     }
 
     // Far behind a program that still writes, the pane shows its latest
@@ -382,7 +433,8 @@ private slots:
         QVERIFY(text.endsWith(QStringLiteral("line 019999\n")));
         QVERIFY(!text.contains(QStringLiteral("line 000000")));
         // Whole lines after the gap.
-        QVERIFY(pane.document()->findBlockByNumber(1).text().contains(QRegularExpression("^line \\d{6}$")));
+        QVERIFY(pane.document()->findBlockByNumber(1).text().section(QChar::LineSeparator, 0, 0).contains(
+            QRegularExpression("^line \\d{6}$")));
         writer.setStreaming(false);
         QVERIFY(writer.hasPending());
         writer.flush();
