@@ -212,22 +212,23 @@ void DocumentFile::remember(const QString &path, const QByteArray &bytes, const 
     knownSize = bytes.size();
     knownModified = modified;
     // Only a file that ends with a line break can be followed by its end
-    // (readEnd): for others no digest is needed.
+    // (readEnd); the recovery journal wants the digest of any file.
     knownEndsWithLineBreak = bytes.endsWith('\n');
-    if (knownEndsWithLineBreak) {
-        // The bytes are let go of once hashed: the future would otherwise
-        // hold them, a second copy of a large file, as long as the document.
-        knownDigest = std::async(std::launch::async, [held = bytes]() mutable {
-            const QByteArray digest = QCryptographicHash::hash(held, digestKind);
-            held = QByteArray();
-            return digest;
-        });
-    } else {
-        knownDigest = std::shared_future<QByteArray>();
-    }
+    // The bytes are let go of once hashed: the future would otherwise hold
+    // them, a second copy of a large file, as long as the document.
+    knownDigest = std::async(std::launch::async, [held = bytes]() mutable {
+        const QByteArray digest = QCryptographicHash::hash(held, digestKind);
+        held = QByteArray();
+        return digest;
+    });
     settle->stop();
     watch(path);
     setMissing(!QFileInfo::exists(path));
+}
+
+QByteArray DocumentFile::digestOf(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, digestKind);
 }
 
 QByteArray DocumentFile::digestOfKnown() const

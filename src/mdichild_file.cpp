@@ -75,6 +75,7 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colorWhileLoading)
         return false;
     }
     followDiskChanges = true;
+    textReadsAsFile = true;
     scodec = read.encodingName;
     // Attached before the text goes in, the highlighter colours each line as
     // it is inserted, in that one pass; attached after, every line is laid
@@ -356,6 +357,15 @@ void MdiChild::reopenWith(const QByteArray &codec)
         moveToLine(line);
 }
 
+bool MdiChild::journalBase(QByteArray *codec, std::shared_future<QByteArray> *digest) const
+{
+    if (path.isEmpty() || loader || !textReadsAsFile || file->isMissing() || file->changedOnDisk(path))
+        return false;
+    *digest = file->knownBytesDigest(path);
+    *codec = file->format.codec;
+    return digest->valid();
+}
+
 bool MdiChild::hasHugeLine(const QString &text)
 {
     const int huge = hugeLineChars;
@@ -518,6 +528,9 @@ bool MdiChild::saveTo(const QString &fileName)
         return false;
     }
     followDiskChanges = true;
+    // Encoded losslessly in a Unicode encoding, the text reads back as it is.
+    const QByteArray codec = file->format.codec;
+    textReadsAsFile = lossless && (codec.startsWith("UTF-8") || codec.startsWith("UTF-16") || codec.startsWith("UTF-32"));
     const bool renamed = fileName != path;
     setCurrentFile(fileName);
     emit fileFormatChanged();
@@ -545,6 +558,7 @@ void MdiChild::showFileError(const QString &fileName, const QString &reason)
 
 void MdiChild::newFileAt(const QString &fileName)
 {
+    textReadsAsFile = false;
     setCurrentFile(fileName);
     // A file of the user's, coloured as the files read from disk are.
     QPalette p = palette();

@@ -1,6 +1,7 @@
 #include "recovery.h"
 
 #include "documentjournal.h"
+#include "journalbase.h"
 #include "journalwriter.h"
 #include "mdichild.h"
 
@@ -167,7 +168,7 @@ QVector<Recovery::Leftover> Recovery::leftovers()
             continue;
         Leftover leftover;
         leftover.file = in.fileName();
-        leftover.replay = RecoveryJournal::replay(in.readAll());
+        leftover.replay = JournalBase::replayAny(in.readAll());
         leftover.written = QFileInfo(in).lastModified();
         if (leftover.replay.ok)
             found.append(leftover);
