@@ -1,13 +1,15 @@
 // The recovery journal's start in a long document: one keystroke into a
 // loaded, unmodified file of 20 MB and of 100 MB (generated C++), and what
 // it costs until its journal is on disk: the time until the journal file is
-// there, the main thread's CPU for it, and the whole process's CPU (the
-// journal's own thread too) over the four seconds after the key.
+// there (-1: not within 4 s), the key itself, the main thread's CPU and the
+// whole process's CPU (the journal's own thread too) over the four seconds
+// after the key, beside the same over four idle seconds before it.
 // Run: bench_journal [rounds [MB...]]   (default: 3 rounds of 20 and 100)
 #include "benchsupport.h"
 #include "mainwindow.h"
 #include "mdichild.h"
 #include "recovery.h"
+#include "session.h"
 #include "testsupport.h"
 #include "ui_mainwindow.h"
 
@@ -16,7 +18,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -49,10 +53,9 @@ bool journalThere()
 
 void settle(int msecs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < msecs)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QEventLoop wait;
+    QTimer::singleShot(msecs, &wait, &QEventLoop::quit);
+    wait.exec();
 }
 
 } // namespace
@@ -70,11 +73,14 @@ int main(int argc, char **argv)
     int appArgc = 1;
     QApplication app(appArgc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    // Each round opens its file itself: the last round's is not brought back.
+    QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+    Session::setRestoreOnStart(settings, false);
 
     for (const int mb : sizes) {
         const QString file = home.filePath(QStringLiteral("long-%1.cpp").arg(mb));
         TestSupport::writeFile(file, BenchSupport::cppSample(mb * 1024 * 1024).toUtf8());
-        QVector<double> journalMs, mainCpu, processCpu;
+        QVector<double> journalMs, mainCpu, processCpu, idleMain, idleProcess, keyMs;
         for (int round = 0; round < rounds; ++round) {
             MainWindow w;
             w.resize(1000, 700);
@@ -87,19 +93,32 @@ int main(int argc, char **argv)
             auto *child = qobject_cast<MdiChild *>(w.ui->mdiArea->currentSubWindow()->widget());
             while (child->isLoading())
                 QApplication::processEvents();
-            // The load's own late work (its digest, colouring) out of the way.
+            // The load's own late work (its digest, colouring) out of the way,
+            // then four idle seconds as they cost without a key.
             settle(3000);
+            const double idleMain0 = threadCpuMs();
+            const double idleProcess0 = processCpuMs();
+            settle(4000);
+            idleMain.append(threadCpuMs() - idleMain0);
+            idleProcess.append(processCpuMs() - idleProcess0);
             const double main0 = threadCpuMs();
             const double process0 = processCpuMs();
             QElapsedTimer t;
             t.start();
             QTest::keyClick(child, Qt::Key_X);
+            keyMs.append(ms(t));
+            // An event loop that sleeps while there is nothing to do, looking
+            // for the journal every 5 ms.
             double there = -1;
-            while (t.elapsed() < 4000) {
-                QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QEventLoop wait;
+            QTimer look;
+            QObject::connect(&look, &QTimer::timeout, [&] {
                 if (there < 0 && journalThere())
                     there = ms(t);
-            }
+            });
+            look.start(5);
+            QTimer::singleShot(4000, &wait, &QEventLoop::quit);
+            wait.exec();
             journalMs.append(there);
             mainCpu.append(threadCpuMs() - main0);
             processCpu.append(processCpuMs() - process0);
@@ -108,10 +127,13 @@ int main(int argc, char **argv)
             QApplication::processEvents();
             w.close();
         }
-        std::printf("%d MB: journal_on_disk_ms=%.0f main_thread_cpu_ms=%.0f process_cpu_ms=%.0f (4 s after the key; "
-                    "median of %d)\n",
-                    mb, BenchSupport::median(journalMs), BenchSupport::median(mainCpu),
-                    BenchSupport::median(processCpu), rounds);
+        std::printf("%d MB: journal_on_disk_ms=%.0f key_ms=%.1f main_thread_cpu_ms=%.0f process_cpu_ms=%.0f "
+                    "(4 s after the key) idle_main_cpu_ms=%.0f idle_process_cpu_ms=%.0f (4 s without a key); "
+                    "median of %d\n",
+                    mb, BenchSupport::median(journalMs), BenchSupport::median(keyMs), BenchSupport::median(mainCpu),
+                    BenchSupport::median(processCpu), BenchSupport::median(idleMain),
+                    BenchSupport::median(idleProcess), rounds);
+        std::fflush(stdout);
     }
     return 0;
 }
