@@ -622,6 +622,46 @@ private slots:
         recovered->document()->setModified(false);
     }
 
+    // Saved in an encoding other than Unicode, a text need not read back
+    // as it was (a character the encoding writes as another's bytes): the
+    // first journal after such a save is a full copy. Saved in UTF-8, or
+    // read again, it is begun on the file.
+    void longDocumentSavedInALegacyEncodingIsCopied()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("latin.txt"));
+        QByteArray bytes;
+        while (bytes.size() < 3 * 1024 * 1024)
+            bytes += "plain ASCII lines of a long file, long enough\n";
+        TestSupport::writeFile(path, bytes);
+        MainWindow window;
+        window.show();
+        TestSupport::dropFile(window, path);
+        MdiChild *child = TestSupport::activeDocument(window);
+        QTRY_VERIFY_WITH_TIMEOUT(!child->isLoading(), 60000);
+        Recovery *recovery = recoveryOf(window);
+        const QString journal = recovery->journalOf(child);
+        QVERIFY(child->setSaveEncoding("ISO-8859-15", false));
+        window.ui->action_save->trigger();
+        QVERIFY(!child->document()->isModified());
+        QTest::keyClicks(child, QStringLiteral("typed"));
+        recovery->flushAll();
+        QByteArray written = TestSupport::readFile(journal);
+        QVERIFY(!RecoveryJournal::isOnFile(written));
+        QVERIFY(RecoveryJournal::replay(written).text == child->document()->toRawText());
+
+        child->undo();
+        QVERIFY(child->setSaveEncoding("UTF-8", false));
+        window.ui->action_save->trigger();
+        QVERIFY(!child->document()->isModified());
+        QTest::keyClicks(child, QStringLiteral("typed"));
+        recovery->flushAll();
+        written = TestSupport::readFile(journal);
+        QVERIFY(RecoveryJournal::isOnFile(written));
+        QVERIFY(JournalBase::replay(written).text == child->document()->toRawText());
+        child->document()->setModified(false);
+    }
+
     // The file a long document's journal was begun on changes: while the
     // editor runs, the journal takes a full copy of the text at once (and
     // recovers it); after a kill, the changed file is found, even with its
