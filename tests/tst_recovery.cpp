@@ -622,6 +622,41 @@ private slots:
         recovered->document()->setModified(false);
     }
 
+    // Enough edits make the writer compact a journal begun on its file:
+    // it reads the file again on its own thread and writes a full copy,
+    // which no longer depends on the file.
+    void longDocumentJournalCompactsToACopy()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.txt"));
+        TestSupport::writeFile(path, longFile("\r\n"));
+        MainWindow window;
+        window.show();
+        TestSupport::dropFile(window, path);
+        MdiChild *child = TestSupport::activeDocument(window);
+        QTRY_VERIFY_WITH_TIMEOUT(!child->isLoading(), 60000);
+        Recovery *recovery = recoveryOf(window);
+        const QString journal = recovery->journalOf(child);
+        QRandomGenerator random(7);
+        bool begunOnFile = false;
+        for (int i = 0; i < 300; ++i) {
+            QTextCursor cursor(child->document());
+            cursor.setPosition(int(random.bounded(child->document()->characterCount() - 1)));
+            cursor.insertText(i % 2 ? QStringLiteral("中") : QStringLiteral("x\n"));
+            recovery->flushAll();
+            if (i == 0)
+                begunOnFile = RecoveryJournal::isOnFile(TestSupport::readFile(journal));
+        }
+        QVERIFY(begunOnFile);
+        const QByteArray written = TestSupport::readFile(journal);
+        QVERIFY(!RecoveryJournal::isOnFile(written));
+        const RecoveryJournal::Replay replayed = RecoveryJournal::replay(written);
+        QVERIFY(replayed.ok && replayed.complete);
+        QVERIFY(replayed.editsApplied < 256);
+        QVERIFY(replayed.text == child->document()->toRawText());
+        child->document()->setModified(false);
+    }
+
     // Saved in an encoding other than Unicode, a text need not read back
     // as it was (a character the encoding writes as another's bytes): the
     // first journal after such a save is a full copy. Saved in UTF-8, or
