@@ -311,7 +311,8 @@ void DocumentFile::remember(const QString &path, const QByteArray &bytes, const 
     knownStamp = stamp;
     // Only a file that ends with a line break can be followed by its end
     // (readEnd); every file needs the digest for a change its stamp does
-    // not show. The bytes are let go of once hashed: the future would
+    // not show, and the recovery journal of a long document names its file
+    // by it. The bytes are let go of once hashed: the future would
     // otherwise hold them, a second copy of a large file, as long as the
     // document.
     knownEndsWithLineBreak = bytes.endsWith('\n');
@@ -324,6 +325,11 @@ void DocumentFile::remember(const QString &path, const QByteArray &bytes, const 
     settle->stop();
     watch(path);
     setMissing(!QFileInfo::exists(path));
+}
+
+QByteArray DocumentFile::digestOf(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, digestKind);
 }
 
 QByteArray DocumentFile::digestOfKnown() const

@@ -55,8 +55,16 @@ public:
     // grew and what was there before is unchanged, just the new end (a log
     // being written); otherwise the whole file, in the same encoding.
     Read readChange(const QString &path);
+    // The digest the file's bytes are known by.
+    static QByteArray digestOf(const QByteArray &bytes);
     // The size of the file as last read or written.
     qint64 knownFileSize() const { return knownSize; }
+    // The digest of the bytes `path` had when last read or written
+    // (digestOf those bytes), as it becomes ready; none for another file.
+    std::shared_future<QByteArray> knownBytesDigest(const QString &path) const
+    {
+        return path == knownPath ? knownDigest : std::shared_future<QByteArray>();
+    }
 
     // Writes the text in the file's format; the old file stays whole until
     // the new one is complete, and keeps its permissions. `error` tells why
@@ -118,9 +126,10 @@ private:
     DiskStamp confirmedStamp;
     timespec confirmedAt{};
     // A digest of the bytes as last read or written, and whether they ended
-    // with a line break: the test of "only grew", and of a change that left
-    // the stamp as it was. Taken on a thread of its own, as it is only
-    // wanted once the file changes: a read or a save does not wait for it.
+    // with a line break: the test of "only grew", of a change that left the
+    // stamp as it was, and what the recovery journal of a long document
+    // names its file by. Taken on a thread of its own: a read or a save
+    // does not wait for it.
     std::shared_future<QByteArray> knownDigest;
     QByteArray digestOfKnown() const;
     void setDigest(const QByteArray &digest);

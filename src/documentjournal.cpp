@@ -1,5 +1,6 @@
 #include "documentjournal.h"
 
+#include "journalbase.h"
 #include "journalwriter.h"
 #include "mdichild.h"
 
@@ -34,22 +35,39 @@ DocumentJournal::DocumentJournal(MdiChild *child, JournalWriter *writer, const Q
         else
             copyPieces(false);
     });
+    baseCheck.setInterval(baseCheckMs);
+    connect(&baseCheck, &QTimer::timeout, this, [this] {
+        if (onFile && !baseUnchanged())
+            write(false);
+    });
     connect(document, &QTextDocument::contentsChange, this, &DocumentJournal::contentsChange);
     connect(document, &QTextDocument::modificationChanged, this, &DocumentJournal::modificationChanged);
     // A long file that is still going in is journalled as a whole again
     // once it is all in.
     connect(child, &MdiChild::loaded, this, [this] {
-        if (document->isModified())
+        if (document->isModified()) {
             timer.start();
+            return;
+        }
+        removeJournal();
+        length = document->characterCount() - 1;
+        noteClean();
     });
+    length = document->characterCount() - 1;
     if (document->isModified())
         timer.start();
+    else
+        noteClean();
 }
 
 // The document may be gone already: only what is noted is written.
 DocumentJournal::~DocumentJournal()
 {
-    if (writer && !discarded && live && !copyNeeded && !pending.isEmpty())
+    if (!writer || discarded || !live || copyNeeded)
+        return;
+    if (onFile && baseUnwritten)
+        writer->writeOnFile(file, header, base, baseDigest, RecoveryJournal::edits(pending));
+    else if (!pending.isEmpty())
         writer->append(file, RecoveryJournal::edits(pending));
 }
 
@@ -81,9 +99,24 @@ void DocumentJournal::contentsChange(int position, int charsRemoved, int charsAd
         return;
     }
     const bool copying = copied >= 0;
-    if (!copying && (!live || copyNeeded))
-        return;
     const int newLength = document->characterCount() - 1;
+    if (!copying && (!live || copyNeeded)) {
+        const int before = length;
+        length = newLength;
+        if (!document->isModified()) {
+            // Qt reports the document modified right after the first edit
+            // of its unmodified text, which may begin a journal on its file;
+            // a text put in without undo (the file read again) is the file's.
+            if (document->isUndoRedoEnabled()) {
+                const int added = qBound(0, charsAdded, newLength - position);
+                firstEdit = {position, before - newLength + added, added, before, document->revision()};
+            } else {
+                firstEdit.revision = -1;
+                noteClean();
+            }
+        }
+        return;
+    }
     const int added = qBound(0, charsAdded, newLength - position);
     const int removed = length - newLength + added;
     if (position < 0 || position > length || removed < 0 || removed > length - position) {
@@ -134,12 +167,72 @@ void DocumentJournal::modificationChanged(bool modified)
     if (discarded)
         return;
     if (modified) {
+        if (firstEdit.revision >= 0 && firstEdit.revision == document->revision() && !live && !copyNeeded
+            && copied < 0)
+            beginOnFile();
+        firstEdit.revision = -1;
         if (!timer.isActive() && copied < 0)
             timer.start();
         return;
     }
     timer.stop();
     removeJournal();
+    noteClean();
+}
+
+// What the file is like while the document is unmodified: the first edit
+// may begin a journal on it only if it is still so then.
+void DocumentJournal::noteClean()
+{
+    cleanLength = document->characterCount() - 1;
+    cleanKnown = child && !child->path.isEmpty() && JournalBase::identify(child->path, &clean);
+}
+
+// The first edit of a long document's unmodified text, whose file is as it
+// was then and whose text is that file read again: the journal names the
+// file and holds the edits, without a copy of the text.
+bool DocumentJournal::beginOnFile()
+{
+    const FirstEdit edit = firstEdit;
+    if (!child || child->isLoading() || edit.before < onFileMinChars || !cleanKnown || cleanLength != edit.before
+        || edit.position < 0 || edit.removed < 0 || edit.removed > edit.before - edit.position
+        || edit.added > length - edit.position)
+        return false;
+    RecoveryJournal::FileBase now;
+    std::shared_future<QByteArray> digest;
+    if (!child->journalBase(&now.codec, &digest) || !JournalBase::identify(child->path, &now)
+        || !JournalBase::sameFile(now, clean))
+        return false;
+    takeHeader();
+    base = now;
+    base.length = edit.before;
+    baseDigest = digest;
+    live = true;
+    onFile = true;
+    baseUnwritten = true;
+    copyNeeded = false;
+    pending.clear();
+    editsSinceCopy = 0;
+    editBytesSinceCopy = 0;
+    copyBytes = 2 * qint64(edit.before);
+    RecoveryJournal::Edit first;
+    first.position = edit.position;
+    first.removed = edit.removed;
+    if (edit.added > 0) {
+        QTextCursor inserted(document);
+        inserted.setPosition(edit.position);
+        inserted.setPosition(edit.position + edit.added, QTextCursor::KeepAnchor);
+        first.text = inserted.selectedText();
+    }
+    RecoveryJournal::addEdit(pending, first);
+    baseCheck.start();
+    return true;
+}
+
+bool DocumentJournal::baseUnchanged() const
+{
+    RecoveryJournal::FileBase now;
+    return JournalBase::identify(header.path, &now) && JournalBase::sameFile(now, base);
 }
 
 // What is pending goes to the writer: edits at once; a full copy at once
@@ -173,9 +266,23 @@ void DocumentJournal::write(bool now)
     }
     if (fromLoader)
         stopCopy();
+    if (onFile && !baseUnchanged()) {
+        // The file the edits apply to is no longer what they were made to:
+        // from now on the journal holds the text itself.
+        onFile = false;
+        baseUnwritten = false;
+        baseCheck.stop();
+        copyNeeded = true;
+    }
     if (copied >= 0 || !live || copyNeeded) {
         startCopy();
         copyPieces(now);
+        return;
+    }
+    if (onFile && baseUnwritten) {
+        writer->writeOnFile(file, header, base, baseDigest, RecoveryJournal::edits(pending));
+        pending.clear();
+        baseUnwritten = false;
         return;
     }
     if (pending.isEmpty())
@@ -313,4 +420,7 @@ void DocumentJournal::removeJournal()
         writer->remove(file);
     live = false;
     copyNeeded = false;
+    onFile = false;
+    baseUnwritten = false;
+    baseCheck.stop();
 }

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QVector>
 
+#include <future>
+
 #include "recoveryjournal.h"
 
 class JournalWriter;
@@ -18,7 +20,10 @@ class QTextDocument;
 // noted goes to the writer's thread. The first write after the document
 // became modified is a full copy, taken a few milliseconds at a time from
 // the event loop; later ones append edits until there are enough of them to
-// compact. While a long file still loads, each write is a full copy of the
+// compact. A long document whose unmodified text is its file as it is on
+// disk starts without a copy: its journal names the file (its identity and
+// the digest of its bytes) and the edits apply to it; should the file
+// change while the journal depends on it, a full copy is taken then. While a long file still loads, each write is a full copy of the
 // whole text the load leads to, which the loader holds. The journal goes
 // once the document is unmodified again (saved, read again, undone to its
 // saved state).
@@ -34,6 +39,12 @@ public:
     ~DocumentJournal() override;
 
     static const int flushMs = 300;
+    // Documents of at least this many characters are journalled against
+    // their file first.
+    static const int onFileMinChars = 1 << 20;
+    // How often a journal begun on its file looks whether the file is
+    // still the same while nothing is typed.
+    static const int baseCheckMs = 1000;
 
     // Writes what is pending now, a full copy too.
     void flush();
@@ -53,6 +64,9 @@ private:
     void copyFromLoader(bool all);
     void stopCopy();
     void removeJournal();
+    void noteClean();
+    bool beginOnFile();
+    bool baseUnchanged() const;
 
     QPointer<MdiChild> child;
     QTextDocument *document;
@@ -81,6 +95,28 @@ private:
     int editsSinceCopy = 0;
     qint64 editBytesSinceCopy = 0;
     qint64 copyBytes = 0;
+    // The file as the document was last unmodified, and the text's length
+    // then; `cleanKnown` when the document has a regular file.
+    RecoveryJournal::FileBase clean;
+    bool cleanKnown = false;
+    int cleanLength = -1;
+    // An edit of the unmodified text, noted until the document reports it
+    // modified (right after): the first edit of a journal begun on the file.
+    struct FirstEdit
+    {
+        int position = 0;
+        int removed = 0;
+        int added = 0;
+        int before = 0;
+        int revision = -1;
+    } firstEdit;
+    // The journal is begun on its file, `base`; its first write (the file's
+    // record and the edits) is still to be asked for while `baseUnwritten`.
+    bool onFile = false;
+    bool baseUnwritten = false;
+    RecoveryJournal::FileBase base;
+    std::shared_future<QByteArray> baseDigest;
+    QTimer baseCheck;
 };
 
 #endif

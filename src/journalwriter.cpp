@@ -1,5 +1,7 @@
 #include "journalwriter.h"
 
+#include "journalbase.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -25,15 +27,33 @@ void syncFolder(const QString &file)
     ::close(fd);
 }
 
-void writeCopyNow(const QString &file, const RecoveryJournal::Header &header, const QString &text)
+void writeNew(const QString &file, const QByteArray &bytes)
 {
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(ownerOnly)
-        || out.write(RecoveryJournal::fullCopy(header, text)) < 0 || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(ownerOnly) || out.write(bytes) < 0
+        || !out.commit()) {
         qWarning() << "recovery journal not written:" << file << out.errorString();
         return;
     }
     syncFolder(file);
+}
+
+void writeCopyNow(const QString &file, const RecoveryJournal::Header &header, const QString &text)
+{
+    writeNew(file, RecoveryJournal::fullCopy(header, text));
+}
+
+// The digest is taken on a thread of the document's file when it reads or
+// writes it; waited for here, never on the editor's thread.
+void writeOnFileNow(const QString &file, const RecoveryJournal::Header &header, RecoveryJournal::FileBase base,
+                    const std::shared_future<QByteArray> &digest, const QByteArray &records)
+{
+    base.digest = digest.valid() ? digest.get().toHex() : QByteArray();
+    if (base.digest.isEmpty()) {
+        qWarning() << "recovery journal not written, no digest of the file:" << file;
+        return;
+    }
+    writeNew(file, RecoveryJournal::onFile(header, base) + records);
 }
 
 void appendNow(const QString &file, const QByteArray &records)
@@ -52,9 +72,9 @@ void compactNow(const QString &file)
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return;
-    const RecoveryJournal::Replay replayed = RecoveryJournal::replay(in.readAll());
+    const RecoveryJournal::Replay replayed = JournalBase::replayAny(in.readAll());
     in.close();
-    if (replayed.ok)
+    if (replayed.ok && replayed.baseLost.isEmpty())
         writeCopyNow(file, replayed.header, replayed.text);
 }
 
@@ -88,6 +108,15 @@ JournalWriter::~JournalWriter()
 void JournalWriter::writeCopy(const QString &file, const RecoveryJournal::Header &header, const QString &text)
 {
     QMetaObject::invokeMethod(worker, [file, header, text] { writeCopyNow(file, header, text); }, Qt::QueuedConnection);
+}
+
+void JournalWriter::writeOnFile(const QString &file, const RecoveryJournal::Header &header,
+                                const RecoveryJournal::FileBase &base, const std::shared_future<QByteArray> &digest,
+                                const QByteArray &records)
+{
+    QMetaObject::invokeMethod(
+        worker, [file, header, base, digest, records] { writeOnFileNow(file, header, base, digest, records); },
+        Qt::QueuedConnection);
 }
 
 void JournalWriter::append(const QString &file, const QByteArray &records)

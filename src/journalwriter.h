@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <future>
+
 #include "recoveryjournal.h"
 
 class QThread;
@@ -24,9 +26,16 @@ public:
     // Replaces `file` with a new journal holding a full copy of `text`; the
     // old journal stays whole until the new one is.
     void writeCopy(const QString &file, const RecoveryJournal::Header &header, const QString &text);
+    // Replaces `file` with a new journal begun on the document's file,
+    // `base` with the digest of its bytes once `digest` has it, followed
+    // by `records` (edits).
+    void writeOnFile(const QString &file, const RecoveryJournal::Header &header,
+                     const RecoveryJournal::FileBase &base, const std::shared_future<QByteArray> &digest,
+                     const QByteArray &records);
     // Appends records to `file`, if it is there.
     void append(const QString &file, const QByteArray &records);
-    // Replaces `file` by a full copy of what it replays to.
+    // Replaces `file` by a full copy of what it replays to (a journal begun
+    // on its file too, while that file is unchanged).
     void compact(const QString &file);
     void remove(const QString &file);
     // Returns once every request made so far is done.

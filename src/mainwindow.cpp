@@ -126,6 +126,7 @@ MainWindow::MainWindow(QWidget *parent)
     // Made after the document area, so that it outlives every document.
     recovery = new Recovery(this);
 
+    setUpSessionStore();
     const QStringList args = QCoreApplication::arguments();
     qDebug() << args;
     QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
@@ -170,15 +171,20 @@ void MainWindow::readSettings()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // The documents as they are now: closing them may ask, and is undone
-    // when the user keeps one open.
-    const Session::State before = Session::read(settings);
+    // The documents as they are now: closing them may ask. While they close
+    // the session stays as it was stored here; when the user keeps one
+    // open, it is what is still open.
+    sessionStore.stop();
     storeSession();
-    if (!closeAllDocuments()) {
-        Session::write(settings, before);
+    sessionFrozen = true;
+    const bool closed = closeAllDocuments();
+    sessionFrozen = false;
+    if (!closed) {
+        storeSession();
         event->ignore();
         return;
     }
+    sessionFrozen = true;
     // Every document was saved or its changes discarded: no journal stays.
     recovery->quit();
     EditorSettings::setGeometry(settings, saveGeometry());

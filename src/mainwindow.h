@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <functional>
 #include <QSettings>
+#include <QTimer>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -130,6 +131,8 @@ private:
     void openNamedNewFile(const QString &fileName);
     void restoreSession();
     void storeSession();
+    void setUpSessionStore();
+    void sessionChanged();
     void showDocumentTitle();
     void readSettings();
     void appendToLog(const QString &line);
@@ -202,6 +205,10 @@ private:
     // The find term's matches marked in view and counted.
     FindMarks *findMarks;
     QSettings settings;
+    // The open files are stored a moment after they or the active one
+    // change (see sessionChanged), not only when the editor quits.
+    QTimer sessionStore;
+    bool sessionFrozen = false;
     // The programs the run command started.
     ProcessRunner *processRunner;
     // Writes the runs' output into the pane.

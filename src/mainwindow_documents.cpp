@@ -506,6 +506,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if ((event->type() == QEvent::ModifiedChange || event->type() == QEvent::WindowTitleChange)
         && watched == activeDocument())
         showDocumentTitle();
+    // A new name (保存为) changes the files of the session.
+    if (event->type() == QEvent::WindowTitleChange && qobject_cast<MdiChild *>(watched))
+        sessionChanged();
     if (event->type() == QEvent::Close) {
         if (auto *window = qobject_cast<QMdiSubWindow *>(watched)) {
             if (!confirmClose(qobject_cast<MdiChild *>(window->widget()))) {
@@ -513,6 +516,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
             activateNeighbourOf(window);
+            // Closing a tab that is not the active one activates none.
+            sessionChanged();
         }
     }
     return QMainWindow::eventFilter(watched, event);
@@ -557,6 +562,7 @@ void MainWindow::subWindowActivate(QMdiSubWindow *window)
 {
     // The find term's marks go with the active document.
     findMarks->setEditor(activeDocument());
+    sessionChanged();
     showDocumentTitle();
     if (!window) {
         LS1->clear();

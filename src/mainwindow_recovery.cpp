@@ -106,6 +106,15 @@ bool MainWindow::recoverDocument(const RecoveryJournal::Replay &replay, QStringL
     const QFileInfo info(header.path);
     const QString name = header.path.isEmpty() ? Recovery::documentName(header) : info.fileName();
     MdiChild *child = nullptr;
+    // The edits of a long document were journalled against its file, which
+    // is no longer what they were made to: they cannot be replayed. The
+    // journal stays until the user discards it.
+    if (!replay.baseLost.isEmpty()) {
+        *notes << QStringLiteral("“%1”的未保存修改是针对它在磁盘上的原文件记录的，但%2，无法恢复这些修改；"
+                                 "恢复记录保留到下次启动，届时可以再恢复或丢弃。")
+                      .arg(name, replay.baseLost);
+        return false;
+    }
     if (!header.path.isEmpty() && info.exists()) {
         open(header.path);
         if (QMdiSubWindow *window = windowFor(header.path))

@@ -19,6 +19,8 @@
 
 namespace {
 
+const int sessionStoreMs = 1000;
+
 // A command-line argument as a local path: "file://" forms decoded.
 QString localName(const QString &arg)
 {
@@ -110,6 +112,24 @@ void MainWindow::storeSession()
         state.files.append({QFileInfo(child->path).absoluteFilePath(), place.line, place.column});
     }
     Session::write(settings, state);
+    // On disk at once: a kill a moment later must find it there.
+    settings.sync();
+}
+
+// The session is stored whenever the open files or the active one change,
+// so that a crash or a kill finds it; a burst of changes (a session coming
+// back, closing many tabs) is stored once, and at most once a second.
+void MainWindow::setUpSessionStore()
+{
+    sessionStore.setSingleShot(true);
+    sessionStore.setInterval(sessionStoreMs);
+    connect(&sessionStore, &QTimer::timeout, this, &MainWindow::storeSession);
+}
+
+void MainWindow::sessionChanged()
+{
+    if (!sessionFrozen && !sessionStore.isActive())
+        sessionStore.start();
 }
 
 void MainWindow::on_action_restoreSession_triggered(bool checked)

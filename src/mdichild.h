@@ -110,6 +110,12 @@ public:
     // The cursor's line and column (from 1), or the place goTo() is still
     // to put it at.
     GoToLine::Position cursorPlace() const;
+    // What the recovery journal of a long document may begin on: while the
+    // document is unmodified, its text is its file's bytes read again in
+    // `codec` (not so after a save in an encoding that could change
+    // characters), and `digest` is theirs. False when not (no file, a file
+    // changed on disk or gone, a load going on).
+    bool journalBase(QByteArray *codec, std::shared_future<QByteArray> *digest) const;
     // A line over 100,000 characters: such a text is laid out uncoloured
     // first and wraps anywhere.
     static bool hasHugeLine(const QString &text);
@@ -312,6 +318,9 @@ private:
     // The text's revision at which the user agreed that the save encoding
     // loses characters; -1 when not.
     int lossAcceptedRevision = -1;
+    // The text as last read or saved is what its file's bytes read as (see
+    // journalBase).
+    bool textReadsAsFile = false;
     EditingKeys editingKeys{this};
 };
 

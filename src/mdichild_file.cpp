@@ -80,6 +80,7 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colorWhileLoading)
         return false;
     }
     followDiskChanges = true;
+    textReadsAsFile = true;
     scodec = read.encodingName;
     // A file read again in its encoding after a change on disk stays a guess.
     if (read.probed)
@@ -369,6 +370,15 @@ void MdiChild::reopenWith(const QByteArray &codec)
         moveToLine(line);
 }
 
+bool MdiChild::journalBase(QByteArray *codec, std::shared_future<QByteArray> *digest) const
+{
+    if (path.isEmpty() || loader || !textReadsAsFile || file->isMissing() || file->changedOnDisk(path))
+        return false;
+    *digest = file->knownBytesDigest(path);
+    *codec = file->format.codec;
+    return digest->valid();
+}
+
 bool MdiChild::hasHugeLine(const QString &text)
 {
     const int huge = hugeLineChars;
@@ -538,6 +548,9 @@ bool MdiChild::saveTo(const QString &fileName)
         if (!readOnlyForLoss)
             setReadOnlyA(false);
     }
+    // Encoded losslessly in a Unicode encoding, the text reads back as it is.
+    const QByteArray codec = file->format.codec;
+    textReadsAsFile = lossless && (codec.startsWith("UTF-8") || codec.startsWith("UTF-16") || codec.startsWith("UTF-32"));
     const bool renamed = fileName != path;
     setCurrentFile(fileName);
     emit fileFormatChanged();
@@ -565,6 +578,7 @@ void MdiChild::showFileError(const QString &fileName, const QString &reason)
 
 void MdiChild::newFileAt(const QString &fileName)
 {
+    textReadsAsFile = false;
     setCurrentFile(fileName);
     // A file of the user's, coloured as the files read from disk are.
     QPalette p = palette();

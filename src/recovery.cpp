@@ -1,6 +1,7 @@
 #include "recovery.h"
 
 #include "documentjournal.h"
+#include "journalbase.h"
 #include "journalwriter.h"
 #include "mdichild.h"
 #include "safewrite.h"
@@ -176,7 +177,7 @@ QVector<Recovery::Leftover> Recovery::leftovers()
             continue;
         Leftover leftover;
         leftover.file = in.fileName();
-        leftover.replay = RecoveryJournal::replay(in.readAll());
+        leftover.replay = JournalBase::replayAny(in.readAll());
         leftover.written = QFileInfo(in).lastModified();
         // One that cannot be read is offered too, to be kept or thrown away.
         if (!leftover.replay.ok)

@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QtEndian>
 
+#include <climits>
+
 #include <zlib.h>
 
 namespace RecoveryJournal {
@@ -417,6 +419,112 @@ Replay replay(const QByteArray &bytes)
 bool worthCompacting(int editCount, qint64 editBytes, qint64 copyBytes)
 {
     return editCount >= 256 || editBytes > qMax<qint64>(1 << 20, copyBytes);
+}
+
+// --- Journals begun on the document's file -----------------------------------
+
+namespace {
+
+QByteArray basePayload(const FileBase &base)
+{
+    QJsonObject json;
+    json.insert(QStringLiteral("size"), QString::number(base.size));
+    json.insert(QStringLiteral("modifiedNs"), QString::number(base.modifiedNs));
+    json.insert(QStringLiteral("changedNs"), QString::number(base.changedNs));
+    json.insert(QStringLiteral("inode"), QString::number(base.inode));
+    json.insert(QStringLiteral("device"), QString::number(base.device));
+    json.insert(QStringLiteral("digest"), QString::fromLatin1(base.digest));
+    json.insert(QStringLiteral("codec"), QString::fromLatin1(base.codec));
+    json.insert(QStringLiteral("length"), base.length);
+    return QJsonDocument(json).toJson(QJsonDocument::Compact);
+}
+
+// Numbers of 64 bits go as text: a JSON number (a double) would round them.
+bool readBase(const QByteArray &payload, FileBase *base)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(payload);
+    if (!doc.isObject())
+        return false;
+    const QJsonObject json = doc.object();
+    bool ok[5] = {};
+    base->size = json.value(QStringLiteral("size")).toString().toLongLong(&ok[0]);
+    base->modifiedNs = json.value(QStringLiteral("modifiedNs")).toString().toLongLong(&ok[1]);
+    base->changedNs = json.value(QStringLiteral("changedNs")).toString().toLongLong(&ok[2]);
+    base->inode = json.value(QStringLiteral("inode")).toString().toULongLong(&ok[3]);
+    base->device = json.value(QStringLiteral("device")).toString().toULongLong(&ok[4]);
+    base->digest = json.value(QStringLiteral("digest")).toString().toLatin1();
+    base->codec = json.value(QStringLiteral("codec")).toString().toLatin1();
+    base->length = json.value(QStringLiteral("length")).toInt(-1);
+    return ok[0] && ok[1] && ok[2] && ok[3] && ok[4] && base->size >= 0 && !base->digest.isEmpty()
+           && !base->codec.isEmpty() && base->length >= 0;
+}
+
+// The record at `at`, if it is whole and sound; `at` then moves past it.
+bool nextRecord(const QByteArray &bytes, int *at, char *type, QByteArray *payload)
+{
+    if (bytes.size() - *at < recordOverhead)
+        return false;
+    const quint32 length = readU32(bytes.constData() + *at + 1);
+    if (length > quint32(bytes.size() - *at - recordOverhead))
+        return false;
+    const int end = *at + 5 + int(length);
+    if (readU32(bytes.constData() + end) != crc(bytes.constData() + *at, end - *at))
+        return false;
+    *type = bytes.at(*at);
+    *payload = QByteArray::fromRawData(bytes.constData() + *at + 5, int(length));
+    *at = end + 4;
+    return true;
+}
+
+} // namespace
+
+QByteArray onFile(const Header &header, const FileBase &base)
+{
+    QByteArray bytes = magic;
+    appendRecord(bytes, 'H', headerPayload(header));
+    appendRecord(bytes, 'F', basePayload(base));
+    return bytes;
+}
+
+bool isOnFile(const QByteArray &bytes)
+{
+    if (!bytes.startsWith(magic))
+        return false;
+    int at = magic.size();
+    char type = 0;
+    QByteArray payload;
+    return nextRecord(bytes, &at, &type, &payload) && type == 'H' && nextRecord(bytes, &at, &type, &payload)
+           && type == 'F';
+}
+
+OnFileRecords readOnFile(const QByteArray &bytes)
+{
+    OnFileRecords result;
+    if (!bytes.startsWith(magic))
+        return result;
+    int at = magic.size();
+    char type = 0;
+    QByteArray payload;
+    if (!nextRecord(bytes, &at, &type, &payload) || type != 'H' || !readHeader(payload, &result.header))
+        return result;
+    if (!nextRecord(bytes, &at, &type, &payload) || type != 'F' || !readBase(payload, &result.base))
+        return result;
+    result.ok = true;
+    while (at < bytes.size()) {
+        if (!nextRecord(bytes, &at, &type, &payload) || type != 'E' || payload.size() < 8 || payload.size() % 2)
+            return result;
+        Edit edit;
+        const quint32 position = readU32(payload.constData());
+        const quint32 removed = readU32(payload.constData() + 4);
+        if (position > quint32(INT_MAX) || removed > quint32(INT_MAX))
+            return result;
+        edit.position = int(position);
+        edit.removed = int(removed);
+        edit.text = readUtf16(payload.constData() + 8, payload.size() - 8);
+        result.edits.append(edit);
+    }
+    result.complete = true;
+    return result;
 }
 
 } // namespace RecoveryJournal

@@ -20,6 +20,15 @@
 // A journal starts with H and T; edits are appended after them, and a
 // compaction replaces the whole journal by H and a new T. Texts are the
 // document's raw text: U+2029 between lines, positions in UTF-16 units.
+//
+// The journal of a long document starts without a copy of its text: H,
+// then
+//   'F'  the file the document's unmodified text was read from or saved
+//        to: JSON with its size, times of change and status change, inode
+//        and device, the digest of its bytes, their encoding and the
+//        length of the text they read as;
+// and edits after it, against that text. It replays only onto that file,
+// unchanged (see JournalBase); a compaction turns it into H and T.
 namespace RecoveryJournal {
 
 struct Header
@@ -86,6 +95,9 @@ struct Replay
     // short by a crash or power cut): `text` is what the records before it
     // give.
     bool tornEnd = false;
+    // A journal begun on its file ('F') whose file is no longer what the
+    // edits were made to: why, and `text` is empty.
+    QString baseLost;
 };
 
 // Reads a journal back: the full copy, then every edit after it. Damage does
@@ -100,6 +112,42 @@ Replay replay(const QByteArray &bytes);
 // `editBytes` bytes) make a journal worth compacting to a full copy of
 // `copyBytes` bytes.
 bool worthCompacting(int editCount, qint64 editBytes, qint64 copyBytes);
+
+// The file a journal begun without a copy ('F') replays onto.
+struct FileBase
+{
+    qint64 size = -1;
+    qint64 modifiedNs = 0; // st_mtime
+    qint64 changedNs = 0;  // st_ctime
+    quint64 inode = 0;
+    quint64 device = 0;
+    // The digest of the file's bytes (DocumentFile::digestOf), in hex.
+    QByteArray digest;
+    // The encoding they were read in (a name QTextCodec knows), and the
+    // length of the document's raw text they read as.
+    QByteArray codec;
+    int length = 0;
+};
+
+// A new journal begun on its file: the header and the file's record.
+QByteArray onFile(const Header &header, const FileBase &base);
+// Whether `bytes` is such a journal (as far as its first records tell).
+bool isOnFile(const QByteArray &bytes);
+
+struct OnFileRecords
+{
+    // The header and the file's record were read.
+    bool ok = false;
+    // Every byte was a whole, sound record.
+    bool complete = false;
+    Header header;
+    FileBase base;
+    // Not applied yet: the text they apply to is the file's.
+    QVector<Edit> edits;
+};
+// Reads a journal begun on its file, up to the first record that is cut
+// off or damaged.
+OnFileRecords readOnFile(const QByteArray &bytes);
 
 } // namespace RecoveryJournal
 

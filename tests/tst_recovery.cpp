@@ -5,6 +5,7 @@
 
 #include "mainwindow.h"
 #include "mdichild.h"
+#include "journalbase.h"
 #include "recovery.h"
 #include "interruptedwrite.h"
 #include "recoveryjournal.h"
@@ -32,6 +33,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -141,6 +145,38 @@ bool saveKilled(const QString &path, const QByteArray &bytes, rlim_t killedAt, c
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
 }
 
+// A file of more lines than a long document's journal begins with a copy
+// of: lines of Chinese and ASCII, with `lineBreak` between them.
+QByteArray longFile(const QByteArray &lineBreak)
+{
+    QByteArray bytes;
+    for (int line = 0; bytes.size() < 3 * 1024 * 1024; ++line)
+        bytes += "第 " + QByteArray::number(line) + " 行：a line of a long file, long enough" + lineBreak;
+    return bytes;
+}
+
+// The journal of an editor killed now: its files as they are, taken over
+// by a session that is gone.
+QString asLeftover(const QString &journal)
+{
+    const QString moved = Recovery::folder() + QStringLiteral("/99999999-7-1.journal");
+    QFile::remove(moved);
+    return QFile::rename(journal, moved) ? moved : QString();
+}
+
+// Another program writes the file anew with a byte changed, keeping its
+// size and time of change (as touch -r does).
+void changeKeepingSizeAndTime(const QString &path)
+{
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QByteArray bytes = TestSupport::readFile(path);
+    bytes[1000] = bytes.at(1000) == 'a' ? 'b' : 'a';
+    TestSupport::writeFile(path, bytes);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
 // Every journal, and the locks of the editors the tests made up; the lock
 // of this process stays.
 void removeAllJournals()
@@ -165,6 +201,10 @@ private slots:
     {
         TestSupport::setArguments({QStringLiteral("varnedit")});
     }
+
+    // The files a test leaves open are stored as the session a moment
+    // later; the next test starts without one.
+    void init() { QSettings().clear(); }
 
     void cleanup()
     {
@@ -803,6 +843,231 @@ private slots:
         QCOMPARE(TestSupport::readFile(path), QByteArray("new\n"));
         QCOMPARE(filesIn(dir.path()), (QStringList{"file.txt", "other"}));
         QCOMPARE(QDir(Recovery::folder()).entryList({QStringLiteral("*.inplace")}), QStringList());
+    }
+
+    // The first edits of a long document are journalled against its file,
+    // without a copy of the text: the journal is small at once, replays onto
+    // the file to the document's text, and an editor killed then has the
+    // text recovered exactly at the next start.
+    void longDocumentJournalledOnItsFile_data()
+    {
+        QTest::addColumn<QByteArray>("lineBreak");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CRLF") << QByteArray("\r\n");
+    }
+
+    void longDocumentJournalledOnItsFile()
+    {
+        QFETCH(QByteArray, lineBreak);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("长文件.txt"));
+        const QByteArray bytes = longFile(lineBreak);
+        TestSupport::writeFile(path, bytes);
+        auto *window = new MainWindow;
+        window->show();
+        TestSupport::dropFile(*window, path);
+        MdiChild *child = TestSupport::activeDocument(*window);
+        QTRY_VERIFY_WITH_TIMEOUT(!child->isLoading(), 60000);
+        Recovery *recovery = recoveryOf(*window);
+        const QString journal = recovery->journalOf(child);
+        recovery->flushAll();
+        QVERIFY(!QFile::exists(journal));
+
+        QTextCursor middle = child->textCursor();
+        middle.setPosition(child->document()->characterCount() / 2);
+        child->setTextCursor(middle);
+        QTest::keyClicks(child, QStringLiteral("typed"));
+        recovery->flushAll();
+        QByteArray written = TestSupport::readFile(journal);
+        QVERIFY(RecoveryJournal::isOnFile(written));
+        QVERIFY2(written.size() < 4096, QByteArray::number(written.size()));
+        RecoveryJournal::Replay replayed = JournalBase::replay(written);
+        QVERIFY(replayed.ok && replayed.complete);
+        QCOMPARE(replayed.baseLost, QString());
+        QVERIFY(replayed.text == child->document()->toRawText());
+
+        // More edits: a line break, a deletion, a paste at the end, undo.
+        QTest::keyClick(child, Qt::Key_Return);
+        QTest::keyClick(child, Qt::Key_Backspace);
+        QTest::keyClick(child, Qt::Key_Backspace);
+        child->moveCursor(QTextCursor::End);
+        QApplication::clipboard()->setText(QStringLiteral("pasted\n中文"));
+        child->paste();
+        child->undo();
+        child->moveCursor(QTextCursor::Start);
+        child->insertPlainText(QStringLiteral("首"));
+        recovery->flushAll();
+        written = TestSupport::readFile(journal);
+        QVERIFY(RecoveryJournal::isOnFile(written));
+        replayed = JournalBase::replay(written);
+        QVERIFY(replayed.ok && replayed.complete);
+        const QString expected = child->document()->toRawText();
+        QVERIFY(replayed.text == expected);
+
+        // Killed: the window goes without closing, the journal stays.
+        delete window;
+        const QString left = asLeftover(journal);
+        QVERIFY(!left.isEmpty());
+        QString offer;
+        answerOffer(QStringLiteral("恢复"), &offer);
+        MainWindow next;
+        next.show();
+        QTRY_COMPARE(TestSupport::pendingAnswers(), 0);
+        QVERIFY2(offer.contains(path), qPrintable(offer));
+        MdiChild *recovered = documents(next).value(0);
+        QVERIFY(recovered);
+        QTRY_VERIFY_WITH_TIMEOUT(!recovered->isLoading(), 60000);
+        QCOMPARE(recovered->path, path);
+        QVERIFY(recovered->document()->toRawText() == expected);
+        QVERIFY(recovered->isWindowModified());
+        recoveryOf(next)->waitForWrites();
+        QVERIFY(!QFile::exists(left));
+        QCOMPARE(TestSupport::readFile(path), bytes);
+        recovered->document()->setModified(false);
+    }
+
+    // Enough edits make the writer compact a journal begun on its file:
+    // it reads the file again on its own thread and writes a full copy,
+    // which no longer depends on the file.
+    void longDocumentJournalCompactsToACopy()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.txt"));
+        TestSupport::writeFile(path, longFile("\r\n"));
+        MainWindow window;
+        window.show();
+        TestSupport::dropFile(window, path);
+        MdiChild *child = TestSupport::activeDocument(window);
+        QTRY_VERIFY_WITH_TIMEOUT(!child->isLoading(), 60000);
+        Recovery *recovery = recoveryOf(window);
+        const QString journal = recovery->journalOf(child);
+        QRandomGenerator random(7);
+        bool begunOnFile = false;
+        for (int i = 0; i < 300; ++i) {
+            QTextCursor cursor(child->document());
+            cursor.setPosition(int(random.bounded(child->document()->characterCount() - 1)));
+            cursor.insertText(i % 2 ? QStringLiteral("中") : QStringLiteral("x\n"));
+            recovery->flushAll();
+            if (i == 0)
+                begunOnFile = RecoveryJournal::isOnFile(TestSupport::readFile(journal));
+        }
+        QVERIFY(begunOnFile);
+        const QByteArray written = TestSupport::readFile(journal);
+        QVERIFY(!RecoveryJournal::isOnFile(written));
+        const RecoveryJournal::Replay replayed = RecoveryJournal::replay(written);
+        QVERIFY(replayed.ok && replayed.complete);
+        QVERIFY(replayed.editsApplied < 256);
+        QVERIFY(replayed.text == child->document()->toRawText());
+        child->document()->setModified(false);
+    }
+
+    // Saved in an encoding other than Unicode, a text need not read back
+    // as it was (a character the encoding writes as another's bytes): the
+    // first journal after such a save is a full copy. Saved in UTF-8, or
+    // read again, it is begun on the file.
+    void longDocumentSavedInALegacyEncodingIsCopied()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("latin.txt"));
+        QByteArray bytes;
+        while (bytes.size() < 3 * 1024 * 1024)
+            bytes += "plain ASCII lines of a long file, long enough\n";
+        TestSupport::writeFile(path, bytes);
+        MainWindow window;
+        window.show();
+        TestSupport::dropFile(window, path);
+        MdiChild *child = TestSupport::activeDocument(window);
+        QTRY_VERIFY_WITH_TIMEOUT(!child->isLoading(), 60000);
+        Recovery *recovery = recoveryOf(window);
+        const QString journal = recovery->journalOf(child);
+        QVERIFY(child->setSaveEncoding("ISO-8859-15", false));
+        window.ui->action_save->trigger();
+        QVERIFY(!child->document()->isModified());
+        QTest::keyClicks(child, QStringLiteral("typed"));
+        recovery->flushAll();
+        QByteArray written = TestSupport::readFile(journal);
+        QVERIFY(!RecoveryJournal::isOnFile(written));
+        QVERIFY(RecoveryJournal::replay(written).text == child->document()->toRawText());
+
+        child->undo();
+        QVERIFY(child->setSaveEncoding("UTF-8", false));
+        window.ui->action_save->trigger();
+        QVERIFY(!child->document()->isModified());
+        QTest::keyClicks(child, QStringLiteral("typed"));
+        recovery->flushAll();
+        written = TestSupport::readFile(journal);
+        QVERIFY(RecoveryJournal::isOnFile(written));
+        QVERIFY(JournalBase::replay(written).text == child->document()->toRawText());
+        child->document()->setModified(false);
+    }
+
+    // The file a long document's journal was begun on changes: while the
+    // editor runs, the journal takes a full copy of the text at once (and
+    // recovers it); after a kill, the changed file is found, even with its
+    // size and time of change kept, and nothing wrong is put in: the user
+    // is told and the journal is kept.
+    void changedBaseFileIsDetected_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("changed while the editor runs") << "running";
+        QTest::newRow("changed after a kill, size and time kept") << "after";
+        QTest::newRow("gone after a kill") << "gone";
+    }
+
+    void changedBaseFileIsDetected()
+    {
+        QFETCH(QString, when);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.txt"));
+        TestSupport::writeFile(path, longFile("\n"));
+        auto *window = new MainWindow;
+        window->show();
+        TestSupport::dropFile(*window, path);
+        MdiChild *child = TestSupport::activeDocument(*window);
+        QTRY_VERIFY_WITH_TIMEOUT(!child->isLoading(), 60000);
+        Recovery *recovery = recoveryOf(*window);
+        const QString journal = recovery->journalOf(child);
+        QTest::keyClicks(child, QStringLiteral("typed"));
+        recovery->flushAll();
+        QVERIFY(RecoveryJournal::isOnFile(TestSupport::readFile(journal)));
+        const QString expected = child->document()->toRawText();
+
+        if (when == QLatin1String("running")) {
+            // The user keeps the text when asked about the change.
+            TestSupport::whenModal([](QWidget *box) { TestSupport::pressButton(box, QStringLiteral("保留我的修改")); });
+            changeKeepingSizeAndTime(path);
+            QTRY_VERIFY_WITH_TIMEOUT(!RecoveryJournal::isOnFile(TestSupport::readFile(journal)), 10000);
+            recovery->flushAll();
+            const RecoveryJournal::Replay replayed = RecoveryJournal::replay(TestSupport::readFile(journal));
+            QVERIFY(replayed.ok && replayed.complete);
+            QVERIFY(replayed.text == expected);
+            TestSupport::clearAnswers();
+            child->document()->setModified(false);
+            delete window;
+            return;
+        }
+        delete window;
+        const QString left = asLeftover(journal);
+        QVERIFY(!left.isEmpty());
+        if (when == QLatin1String("gone"))
+            QVERIFY(QFile::remove(path));
+        else
+            changeKeepingSizeAndTime(path);
+        QString offer;
+        QString told;
+        answerOffer(QStringLiteral("恢复"), &offer);
+        answerOffer(QStringLiteral("确定"), &told);
+        MainWindow next;
+        next.show();
+        QTRY_COMPARE(TestSupport::pendingAnswers(), 0);
+        QVERIFY2(told.contains(QStringLiteral("无法恢复")), qPrintable(told));
+        QVERIFY2(told.contains(when == QLatin1String("gone") ? QStringLiteral("已不在磁盘上")
+                                                            : QStringLiteral("已被修改")),
+                 qPrintable(told));
+        // Nothing opened with a text that is not the user's.
+        QVERIFY(documents(next).isEmpty());
+        recoveryOf(next)->waitForWrites();
+        QVERIFY(QFile::exists(left));
     }
 
     // A long file goes in piece by piece; the pieces are no edits. What is

@@ -5,9 +5,18 @@
 // what could not.
 #include "recoveryjournal.h"
 
+#include "documentfile.h"
+#include "journalbase.h"
+#include "textfile.h"
 #include "testsupport.h"
 
 #include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QTextDocument>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using RecoveryJournal::Edit;
 
@@ -70,6 +79,26 @@ Step compaction()
     Step step;
     step.compact = true;
     return step;
+}
+
+// The record of a file's bytes as the editor read them in `codec`.
+RecoveryJournal::FileBase baseOf(const QString &path, const QByteArray &codec)
+{
+    RecoveryJournal::FileBase base;
+    if (!JournalBase::identify(path, &base))
+        return base;
+    const QByteArray bytes = TestSupport::readFile(path);
+    base.digest = DocumentFile::digestOf(bytes).toHex();
+    base.codec = codec;
+    base.length = JournalBase::rawText(TextFile::decode(bytes, QTextCodec::codecForName(codec)).text).size();
+    return base;
+}
+
+// Sets the file's time of change back to what it was (as touch -r does).
+void setModified(const QString &path, const struct stat &before)
+{
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
 } // namespace
@@ -356,6 +385,139 @@ private slots:
         const RecoveryJournal::Replay replayed = RecoveryJournal::replay(bytes);
         QVERIFY(!replayed.ok);
         QVERIFY(!replayed.complete);
+    }
+
+    // A journal begun on the document's file keeps its header, the file's
+    // record (numbers of 64 bits exact) and the edits; the reader of full
+    // copies takes it for nothing it can replay.
+    void journalOnFile()
+    {
+        RecoveryJournal::FileBase base;
+        base.size = 5000000123;
+        base.modifiedNs = 1700000000123456789;
+        base.changedNs = 1700000000987654321;
+        base.inode = 18446744073709551557ull;
+        base.device = 2049;
+        base.digest = "0123456789abcdef0123456789abcdef";
+        base.codec = "GB18030";
+        base.length = 2000000;
+        const QVector<Edit> edits = {edit(5, 0, "中文"), edit(0, 3), edit(1999999, 1, "\u2029")};
+        const QByteArray bytes = RecoveryJournal::onFile(fileHeader(), base) + RecoveryJournal::edits(edits);
+        QVERIFY(RecoveryJournal::isOnFile(bytes));
+        QVERIFY(!RecoveryJournal::isOnFile(RecoveryJournal::fullCopy(fileHeader(), "text")));
+        QVERIFY(!RecoveryJournal::replay(bytes).ok);
+        const RecoveryJournal::OnFileRecords read = RecoveryJournal::readOnFile(bytes);
+        QVERIFY(read.ok);
+        QVERIFY(read.complete);
+        QCOMPARE(read.header.path, fileHeader().path);
+        QCOMPARE(read.header.fileSize, fileHeader().fileSize);
+        QCOMPARE(read.base.size, base.size);
+        QCOMPARE(read.base.modifiedNs, base.modifiedNs);
+        QCOMPARE(read.base.changedNs, base.changedNs);
+        QCOMPARE(read.base.inode, base.inode);
+        QCOMPARE(read.base.device, base.device);
+        QCOMPARE(read.base.digest, base.digest);
+        QCOMPARE(read.base.codec, base.codec);
+        QCOMPARE(read.base.length, base.length);
+        QCOMPARE(read.edits, edits);
+        // A torn last edit: the ones before it.
+        const RecoveryJournal::OnFileRecords torn = RecoveryJournal::readOnFile(bytes.chopped(3));
+        QVERIFY(torn.ok);
+        QVERIFY(!torn.complete);
+        QCOMPARE(torn.edits, edits.mid(0, 2));
+        // Without the file's record there is nothing.
+        QVERIFY(!RecoveryJournal::readOnFile(RecoveryJournal::onFile(fileHeader(), base).chopped(1)).ok);
+    }
+
+    // The text a file reads as, as the text widget holds it: what the
+    // journal's edits apply to.
+    void rawText_data()
+    {
+        QTest::addColumn<QString>("decoded");
+        QTest::newRow("lines") << QStringLiteral("one\ntwo\n\nthree\n");
+        QTest::newRow("no last break") << QStringLiteral("one\ntwo");
+        QTest::newRow("frame marks and separators")
+            << QStringLiteral("a\uFDD0b\uFDD1c\u2029d\u2028e\u00a0f\tg");
+        QTest::newRow("nul and replacement") << QString::fromUtf16(u"x\0y\uFFFDz\n", 6);
+        QTest::newRow("empty") << QString();
+    }
+
+    void rawText()
+    {
+        QFETCH(QString, decoded);
+        QTextDocument document;
+        document.setPlainText(decoded);
+        QCOMPARE(JournalBase::rawText(decoded), document.toRawText());
+    }
+
+    // Replayed onto the file it was begun on, unchanged, a journal gives the
+    // file's text with the edits, whatever the file's encoding and line
+    // breaks; a file changed since (even to the same size and time of
+    // change) or gone gives nothing but the reason.
+    void replayOntoTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("lost");
+        const QByteArray utf8 = QStringLiteral("第一行\r\nsecond line\r\n\r\nthird").toUtf8();
+        const QByteArray gb = QTextCodec::codecForName("GB18030")->fromUnicode(QStringLiteral("中文\n行\r\n"));
+        QTest::newRow("unchanged, CRLF") << utf8 << QByteArray("UTF-8") << "" << "";
+        QTest::newRow("unchanged, with a mark") << QByteArray("\xEF\xBB\xBF") + utf8 << QByteArray("UTF-8") << ""
+                                                << "";
+        QTest::newRow("unchanged, GB18030, mixed breaks") << gb << QByteArray("GB18030") << "" << "";
+        QTest::newRow("same size and time") << utf8 << QByteArray("UTF-8") << "same size" << "已被修改";
+        QTest::newRow("grown") << utf8 << QByteArray("UTF-8") << "grown" << "已被修改";
+        QTest::newRow("gone") << utf8 << QByteArray("UTF-8") << "gone" << "已不在磁盘上";
+        QTest::newRow("read in another encoding") << gb << QByteArray("UTF-8") << "codec" << "与记录时不同";
+    }
+
+    void replayOntoTheFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, codec);
+        QFETCH(QString, change);
+        QFETCH(QString, lost);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("文件.txt"));
+        TestSupport::writeFile(path, bytes);
+        RecoveryJournal::Header header = fileHeader();
+        header.path = path;
+        RecoveryJournal::FileBase base = baseOf(path, codec);
+        QTextDocument document;
+        document.setPlainText(TextFile::decode(bytes, QTextCodec::codecForName(codec)).text);
+        const QString before = document.toRawText();
+        if (change == QLatin1String("codec"))
+            base.length += 1;
+        const QVector<Edit> edits = {edit(2, 0, "++"), edit(0, 1), edit(before.size() - 1, 1, "end\u2029")};
+        const QByteArray journal = RecoveryJournal::onFile(header, base) + RecoveryJournal::edits(edits);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        if (change == QLatin1String("same size")) {
+            QByteArray other = bytes;
+            other[other.size() - 1] = 'X';
+            TestSupport::writeFile(path, other);
+            setModified(path, st);
+        } else if (change == QLatin1String("grown")) {
+            TestSupport::writeFile(path, bytes + "\n");
+        } else if (change == QLatin1String("gone")) {
+            QVERIFY(QFile::remove(path));
+        }
+        const RecoveryJournal::Replay replayed = JournalBase::replayAny(journal);
+        QVERIFY(replayed.ok);
+        QCOMPARE(replayed.header.path, path);
+        if (!lost.isEmpty()) {
+            QVERIFY2(replayed.baseLost.contains(lost), qPrintable(replayed.baseLost));
+            QVERIFY(replayed.text.isEmpty());
+            return;
+        }
+        QCOMPARE(replayed.baseLost, QString());
+        QVERIFY(replayed.complete);
+        QCOMPARE(replayed.editsApplied, 3);
+        QString expected = before;
+        for (const Edit &e : edits)
+            QVERIFY(RecoveryJournal::apply(expected, e));
+        QCOMPARE(replayed.text, expected);
     }
 
     // An edit that does not fit the text ends the replay there.

@@ -100,7 +100,12 @@ class TestRoundTrip : public TestSupport::FolderTest
     Q_OBJECT
 
 private slots:
-    void init() { TestSupport::setArguments({QStringLiteral("varnedit")}); }
+    void init()
+    {
+        // Without the session the files of the test before left.
+        QSettings().clear();
+        TestSupport::setArguments({QStringLiteral("varnedit")});
+    }
     void cleanup() { TestSupport::clearAnswers(); }
 
     void corpus_data()

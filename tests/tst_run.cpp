@@ -107,6 +107,9 @@ private slots:
         TestSupport::setArguments({QStringLiteral("varnedit")});
     }
 
+    // The files a test leaves open are stored as the session a moment
+    // later; the next test starts without one.
+    void init() { QSettings().clear(); }
     void cleanup() { TestSupport::clearAnswers(); }
 
     void cppCompilesAndRuns()

@@ -202,8 +202,8 @@ private slots:
         QVERIFY(titles(w).isEmpty());
     }
 
-    // The user keeps a modified document open: the quit is off, and so is
-    // the session it would have stored.
+    // The user keeps a modified document open: the quit is off, and the
+    // session stored is what is still open.
     void cancelledQuitKeepsTheStoredSession()
     {
         const QString a = makeFile("kept.txt", "a\n");
@@ -216,10 +216,50 @@ private slots:
         QTest::keyClicks(documentAt(w, 0), "x");
         TestSupport::answerMessageBox(QStringLiteral("取消"));
         QVERIFY(!w.close());
-        QCOMPARE(Session::read(settings), before);
+        QCOMPARE(Session::read(settings), (Session::State{{{b, 1, 2}}, 0}));
         TestSupport::answerMessageBox(QStringLiteral("不保存"));
         QVERIFY(w.close());
         QCOMPARE(Session::read(settings), (Session::State{{{b, 1, 2}}, 0}));
+    }
+
+    // The open files and the active one are on disk a moment after they
+    // change (a burst of changes stored once), without a quit: an editor
+    // killed then comes back with them.
+    void storedWhileRunning()
+    {
+        const QString a = makeFile("running a.txt", fiveLines.toUtf8());
+        const QString b = makeFile("running b.txt", fiveLines.toUtf8());
+        const QString c = makeFile("running c.txt", fiveLines.toUtf8());
+        TestSupport::setArguments({QStringLiteral("varnedit"), a, b});
+        int copies = 0;
+        // What a process started now would read: the settings file as it is
+        // on disk, read through a copy of its own.
+        auto onDisk = [&] {
+            const QString copy = file(QStringLiteral("stored %1.conf").arg(++copies));
+            QFile::copy(QSettings().fileName(), copy);
+            QSettings stored(copy, QSettings::IniFormat);
+            return Session::read(stored);
+        };
+        auto *w = new MainWindow;
+        w->show();
+        QTRY_COMPARE(onDisk(), (Session::State{{{a, 1, 1}, {b, 1, 1}}, 1}));
+        putCursor(documentAt(*w, 0), 3, 2);
+        w->ui->mdiArea->setActiveSubWindow(w->ui->mdiArea->subWindowList().at(0));
+        // Not at once: within a second.
+        QCOMPARE(onDisk().active, 1);
+        QTRY_COMPARE(onDisk(), (Session::State{{{a, 3, 2}, {b, 1, 1}}, 0}));
+        // A tab closed that is not the active one; a file opened.
+        w->ui->mdiArea->subWindowList().at(1)->close();
+        QTRY_COMPARE(onDisk(), (Session::State{{{a, 3, 2}}, 0}));
+        TestSupport::dropFile(*w, c);
+        QTRY_COMPARE(onDisk(), (Session::State{{{a, 3, 2}, {c, 1, 1}}, 1}));
+        // Killed: gone without a quit.
+        delete w;
+        TestSupport::setArguments({QStringLiteral("varnedit")});
+        MainWindow again;
+        QCOMPARE(titles(again), QStringList({"running a.txt[*]", "running c.txt[*]"}));
+        QCOMPARE(TestSupport::activeDocument(again), documentAt(again, 1));
+        QVERIFY(again.close());
     }
 
     void recentMenu()
