@@ -85,30 +85,10 @@ QString baseText(const QString &path, const RecoveryJournal::FileBase &base, QSt
 
 RecoveryJournal::Replay replay(const QByteArray &bytes)
 {
-    RecoveryJournal::Replay result;
-    const RecoveryJournal::OnFileRecords records = RecoveryJournal::readOnFile(bytes);
-    if (!records.ok)
-        return result;
-    result.header = records.header;
-    result.ok = true;
-    result.complete = records.complete;
-    QString text = baseText(records.header.path, records.base, &result.baseLost);
-    if (!result.baseLost.isEmpty())
-        return result;
-    for (const RecoveryJournal::Edit &edit : records.edits) {
-        if (!RecoveryJournal::apply(text, edit)) {
-            result.complete = false;
-            break;
-        }
-        ++result.editsApplied;
-    }
-    result.text = text;
-    return result;
-}
-
-RecoveryJournal::Replay replayAny(const QByteArray &bytes)
-{
-    return RecoveryJournal::isOnFile(bytes) ? replay(bytes) : RecoveryJournal::replay(bytes);
+    return RecoveryJournal::replay(bytes, [](const RecoveryJournal::Header &header,
+                                             const RecoveryJournal::FileBase &base, QString *why) {
+        return baseText(header.path, base, why);
+    });
 }
 
 } // namespace JournalBase

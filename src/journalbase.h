@@ -25,12 +25,11 @@ bool sameFile(const RecoveryJournal::FileBase &a, const RecoveryJournal::FileBas
 // a U+2029, as the widget holds it.
 QString rawText(QString decoded);
 
-// The text a journal begun on its file replays to: the file read again (it
-// must have the digest and read as the length that were journalled), then
-// the edits. `baseLost` says why not when the file changed or is gone.
+// Reads either kind of journal (RecoveryJournal::replay, with its care for
+// damage). One begun on its file replays onto the file read again, which
+// must have the digest and read as the length that were journalled;
+// `baseLost` says why not when the file changed or is gone.
 RecoveryJournal::Replay replay(const QByteArray &bytes);
-// Either kind of journal.
-RecoveryJournal::Replay replayAny(const QByteArray &bytes);
 
 } // namespace JournalBase
 

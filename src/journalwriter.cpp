@@ -72,7 +72,7 @@ void compactNow(const QString &file)
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return;
-    const RecoveryJournal::Replay replayed = JournalBase::replayAny(in.readAll());
+    const RecoveryJournal::Replay replayed = JournalBase::replay(in.readAll());
     in.close();
     if (replayed.ok && replayed.baseLost.isEmpty())
         writeCopyNow(file, replayed.header, replayed.text);

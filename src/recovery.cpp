@@ -177,7 +177,7 @@ QVector<Recovery::Leftover> Recovery::leftovers()
             continue;
         Leftover leftover;
         leftover.file = in.fileName();
-        leftover.replay = JournalBase::replayAny(in.readAll());
+        leftover.replay = JournalBase::replay(in.readAll());
         leftover.written = QFileInfo(in).lastModified();
         // One that cannot be read is offered too, to be kept or thrown away.
         if (!leftover.replay.ok)

@@ -179,6 +179,8 @@ bool plausible(char type, quint32 length)
         return length % 2 == 0;
     case 'E':
         return length >= 8 && length % 2 == 0;
+    case 'F':
+        return length < (1u << 16);
     default:
         return false;
     }
@@ -328,9 +330,16 @@ public:
     qint64 budget = qint64(1) << 28;
 };
 
+bool readBase(const QByteArray &payload, FileBase *base);
+
 } // namespace
 
 Replay replay(const QByteArray &bytes)
+{
+    return replay(bytes, BaseText());
+}
+
+Replay replay(const QByteArray &bytes, const BaseText &baseText)
 {
     Replay result;
     Reader reader(bytes);
@@ -375,6 +384,33 @@ Replay replay(const QByteArray &bytes)
             else if (!record.sound)
                 result.textDamaged = true;
             break;
+        case 'F': {
+            // A journal begun on its file: the file read again is the text
+            // the edits apply to.
+            FileBase base;
+            if (!baseText || result.ok || !record.sound
+                || !readBase(QByteArray(record.payload, record.length), &base)) {
+                if (atEnd)
+                    result.tornEnd = true;
+                else
+                    result.bytesUnread += end - at;
+                break;
+            }
+            QString why;
+            result.text = baseText(result.header, base, &why);
+            result.ok = true;
+            result.editsApplied = 0;
+            if (!haveHeader)
+                result.headerLost = true;
+            haveHeader = true;
+            if (!why.isEmpty()) {
+                // No longer what the edits were made to: none can be applied.
+                result.baseLost = why;
+                result.text.clear();
+                end = bytes.size();
+            }
+            break;
+        }
         case 'E': {
             if (!record.sound && atEnd) {
                 // Cut short or damaged at the end: what a crash leaves.
@@ -495,36 +531,6 @@ bool isOnFile(const QByteArray &bytes)
     QByteArray payload;
     return nextRecord(bytes, &at, &type, &payload) && type == 'H' && nextRecord(bytes, &at, &type, &payload)
            && type == 'F';
-}
-
-OnFileRecords readOnFile(const QByteArray &bytes)
-{
-    OnFileRecords result;
-    if (!bytes.startsWith(magic))
-        return result;
-    int at = magic.size();
-    char type = 0;
-    QByteArray payload;
-    if (!nextRecord(bytes, &at, &type, &payload) || type != 'H' || !readHeader(payload, &result.header))
-        return result;
-    if (!nextRecord(bytes, &at, &type, &payload) || type != 'F' || !readBase(payload, &result.base))
-        return result;
-    result.ok = true;
-    while (at < bytes.size()) {
-        if (!nextRecord(bytes, &at, &type, &payload) || type != 'E' || payload.size() < 8 || payload.size() % 2)
-            return result;
-        Edit edit;
-        const quint32 position = readU32(payload.constData());
-        const quint32 removed = readU32(payload.constData() + 4);
-        if (position > quint32(INT_MAX) || removed > quint32(INT_MAX))
-            return result;
-        edit.position = int(position);
-        edit.removed = int(removed);
-        edit.text = readUtf16(payload.constData() + 8, payload.size() - 8);
-        result.edits.append(edit);
-    }
-    result.complete = true;
-    return result;
 }
 
 } // namespace RecoveryJournal

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 // The recovery journal of one document with unsaved changes: what a crash,
 // a kill or a power cut would otherwise lose. No widgets and no files: the
 // bytes of a journal are made and read here, the caller writes them.
@@ -134,20 +136,13 @@ QByteArray onFile(const Header &header, const FileBase &base);
 // Whether `bytes` is such a journal (as far as its first records tell).
 bool isOnFile(const QByteArray &bytes);
 
-struct OnFileRecords
-{
-    // The header and the file's record were read.
-    bool ok = false;
-    // Every byte was a whole, sound record.
-    bool complete = false;
-    Header header;
-    FileBase base;
-    // Not applied yet: the text they apply to is the file's.
-    QVector<Edit> edits;
-};
-// Reads a journal begun on its file, up to the first record that is cut
-// off or damaged.
-OnFileRecords readOnFile(const QByteArray &bytes);
+// The text a journal begun on its file applies its edits to: the file of
+// `header` read again, which must still be the one `base` names; empty with
+// `why` where it is not (changed or gone).
+using BaseText = std::function<QString(const Header &header, const FileBase &base, QString *why)>;
+// Reads either kind of journal, as replay() does; a journal begun on its
+// file gets its text from `baseText`.
+Replay replay(const QByteArray &bytes, const BaseText &baseText);
 
 } // namespace RecoveryJournal
 

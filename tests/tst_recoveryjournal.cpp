@@ -401,32 +401,68 @@ private slots:
         base.digest = "0123456789abcdef0123456789abcdef";
         base.codec = "GB18030";
         base.length = 2000000;
-        const QVector<Edit> edits = {edit(5, 0, "中文"), edit(0, 3), edit(1999999, 1, "\u2029")};
+        const QVector<Edit> edits = {edit(5, 0, "中文"), edit(0, 3), edit(1999998, 1, "\u2029")};
         const QByteArray bytes = RecoveryJournal::onFile(fileHeader(), base) + RecoveryJournal::edits(edits);
         QVERIFY(RecoveryJournal::isOnFile(bytes));
         QVERIFY(!RecoveryJournal::isOnFile(RecoveryJournal::fullCopy(fileHeader(), "text")));
         QVERIFY(!RecoveryJournal::replay(bytes).ok);
-        const RecoveryJournal::OnFileRecords read = RecoveryJournal::readOnFile(bytes);
-        QVERIFY(read.ok);
-        QVERIFY(read.complete);
-        QCOMPARE(read.header.path, fileHeader().path);
-        QCOMPARE(read.header.fileSize, fileHeader().fileSize);
-        QCOMPARE(read.base.size, base.size);
-        QCOMPARE(read.base.modifiedNs, base.modifiedNs);
-        QCOMPARE(read.base.changedNs, base.changedNs);
-        QCOMPARE(read.base.inode, base.inode);
-        QCOMPARE(read.base.device, base.device);
-        QCOMPARE(read.base.digest, base.digest);
-        QCOMPARE(read.base.codec, base.codec);
-        QCOMPARE(read.base.length, base.length);
-        QCOMPARE(read.edits, edits);
+        // Read with the file at hand: the header and the file's record as
+        // written, the edits applied to the file's text.
+        RecoveryJournal::Header readHeader;
+        RecoveryJournal::FileBase read;
+        const QString fileText(base.length, QLatin1Char('x'));
+        const RecoveryJournal::BaseText file = [&](const RecoveryJournal::Header &header,
+                                                   const RecoveryJournal::FileBase &named, QString *) {
+            readHeader = header;
+            read = named;
+            return fileText;
+        };
+        QString expected = fileText;
+        for (const Edit &e : edits)
+            QVERIFY(RecoveryJournal::apply(expected, e));
+        RecoveryJournal::Replay replayed = RecoveryJournal::replay(bytes, file);
+        QVERIFY(replayed.ok);
+        QVERIFY(replayed.complete);
+        QCOMPARE(replayed.editsApplied, 3);
+        QVERIFY(replayed.text == expected);
+        QCOMPARE(readHeader.path, fileHeader().path);
+        QCOMPARE(readHeader.fileSize, fileHeader().fileSize);
+        QCOMPARE(read.size, base.size);
+        QCOMPARE(read.modifiedNs, base.modifiedNs);
+        QCOMPARE(read.changedNs, base.changedNs);
+        QCOMPARE(read.inode, base.inode);
+        QCOMPARE(read.device, base.device);
+        QCOMPARE(read.digest, base.digest);
+        QCOMPARE(read.codec, base.codec);
+        QCOMPARE(read.length, base.length);
         // A torn last edit: the ones before it.
-        const RecoveryJournal::OnFileRecords torn = RecoveryJournal::readOnFile(bytes.chopped(3));
-        QVERIFY(torn.ok);
-        QVERIFY(!torn.complete);
-        QCOMPARE(torn.edits, edits.mid(0, 2));
+        replayed = RecoveryJournal::replay(bytes.chopped(3), file);
+        QVERIFY(replayed.ok);
+        QVERIFY(!replayed.complete);
+        QVERIFY(replayed.tornEnd);
+        QCOMPARE(replayed.editsApplied, 2);
+        // A damaged edit in the middle does not lose the one after it.
+        QByteArray damaged = bytes;
+        const int second = RecoveryJournal::onFile(fileHeader(), base).size()
+                           + RecoveryJournal::edits(edits.mid(0, 1)).size();
+        damaged[second + 6] = char(damaged.at(second + 6) ^ 0x66);
+        replayed = RecoveryJournal::replay(damaged, file);
+        QVERIFY(replayed.ok);
+        QVERIFY(!replayed.complete);
+        QVERIFY(!replayed.tornEnd);
+        QCOMPARE(replayed.editsApplied + replayed.editsDamaged + replayed.editsLost, 3);
+        QCOMPARE(replayed.editsApplied, 2);
+        // A file that is no longer the one: nothing replayed, and why.
+        replayed = RecoveryJournal::replay(bytes, [](const RecoveryJournal::Header &,
+                                                     const RecoveryJournal::FileBase &, QString *why) {
+            *why = QStringLiteral("changed");
+            return QString();
+        });
+        QVERIFY(replayed.ok);
+        QCOMPARE(replayed.baseLost, QStringLiteral("changed"));
+        QVERIFY(replayed.text.isEmpty());
         // Without the file's record there is nothing.
-        QVERIFY(!RecoveryJournal::readOnFile(RecoveryJournal::onFile(fileHeader(), base).chopped(1)).ok);
+        QVERIFY(!RecoveryJournal::replay(RecoveryJournal::onFile(fileHeader(), base).chopped(1), file).ok);
     }
 
     // The text a file reads as, as the text widget holds it: what the
@@ -503,7 +539,7 @@ private slots:
         } else if (change == QLatin1String("gone")) {
             QVERIFY(QFile::remove(path));
         }
-        const RecoveryJournal::Replay replayed = JournalBase::replayAny(journal);
+        const RecoveryJournal::Replay replayed = JournalBase::replay(journal);
         QVERIFY(replayed.ok);
         QCOMPARE(replayed.header.path, path);
         if (!lost.isEmpty()) {
