@@ -1,4 +1,5 @@
 #include "helpwindows.h"
+#include "varneditversion.h"
 
 #include <QAction>
 #include <QDialog>
@@ -65,10 +66,8 @@ QString changelogText()
 
 QString aboutText()
 {
-    return QStringLiteral("青岚编辑器 1.15\n\n一款基于 Qt 的文本编辑程序。\n"
+    return QStringLiteral("青岚编辑器 " VARNEDIT_VERSION "\n\n一款基于 Qt 的文本编辑程序。\n"
                           "作者：青岚编辑器的开发者\n"
-                          "联系：请在项目主页留言\n"
-                          "主页：本程序的源代码仓库\n"
                           "参考：\n"
                           "行号：https://doc.qt.io/qt-5/qtwidgets-widgets-codeeditor-example.html\n"
                           "多文档：https://doc.qt.io/qt-5/qtwidgets-mainwindows-mdi-example.html\n"

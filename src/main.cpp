@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 #include "translations.h"
+#include "varneditversion.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

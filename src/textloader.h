@@ -58,9 +58,6 @@ public:
     // The editor was never shown yet: nothing went in beyond the first
     // piece, and nothing does until it is (or until finish()).
     bool isWaiting() const { return waiting && !isDone(); }
-    // True only while a piece goes in: a change of the document at any other
-    // time is somebody else's.
-    bool isInserting() const { return inserting; }
     // True while the edits made meanwhile are taken back and made again.
     bool isReplaying() const { return replaying; }
     // The document was edited while the load went on.
@@ -123,6 +120,8 @@ private:
     bool whole = false;
     int pieceSize = 0;
     QVector<Edit> edits;
+    // True only while a piece goes in: a change of the document at any other
+    // time is somebody else's.
     bool inserting = false;
     bool replaying = false;
     bool edited = false;

@@ -31,6 +31,33 @@ QList<QLabel *> statusLabels(MainWindow &w)
     return w.ui->statusBar->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// The objects that QMetaObject::connectSlotsByName binds the slot
+// on_<object>_<signal> to: those named <object> (the window itself among
+// them) that have a signal <signal> whose arguments the slot can take.
+QList<QObject *> boundByName(QObject *window, const QMetaMethod &slot)
+{
+    const QByteArray name = slot.name();
+    QList<QObject *> objects = window->findChildren<QObject *>();
+    objects.prepend(window);
+    QList<QObject *> bound;
+    for (QObject *object : qAsConst(objects)) {
+        const QByteArray prefix = "on_" + object->objectName().toLatin1() + '_';
+        if (object->objectName().isEmpty() || !name.startsWith(prefix))
+            continue;
+        const QByteArray signalName = name.mid(prefix.size());
+        const QMetaObject *meta = object->metaObject();
+        for (int i = 0; i < meta->methodCount(); ++i) {
+            const QMetaMethod signal = meta->method(i);
+            if (signal.methodType() == QMetaMethod::Signal && signal.name() == signalName
+                && QMetaObject::checkConnectArgs(signal, slot)) {
+                bound.append(object);
+                break;
+            }
+        }
+    }
+    return bound;
+}
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -183,6 +210,38 @@ private slots:
             QVERIFY(action->icon().isNull());
         else
             QCOMPARE(action->icon().name(), icon);
+    }
+
+    // Every on_<object>_<signal> slot of the window is bound by name when the
+    // form is set up; an action renamed in the form without its slot (or a
+    // slot without its action) would leave a command that silently does
+    // nothing.
+    void slotsBoundByName_data()
+    {
+        QTest::addColumn<int>("index");
+        const QMetaObject &meta = MainWindow::staticMetaObject;
+        int rows = 0;
+        for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+            const QMetaMethod method = meta.method(i);
+            if (method.methodType() == QMetaMethod::Slot && method.name().startsWith("on_")) {
+                QTest::newRow(method.methodSignature().constData()) << i;
+                ++rows;
+            }
+        }
+        QVERIFY(rows >= 20);
+    }
+
+    void slotsBoundByName()
+    {
+        QFETCH(int, index);
+        const QMetaMethod slot = MainWindow::staticMetaObject.method(index);
+        MainWindow w;
+        const QList<QObject *> bound = boundByName(&w, slot);
+        QCOMPARE(bound.size(), 1);
+        // Under another name the object no longer takes the slot, so the
+        // check above catches a rename.
+        bound.first()->setObjectName(bound.first()->objectName() + QStringLiteral("Renamed"));
+        QVERIFY(boundByName(&w, slot).isEmpty());
     }
 
     void menusAndToolBar()

@@ -1,6 +1,7 @@
 // Settings and theme colours, the view and editing commands, printing and
 // the windows of the help menu.
 #include "editorsettings.h"
+#include "helpwindows.h"
 #include "highlighter.h"
 #include "mainwindow.h"
 #include "mdichild.h"
@@ -8,6 +9,7 @@
 #include "themedialog.h"
 #include "ui_mainwindow.h"
 #include "ui_themedialog.h"
+#include "varneditversion.h"
 
 #include <QColorDialog>
 #include <QContextMenuEvent>
@@ -711,6 +713,14 @@ private slots:
         });
         w.ui->action_about->trigger();
         QVERIFY(about.startsWith(QStringLiteral("关于|青岚编辑器 1.15\n\n一款基于 Qt 的文本编辑程序。\n")));
+        // The version is the build's own, and the box names no placeholder
+        // contact or home page.
+        QVERIFY(about.startsWith(QStringLiteral("关于|青岚编辑器 " VARNEDIT_VERSION "\n")));
+        QVERIFY(!about.contains(QStringLiteral("联系")));
+        QVERIFY(!about.contains(QStringLiteral("主页")));
+        QVERIFY(!about.contains(QStringLiteral("example.org")));
+        // The version history's newest entry is that version.
+        QVERIFY(HelpWindows::changelogText().startsWith(QStringLiteral(VARNEDIT_VERSION "\n")));
         TestSupport::whenModal([&](QWidget *d) {
             aboutQt = d->windowTitle();
             qobject_cast<QMessageBox *>(d)->buttons().value(0)->click();
