@@ -171,7 +171,9 @@ void changeKeepingSizeAndTime(const QString &path)
     struct stat before;
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
     QByteArray bytes = TestSupport::readFile(path);
-    bytes[1000] = bytes.at(1000) == 'a' ? 'b' : 'a';
+    // An ASCII letter, so that the file stays valid UTF-8.
+    const int at = bytes.indexOf("a line", 1000);
+    bytes[at] = 'b';
     TestSupport::writeFile(path, bytes);
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
@@ -1047,6 +1049,9 @@ private slots:
             return;
         }
         delete window;
+        // Only the journal comes back: a session stored meanwhile (on a slow
+        // run) would open the file as well.
+        QSettings().clear();
         const QString left = asLeftover(journal);
         QVERIFY(!left.isEmpty());
         if (when == QLatin1String("gone"))
