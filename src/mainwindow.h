@@ -184,6 +184,7 @@ private:
     void setupLanguageMenu();
     void fillLanguageMenu();
     void showLanguage();
+    void applyHtmlTool(const QAction *action);
 
     QLineEdit *lineEdit_command;
     QLabel *LS1;
