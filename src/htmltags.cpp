@@ -81,4 +81,37 @@ QString withoutLineBreaks(const QString &selected)
     return QString(selected).remove(QLatin1Char('\n')).simplified();
 }
 
+QString lineBreak(const QString &)
+{
+    return QStringLiteral("<br>");
+}
+
+namespace {
+
+// A new tag button is one action in the form and one row here.
+const Tool tools[] = {
+    {"action_p", [](const QString &s, const QString &) { return paragraphs(s); }},
+    {"heading", heading},
+    {"action_br", [](const QString &s, const QString &) { return lineBreak(s); }},
+    {"action_b", [](const QString &s, const QString &) { return bold(s); }},
+    {"action_tr", [](const QString &s, const QString &) { return tableRows(s); }},
+    {"action_td", [](const QString &s, const QString &) { return tableCells(s); }},
+    {"action_div", divs},
+    {"action_a", links},
+    {"action_img", image},
+    {"action_deleteTag", [](const QString &s, const QString &) { return withoutTags(s); }},
+    {"action_deleteBR", [](const QString &s, const QString &) { return withoutLineBreaks(s); }},
+};
+
+} // namespace
+
+Rewrite rewriteFor(const QString &action)
+{
+    for (const Tool &tool : tools) {
+        if (action == QLatin1String(tool.action))
+            return tool.rewrite;
+    }
+    return nullptr;
+}
+
 } // namespace HtmlTags

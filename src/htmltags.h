@@ -27,6 +27,20 @@ QString image(const QString &selected, const QString &source);
 QString withoutTags(const QString &selected);
 // The lines joined, white space simplified.
 QString withoutLineBreaks(const QString &selected);
+// "<br>", whatever was selected.
+QString lineBreak(const QString &selected);
+
+// The tag tools as one table: each main-window action, by its object name,
+// and the rewrite it makes of the selection. `input` is the command line's
+// text (the attributes of div and a, the src of img) and, for the heading
+// box (the row "heading"), the tag name; the other tools leave it unused.
+using Rewrite = QString (*)(const QString &selected, const QString &input);
+struct Tool {
+    const char *action;
+    Rewrite rewrite;
+};
+// The rewrite of the tool of `action`; nullptr when no tool has that name.
+Rewrite rewriteFor(const QString &action);
 
 } // namespace HtmlTags
 

@@ -5,6 +5,7 @@
 #include "editingkeys.h"
 #include "editorsettings.h"
 #include "encodingstatus.h"
+#include "findcontroller.h"
 #include "mdichild.h"
 #include "processrunner.h"
 #include "recovery.h"
@@ -85,7 +86,11 @@ MainWindow::MainWindow(QWidget *parent)
     connect(dialogFind->ui->pushButton_find_last, &QPushButton::clicked, this, &MainWindow::findPrevious);
     connect(dialogFind->ui->pushButton_replace, &QPushButton::clicked, this, &MainWindow::replace);
     connect(dialogFind->ui->pushButton_replaceAll, &QPushButton::clicked, this, &MainWindow::replaceAll);
-    setUpFind();
+    findController = new FindController(dialogFind, settings, [this] { return activeDocument(); }, this);
+    connect(findController, &FindController::message, LS1, &QLabel::setText);
+    // F3 and Shift+F3 from the dialog too.
+    dialogFind->addAction(ui->action_findNext);
+    dialogFind->addAction(ui->action_findPrevious);
 
     processRunner = new ProcessRunner(this);
     connect(processRunner, &ProcessRunner::failedToStart, this, &MainWindow::printStartFailure);

@@ -16,7 +16,7 @@
 
 class DialogFind;
 class EncodingStatus;
-class FindMarks;
+class FindController;
 class QPrinter;
 class MdiChild;
 class OutputWriter;
@@ -179,14 +179,12 @@ private:
     QString commandFor(MdiChild *child);
     void showCommand(MdiChild *child);
     void refillCommand(MdiChild *child);
-    void showFindDialog();
     void recolorActiveDocument(QPalette::ColorRole role, const QColor &color);
     static QColor intToColor(int intColor);
-    void findInActiveDocument(QTextDocument::FindFlags flags);
-    void setUpFind();
     void setupLanguageMenu();
     void fillLanguageMenu();
     void showLanguage();
+    void applyHtmlTool(const QAction *action);
 
     QLineEdit *lineEdit_command;
     QLabel *LS1;
@@ -202,8 +200,8 @@ private:
     // The document last opened, saved or activated; where the dialogs start.
     QString path;
     DialogFind *dialogFind;
-    // The find term's matches marked in view and counted.
-    FindMarks *findMarks;
+    // What the find dialog does, and the term's marks.
+    FindController *findController;
     QSettings settings;
     // The open files are stored a moment after they or the active one
     // change (see sessionChanged), not only when the editor quits.

@@ -6,7 +6,7 @@
 
 #include "commandtemplate.h"
 #include "encodingstatus.h"
-#include "findmarks.h"
+#include "findcontroller.h"
 #include "mdichild.h"
 #include "questions.h"
 #include "recovery.h"
@@ -561,7 +561,7 @@ void MainWindow::dropEvent(QDropEvent *event)
 void MainWindow::subWindowActivate(QMdiSubWindow *window)
 {
     // The find term's marks go with the active document.
-    findMarks->setEditor(activeDocument());
+    findController->followActiveDocument();
     sessionChanged();
     showDocumentTitle();
     if (!window) {

@@ -30,65 +30,25 @@ bool sameFile(const QString &a, const QString &b)
 
 } // namespace
 
-void MainWindow::on_action_p_triggered()
+// Each tag button is a row of the tools' table: its action names the
+// rewrite, and the command line gives the tools that take one their
+// attributes.
+void MainWindow::applyHtmlTool(const QAction *action)
 {
     if (MdiChild *child = activeDocument())
-        child->insertP();
+        child->applyHtmlTool(action->objectName(), lineEdit_command->text());
 }
 
-void MainWindow::on_action_br_triggered()
-{
-    if (MdiChild *child = activeDocument())
-        child->insertBR();
-}
-
-void MainWindow::on_action_b_triggered()
-{
-    if (MdiChild *child = activeDocument())
-        child->insertB();
-}
-
-void MainWindow::on_action_tr_triggered()
-{
-    if (MdiChild *child = activeDocument())
-        child->insertTR();
-}
-
-void MainWindow::on_action_td_triggered()
-{
-    if (MdiChild *child = activeDocument())
-        child->insertTD();
-}
-
-void MainWindow::on_action_div_triggered()
-{
-    if (MdiChild *child = activeDocument())
-        child->insertDIV(lineEdit_command->text());
-}
-
-void MainWindow::on_action_a_triggered()
-{
-    if (MdiChild *child = activeDocument())
-        child->insertA(lineEdit_command->text());
-}
-
-void MainWindow::on_action_img_triggered()
-{
-    if (MdiChild *child = activeDocument())
-        child->insertImg(lineEdit_command->text());
-}
-
-void MainWindow::on_action_deleteTag_triggered()
-{
-    if (MdiChild *child = activeDocument())
-        child->deleteTag();
-}
-
-void MainWindow::on_action_deleteBR_triggered()
-{
-    if (MdiChild *child = activeDocument())
-        child->deleteBR();
-}
+void MainWindow::on_action_p_triggered() { applyHtmlTool(ui->action_p); }
+void MainWindow::on_action_br_triggered() { applyHtmlTool(ui->action_br); }
+void MainWindow::on_action_b_triggered() { applyHtmlTool(ui->action_b); }
+void MainWindow::on_action_tr_triggered() { applyHtmlTool(ui->action_tr); }
+void MainWindow::on_action_td_triggered() { applyHtmlTool(ui->action_td); }
+void MainWindow::on_action_div_triggered() { applyHtmlTool(ui->action_div); }
+void MainWindow::on_action_a_triggered() { applyHtmlTool(ui->action_a); }
+void MainWindow::on_action_img_triggered() { applyHtmlTool(ui->action_img); }
+void MainWindow::on_action_deleteTag_triggered() { applyHtmlTool(ui->action_deleteTag); }
+void MainWindow::on_action_deleteBR_triggered() { applyHtmlTool(ui->action_deleteBR); }
 
 void MainWindow::comboBoxHChanged(QString s)
 {

@@ -349,17 +349,23 @@ void MdiChild::insertAtCursor(const QString &text)
     cursor.insertText(text);
 }
 
-void MdiChild::insertP() { insertAtCursor(HtmlTags::paragraphs(selectedText())); }
-void MdiChild::insertH(QString h) { insertAtCursor(HtmlTags::heading(selectedText(), h)); }
-void MdiChild::insertBR() { insertAtCursor(QStringLiteral("<br>")); }
-void MdiChild::insertB() { insertAtCursor(HtmlTags::bold(selectedText())); }
-void MdiChild::insertTR() { insertAtCursor(HtmlTags::tableRows(selectedText())); }
-void MdiChild::insertTD() { insertAtCursor(HtmlTags::tableCells(selectedText())); }
-void MdiChild::insertDIV(QString se) { insertAtCursor(HtmlTags::divs(selectedText(), se)); }
-void MdiChild::insertA(QString se) { insertAtCursor(HtmlTags::links(selectedText(), se)); }
-void MdiChild::insertImg(QString se) { insertAtCursor(HtmlTags::image(selectedText(), se)); }
-void MdiChild::deleteTag() { insertAtCursor(HtmlTags::withoutTags(selectedText())); }
-void MdiChild::deleteBR() { insertAtCursor(HtmlTags::withoutLineBreaks(selectedText())); }
+void MdiChild::insertP() { applyHtmlTool(QStringLiteral("action_p")); }
+void MdiChild::insertH(QString h) { applyHtmlTool(QStringLiteral("heading"), h); }
+void MdiChild::insertBR() { applyHtmlTool(QStringLiteral("action_br")); }
+void MdiChild::insertB() { applyHtmlTool(QStringLiteral("action_b")); }
+void MdiChild::insertTR() { applyHtmlTool(QStringLiteral("action_tr")); }
+void MdiChild::insertTD() { applyHtmlTool(QStringLiteral("action_td")); }
+void MdiChild::insertDIV(QString se) { applyHtmlTool(QStringLiteral("action_div"), se); }
+void MdiChild::insertA(QString se) { applyHtmlTool(QStringLiteral("action_a"), se); }
+void MdiChild::insertImg(QString se) { applyHtmlTool(QStringLiteral("action_img"), se); }
+void MdiChild::deleteTag() { applyHtmlTool(QStringLiteral("action_deleteTag")); }
+void MdiChild::deleteBR() { applyHtmlTool(QStringLiteral("action_deleteBR")); }
+
+void MdiChild::applyHtmlTool(const QString &action, const QString &input)
+{
+    if (const HtmlTags::Rewrite rewrite = HtmlTags::rewriteFor(action))
+        insertAtCursor(rewrite(selectedText(), input));
+}
 
 // The page is written in the locale's encoding, like a new document.
 bool MdiChild::saveHTML(QString filepath)

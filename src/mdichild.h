@@ -195,6 +195,8 @@ public:
     void insertImg(QString se);
     void deleteTag();
     void deleteBR();
+    // The tool of that action, with `input` as its attributes or heading.
+    void applyHtmlTool(const QString &action, const QString &input = QString());
     // Writes the text as an HTML page; shows the error and returns false
     // when the file cannot be written.
     bool saveHTML(QString filepath);

@@ -1,6 +1,7 @@
 // Find and replace through the dialog, on the active document.
 #include "dialogfind.h"
 #include "editorsettings.h"
+#include "findcontroller.h"
 #include "findmarks.h"
 #include "highlighter.h"
 #include "mainwindow.h"
@@ -839,6 +840,47 @@ private slots:
         setFields("");
         w->ui->action_findNext->trigger();
         QVERIFY(dialog->isVisible());
+        QCOMPARE(TestSupport::pendingAnswers(), 0);
+    }
+
+    // The controller needs no main window: it searches the document it is
+    // given, marks and counts, replaces, and tells its status through its
+    // message; with no document it does nothing.
+    void controllerOnItsOwn()
+    {
+        DialogFind ownDialog;
+        QSettings settings;
+        MdiChild document;
+        document.resize(400, 300);
+        document.show();
+        document.setPlainText("ab ab ab");
+        MdiChild *active = &document;
+        FindController controller(&ownDialog, settings, [&active] { return active; });
+        QStringList messages;
+        connect(&controller, &FindController::message, [&messages](const QString &m) { messages << m; });
+        controller.findNext();
+        QVERIFY(ownDialog.isVisible());
+        ownDialog.ui->lineEdit_find->setText("ab");
+        controller.findNext();
+        QCOMPARE(selectionOf(&document), QStringLiteral("0-2"));
+        controller.findNext();
+        QCOMPARE(messages, QStringList({"第 1 个，共 3 个", "第 2 个，共 3 个"}));
+        controller.findPreviousAgain();
+        QCOMPARE(selectionOf(&document), QStringLiteral("0-2"));
+        controller.followActiveDocument();
+        controller.findChild<FindMarks *>()->updateNow();
+        QCOMPARE(marksOf(&document), QStringList({"0-2", "3-5", "6-8"}));
+        ownDialog.ui->lineEdit_replace->setText("x");
+        controller.replaceAll();
+        QCOMPARE(document.toPlainText(), QStringLiteral("x x x"));
+        QCOMPARE(messages.last(), QStringLiteral("已替换 3 个"));
+
+        ownDialog.hide();
+        active = nullptr;
+        controller.openForFind();
+        controller.openForReplace();
+        controller.replace();
+        QVERIFY(!ownDialog.isVisible());
         QCOMPARE(TestSupport::pendingAnswers(), 0);
     }
 

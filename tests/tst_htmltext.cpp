@@ -81,6 +81,29 @@ private slots:
         QTEST(result, "result");
     }
 
+    // The tools' table gives each action the rewrite it is named for, the
+    // heading box's row included.
+    void toolTable_data() { tags_data(); }
+
+    void toolTable()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, selected);
+        QFETCH(QString, attributes);
+        const QString action = tool == "h" ? QStringLiteral("heading") : "action_" + tool;
+        const HtmlTags::Rewrite rewrite = HtmlTags::rewriteFor(action);
+        QVERIFY2(rewrite, qPrintable(action));
+        QTEST(rewrite(selected, attributes), "result");
+    }
+
+    void toolTableHasOnlyTheTools()
+    {
+        QCOMPARE(HtmlTags::rewriteFor("action_br")("x\ny", "id=1"), QStringLiteral("<br>"));
+        QVERIFY(!HtmlTags::rewriteFor("action_open"));
+        QVERIFY(!HtmlTags::rewriteFor("p"));
+        QVERIFY(!HtmlTags::rewriteFor(QString()));
+    }
+
     void page_data()
     {
         QTest::addColumn<QString>("text");

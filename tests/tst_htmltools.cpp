@@ -90,6 +90,57 @@ private slots:
         }
     }
 
+    // The document's own tool operations, as the main window's slots
+    // reach them.
+    void documentOperations_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("insertP") << "insertP" << "a<br>b" << "<p>a</p>\n<p>b</p>";
+        QTest::newRow("insertH") << "insertH" << "a" << "<h4>a</h4>";
+        QTest::newRow("insertBR") << "insertBR" << "gone" << "<br>";
+        QTest::newRow("insertB") << "insertB" << "x\ny" << "<b>x\ny</b>";
+        QTest::newRow("insertTR") << "insertTR" << "x" << "<tr>x</tr>";
+        QTest::newRow("insertTD") << "insertTD" << "x" << "<td>x</td>";
+        QTest::newRow("insertDIV") << "insertDIV" << "x" << "<div id=d>x</div>";
+        QTest::newRow("insertA") << "insertA" << "x" << "<a id=d>x</a>";
+        QTest::newRow("insertImg") << "insertImg" << "x" << "<img src=\" id=d\">";
+        QTest::newRow("deleteTag") << "deleteTag" << "<i>a</i> b" << "a b";
+        QTest::newRow("deleteBR") << "deleteBR" << "a\nb" << "ab";
+    }
+
+    void documentOperations()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, text);
+        selectAllOf(text);
+        const QString attributes = QStringLiteral(" id=d");
+        if (operation == "insertP")
+            child->insertP();
+        else if (operation == "insertH")
+            child->insertH("h4");
+        else if (operation == "insertBR")
+            child->insertBR();
+        else if (operation == "insertB")
+            child->insertB();
+        else if (operation == "insertTR")
+            child->insertTR();
+        else if (operation == "insertTD")
+            child->insertTD();
+        else if (operation == "insertDIV")
+            child->insertDIV(attributes);
+        else if (operation == "insertA")
+            child->insertA(attributes.mid(1));
+        else if (operation == "insertImg")
+            child->insertImg(attributes);
+        else if (operation == "deleteTag")
+            child->deleteTag();
+        else
+            child->deleteBR();
+        QTEST(child->toPlainText(), "result");
+    }
+
     void headingBox()
     {
         auto *box = w->ui->mainToolBar->findChild<QComboBox *>();

@@ -1,0 +1,192 @@
+#include "findcontroller.h"
+
+#include "dialogfind.h"
+#include "editorsettings.h"
+#include "findmarks.h"
+#include "mdichild.h"
+#include "questions.h"
+#include "textsearch.h"
+#include "ui_dialogfind.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSettings>
+
+#include <memory>
+
+// The option boxes as last ticked, and the term's matches marked in the
+// active document while the dialog is open.
+FindController::FindController(DialogFind *dialog, QSettings &settings, std::function<MdiChild *()> activeDocument,
+                               QObject *parent)
+    : QObject(parent)
+    , dialogFind(dialog)
+    , settings(settings)
+    , activeDocument(std::move(activeDocument))
+{
+    findMarks = new FindMarks(this);
+    dialogFind->setOptions(EditorSettings::findOptions(settings));
+    const auto termChanged = [this] {
+        const TextSearch::Query query = dialogFind->query();
+        dialogFind->showQueryState(query);
+        findMarks->setQuery(query);
+    };
+    connect(dialogFind->ui->lineEdit_find, &QLineEdit::textChanged, this, termChanged);
+    for (QCheckBox *box : {dialogFind->ui->checkBox_caseSensitive, dialogFind->ui->checkBox_wholeWords,
+                           dialogFind->ui->checkBox_regularExpression}) {
+        connect(box, &QCheckBox::toggled, this, [this, termChanged] {
+            EditorSettings::setFindOptions(this->settings, dialogFind->options());
+            termChanged();
+        });
+    }
+    termChanged();
+    findMarks->followVisibility(dialogFind);
+}
+
+// The active document with its whole text in, as searching needs it.
+MdiChild *FindController::loadedDocument() const
+{
+    MdiChild *child = activeDocument();
+    if (child)
+        child->finishLoading();
+    return child;
+}
+
+void FindController::followActiveDocument()
+{
+    findMarks->setEditor(activeDocument());
+}
+
+// Shown, and brought to the front when it was open behind the main window;
+// the active document's matches are marked while it is open.
+void FindController::showDialog()
+{
+    findMarks->setEditor(activeDocument());
+    dialogFind->show();
+    dialogFind->raise();
+    dialogFind->activateWindow();
+}
+
+void FindController::openForFind()
+{
+    MdiChild *child = activeDocument();
+    if (!child)
+        return;
+    showDialog();
+    dialogFind->ui->lineEdit_find->setFocus();
+    dialogFind->ui->lineEdit_find->setText(child->textCursor().selectedText());
+}
+
+void FindController::openForReplace()
+{
+    MdiChild *child = activeDocument();
+    if (!child)
+        return;
+    showDialog();
+    if (child->textCursor().hasSelection())
+        dialogFind->ui->lineEdit_find->setText(child->textCursor().selectedText());
+    dialogFind->ui->lineEdit_replace->setFocus();
+    dialogFind->ui->lineEdit_replace->selectAll();
+}
+
+void FindController::find()
+{
+    findInActiveDocument(QTextDocument::FindFlags());
+}
+
+void FindController::findPrevious()
+{
+    findInActiveDocument(QTextDocument::FindBackward);
+}
+
+void FindController::findNext()
+{
+    if (dialogFind->ui->lineEdit_find->text().isEmpty())
+        openForFind();
+    else
+        find();
+}
+
+void FindController::findPreviousAgain()
+{
+    if (dialogFind->ui->lineEdit_find->text().isEmpty())
+        openForFind();
+    else
+        findPrevious();
+}
+
+// Searches from the selection on; when nothing is found, asks whether to go
+// on from the start (from the end, searching backward), and says so once
+// when the term is not in the document at all. A found match is counted in
+// the status bar. A regular expression that does not compile is never
+// searched for: the dialog comes up saying what is wrong with it.
+void FindController::findInActiveDocument(QTextDocument::FindFlags flags)
+{
+    MdiChild *child = loadedDocument();
+    if (!child)
+        return;
+    const TextSearch::Query query = dialogFind->query();
+    if (!query.isValid()) {
+        showDialog();
+        return;
+    }
+    const QString sfind = query.term();
+    // One copy of a long document's text serves the search and the count.
+    auto text = std::make_unique<TextSearch::DocumentText>(child->document());
+    QTextCursor match = TextSearch::find(child->document(), child->textCursor(), query, flags, text.get());
+    if (match.isNull()) {
+        const bool backward = flags & QTextDocument::FindBackward;
+        if (!askSearchFromOtherEnd(nullptr, sfind, backward))
+            return;
+        // The text may have changed while the question was open.
+        text = std::make_unique<TextSearch::DocumentText>(child->document());
+        QTextCursor restart(child->document());
+        restart.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
+        match = TextSearch::find(child->document(), restart, query, flags, text.get());
+        if (match.isNull()) {
+            tellNotFound(nullptr, sfind);
+            return;
+        }
+    }
+    child->setTextCursor(match);
+    findMarks->setEditor(child);
+    findMarks->setQuery(query);
+    emit message(findMarks->positionText(match, text.get()));
+}
+
+void FindController::replace()
+{
+    MdiChild *child = loadedDocument();
+    if (!child)
+        return;
+    const TextSearch::Query query = dialogFind->query();
+    if (!query.isValid()) {
+        showDialog();
+        return;
+    }
+    QTextCursor cursor = child->textCursor();
+    if (TextSearch::replaceSelection(cursor, query, dialogFind->ui->lineEdit_replace->text()))
+        find();
+}
+
+void FindController::replaceAll()
+{
+    MdiChild *child = loadedDocument();
+    if (!child)
+        return;
+    const TextSearch::Query query = dialogFind->query();
+    if (!query.isValid()) {
+        showDialog();
+        return;
+    }
+    int replaced = 0;
+    child->setTextCursor(
+        TextSearch::replaceAll(child->document(), query, dialogFind->ui->lineEdit_replace->text(), &replaced));
+    // The count in place of the last find's "第 N 个，共 M 个", which no
+    // longer holds.
+    if (replaced)
+        emit message(QStringLiteral("已替换 %1 个").arg(replaced));
+    else if (query.isEmpty())
+        emit message(QString());
+    else
+        emit message(QStringLiteral("没有可替换的“%1”").arg(query.term()));
+}

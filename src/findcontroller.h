@@ -1,0 +1,59 @@
+#ifndef FINDCONTROLLER_H
+#define FINDCONTROLLER_H
+
+#include <QObject>
+#include <QTextDocument>
+
+#include <functional>
+
+class DialogFind;
+class FindMarks;
+class MdiChild;
+class QSettings;
+
+// Find and replace: what the find dialog's fields and buttons do, and the
+// term's matches marked in the active document. The search always acts on
+// the active document, so the dialog can stay open while the user switches
+// documents.
+class FindController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `activeDocument` gives the document to search, nullptr for none; the
+    // option boxes are kept in `settings`.
+    FindController(DialogFind *dialog, QSettings &settings, std::function<MdiChild *()> activeDocument,
+                   QObject *parent = nullptr);
+
+    // The dialog opened to find (the selection becomes the term) or to
+    // replace (a selection becomes the term, the replacement is typed next).
+    void openForFind();
+    void openForReplace();
+    void find();
+    void findPrevious();
+    // F3 and Shift+F3: the term again without the dialog; with no term yet,
+    // the dialog comes up for one.
+    void findNext();
+    void findPreviousAgain();
+    void replace();
+    void replaceAll();
+    // The marks go with the active document.
+    void followActiveDocument();
+
+signals:
+    // What the status bar says about the last find or replace.
+    void message(const QString &text);
+
+private:
+    MdiChild *loadedDocument() const;
+    void showDialog();
+    void findInActiveDocument(QTextDocument::FindFlags flags);
+
+    DialogFind *dialogFind;
+    QSettings &settings;
+    std::function<MdiChild *()> activeDocument;
+    // The find term's matches marked in view and counted.
+    FindMarks *findMarks;
+};
+
+#endif
