@@ -23,7 +23,7 @@ class OutputWriter;
 class ProcessRunner;
 class RunProcess;
 class RunSession;
-namespace OutputPane {
+namespace OutputFormat {
 struct Ending;
 }
 class QLabel;
@@ -169,8 +169,8 @@ private:
     void startRun(MdiChild *child, CommandTemplate::RunKind kind, const QString &fileName, const QString &baseName,
                   const QString &directory);
     void startStage(const QString &program, const QStringList &arguments, bool takesInput,
-                    const std::function<void(const OutputPane::Ending &)> &ended);
-    void showOutputPane();
+                    const std::function<void(const OutputFormat::Ending &)> &ended);
+    void showOutputFormat();
     void updateInputField();
     void focusDocument();
     void sendInput();

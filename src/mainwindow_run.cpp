@@ -11,7 +11,7 @@
 #include "inputline.h"
 #include "markdownpreview.h"
 #include "mdichild.h"
-#include "outputpane.h"
+#include "outputformat.h"
 #include "outputwriter.h"
 #include "processrunner.h"
 #include "runsession.h"
@@ -27,7 +27,7 @@
 #include <QTextBlock>
 #include <QUrl>
 
-using OutputPane::Channel;
+using OutputFormat::Channel;
 
 namespace {
 
@@ -109,8 +109,8 @@ void MainWindow::on_action_run_triggered()
         saveBeforeRun(child);
         // Without an opener (xdg-open) nothing would happen, without a word.
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file.info.absoluteFilePath()))) {
-            showOutputPane();
-            outputWriter->addLine(OutputPane::noOpenerLine(file.fileName), Channel::Error);
+            showOutputFormat();
+            outputWriter->addLine(OutputFormat::noOpenerLine(file.fileName), Channel::Error);
         }
         break;
     case CommandTemplate::RunKind::Script:
@@ -119,8 +119,8 @@ void MainWindow::on_action_run_triggered()
         startRun(child, kind, file.fileName, file.baseName, file.directory);
         break;
     case CommandTemplate::RunKind::None:
-        showOutputPane();
-        outputWriter->addLine(OutputPane::nothingToRunLine(file.fileName));
+        showOutputFormat();
+        outputWriter->addLine(OutputFormat::nothingToRunLine(file.fileName));
         break;
     }
 }
@@ -153,7 +153,7 @@ void MainWindow::startRun(MdiChild *child, CommandTemplate::RunKind kind, const 
 {
     const bool unsaved = saveBeforeRun(child);
     runSession->begin(directory);
-    showOutputPane();
+    showOutputFormat();
     outputWriter->clear();
     // The keys are the program's from now on: its input line has the focus.
     ui->lineEdit_input->clear();
@@ -167,15 +167,15 @@ void MainWindow::startRun(MdiChild *child, CommandTemplate::RunKind kind, const 
     const CommandTemplate::Command command =
         CommandTemplate::expand(lineEdit_command->text(), fileName, builds ? baseName : QString());
     if (unsaved)
-        outputWriter->addLine(OutputPane::notSavedLine(fileName));
+        outputWriter->addLine(OutputFormat::notSavedLine(fileName));
     else if (kind != CommandTemplate::RunKind::Script)
         LS1->setText(command.text);
     outputWriter->addLine(command.text);
     qDebug() << command.text;
 
     // Every run ends with a line that says how, whatever stage it ended in.
-    auto programEnded = [this](const OutputPane::Ending &ending) {
-        outputWriter->addLine(OutputPane::endLine(ending));
+    auto programEnded = [this](const OutputFormat::Ending &ending) {
+        outputWriter->addLine(OutputFormat::endLine(ending));
         runSession->finish();
     };
     if (kind == CommandTemplate::RunKind::Script) {
@@ -196,7 +196,7 @@ void MainWindow::startRun(MdiChild *child, CommandTemplate::RunKind kind, const 
         arguments = QStringList{CommandTemplate::fileArgument(baseName)};
     }
     startStage(command.program, command.arguments, false,
-               [this, program, arguments, programEnded](OutputPane::Ending ending) {
+               [this, program, arguments, programEnded](OutputFormat::Ending ending) {
                    if (ending.notStarted || ending.crashed || ending.exitCode != 0) {
                        ending.build = true;
                        programEnded(ending);
@@ -211,7 +211,7 @@ void MainWindow::startRun(MdiChild *child, CommandTemplate::RunKind kind, const 
 
 // Starts one program of the current run, its output going to the pane.
 void MainWindow::startStage(const QString &program, const QStringList &arguments, bool takesInput,
-                            const std::function<void(const OutputPane::Ending &)> &ended)
+                            const std::function<void(const OutputFormat::Ending &)> &ended)
 {
     // A script saved without the x bit runs through its interpreter.
     const ScriptLaunch::Launch launch = ScriptLaunch::launchFor(program, arguments, runSession->directory());
@@ -228,7 +228,7 @@ void MainWindow::on_action_stop_triggered()
     runSession->stop(stopGraceMs);
 }
 
-void MainWindow::showOutputPane()
+void MainWindow::showOutputFormat()
 {
     ui->action_window_output->setChecked(true);
 }
@@ -294,7 +294,7 @@ void MainWindow::printError()
 // The run's end line follows (RunSession reports the stage as not started).
 void MainWindow::printStartFailure(const QString &program, const QString &reason)
 {
-    outputWriter->addLine(OutputPane::failedToStartLine(program, reason), Channel::Error);
+    outputWriter->addLine(OutputFormat::failedToStartLine(program, reason), Channel::Error);
 }
 
 // The command line for a document: what the user typed there for it, else
@@ -352,8 +352,8 @@ void MainWindow::on_action_runCommands_triggered()
 // within the document.
 void MainWindow::anchorClick(QUrl url)
 {
-    const QString target = OutputPane::targetText(url);
-    const OutputPane::Location location = OutputPane::parseLocation(target);
+    const QString target = OutputLinks::targetText(url);
+    const OutputLinks::Location location = OutputLinks::parseLocation(target);
     if (!location.valid)
         return;
     qDebug() << target << location.line << location.column;
@@ -379,7 +379,7 @@ void MainWindow::anchorClick(QUrl url)
     QTextDocument *document = child->document();
     const int line = qBound(1, location.line, document->blockCount());
     const QTextBlock block = document->findBlockByNumber(line - 1);
-    const int index = location.hasColumn ? OutputPane::indexOfColumn(block.text(), location.column) : 0;
+    const int index = location.hasColumn ? OutputFormat::indexOfColumn(block.text(), location.column) : 0;
     child->setFocus();
     QTextCursor cursor = child->textCursor();
     cursor.setPosition(block.position() + index);

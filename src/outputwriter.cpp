@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-using OutputPane::Channel;
+using OutputFormat::Channel;
 
 namespace {
 
@@ -186,10 +186,10 @@ void OutputWriter::clear()
     lineSeparators = 0;
     lineStart = true;
     following = true;
-    output = OutputPane::Formatter(Channel::Output);
-    error = OutputPane::Formatter(Channel::Error);
-    input = OutputPane::Formatter(Channel::Input);
-    note = OutputPane::Formatter(Channel::Note);
+    output = OutputFormat::Formatter(Channel::Output);
+    error = OutputFormat::Formatter(Channel::Error);
+    input = OutputFormat::Formatter(Channel::Input);
+    note = OutputFormat::Formatter(Channel::Note);
     pane->clear();
     pane->document()->setUndoRedoEnabled(false);
 }
@@ -238,7 +238,7 @@ void OutputWriter::schedule()
     timer.start(streaming ? int(qMax<qint64>(0, interval - sinceInsert.elapsed())) : 0);
 }
 
-OutputPane::Formatter &OutputWriter::formatterFor(Channel channel)
+OutputFormat::Formatter &OutputWriter::formatterFor(Channel channel)
 {
     switch (channel) {
     case Channel::Error:
@@ -339,7 +339,7 @@ void OutputWriter::insertSome()
         format.setForeground(colourFor(Channel::Note));
         if (!endsLine(pane->document()))
             cursor.insertText(QStringLiteral("\n"), format);
-        cursor.insertText(OutputPane::gapLine(gap) + QLatin1Char('\n'), format);
+        cursor.insertText(OutputFormat::gapLine(gap) + QLatin1Char('\n'), format);
         interval = floodIntervalMs;
     } else {
         interval = intervalMs;
@@ -375,9 +375,9 @@ void OutputWriter::insertSome()
         schedule();
 }
 
-void OutputWriter::insertRuns(QTextCursor &cursor, const QVector<OutputPane::Run> &runs)
+void OutputWriter::insertRuns(QTextCursor &cursor, const QVector<OutputFormat::Run> &runs)
 {
-    for (const OutputPane::Run &run : runs) {
+    for (const OutputFormat::Run &run : runs) {
         QTextCharFormat format;
         const QColor channelColour = colourFor(run.channel);
         if (run.foreground >= 0)
@@ -475,7 +475,7 @@ void OutputWriter::showCut()
         cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     QTextCharFormat format;
     format.setForeground(colourFor(Channel::Note));
-    cursor.insertText(OutputPane::cutLine(cutCharacters, limitMegabytes, limitLines()), format);
+    cursor.insertText(OutputFormat::cutLine(cutCharacters, limitMegabytes, limitLines()), format);
     if (!hasCutLine) {
         cursor.insertBlock();
         hasCutLine = true;
