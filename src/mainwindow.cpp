@@ -6,7 +6,7 @@
 #include "editorsettings.h"
 #include "encodingstatus.h"
 #include "mdichild.h"
-#include "processrunner.h"
+#include "runcontroller.h"
 #include "recovery.h"
 #include "recentfiles.h"
 #include "session.h"
@@ -87,8 +87,6 @@ MainWindow::MainWindow(QWidget *parent)
     connect(dialogFind->ui->pushButton_replaceAll, &QPushButton::clicked, this, &MainWindow::replaceAll);
     setUpFind();
 
-    processRunner = new ProcessRunner(this);
-    connect(processRunner, &ProcessRunner::failedToStart, this, &MainWindow::printStartFailure);
     connect(ui->textBrowser, &QTextBrowser::anchorClicked, this, &MainWindow::anchorClick);
     setUpRun();
 
@@ -143,7 +141,7 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    processRunner->endAll();
+    runController->endAll();
     // The widgets are deleted by ~QWidget, after this body; what they signal
     // on the way (the document area activates its remaining windows one by
     // one) must not reach this window, which is no longer a MainWindow then.
@@ -190,7 +188,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     EditorSettings::setGeometry(settings, saveGeometry());
     EditorSettings::setWindowState(settings, saveState(0));
     // No program the editor started outlives it.
-    processRunner->endAll();
+    runController->endAll();
     QMainWindow::closeEvent(event);
 }
 
