@@ -39,12 +39,13 @@ bool endsLine(const QTextDocument *document)
     return last.length() <= 1 || document->characterAt(last.position() + last.length() - 2) == QChar::LineSeparator;
 }
 
-// Where `bytes` may be cut at or before `at`: after a line break near it,
-// else not inside a UTF-8 character.
-int cutPoint(const QByteArray &bytes, int at, bool forward)
+// Where `bytes` may be cut near `at`: after the first line break from
+// there on when it is near, else at or before `at`, not inside a UTF-8
+// character.
+int cutPoint(const QByteArray &bytes, int at)
 {
     at = qBound(0, at, bytes.size());
-    const int nl = forward ? bytes.indexOf('\n', qMax(0, at - 1)) : bytes.lastIndexOf('\n', qMax(0, at - 1));
+    const int nl = bytes.indexOf('\n', qMax(0, at - 1));
     if (nl >= 0 && qAbs(nl + 1 - at) <= 4096)
         return nl + 1;
     while (at > 0 && at < bytes.size() && (uchar(bytes.at(at)) & 0xC0) == 0x80)
@@ -261,7 +262,7 @@ qint64 OutputWriter::dropOldest(qint64 bytes)
     while (bytes > 0 && !pending.isEmpty()) {
         Piece &piece = pending.first();
         const int count = piece.bytes.size() <= bytes ? piece.bytes.size()
-                                                      : cutPoint(piece.bytes, int(bytes), true);
+                                                      : cutPoint(piece.bytes, int(bytes));
         formatterFor(piece.channel).skip(piece.bytes.left(count));
         bytes -= count;
         dropped += count;
