@@ -148,7 +148,7 @@ bool RunController::saveBeforeRun(MdiChild *child)
 }
 
 void RunController::startRun(MdiChild *child, CommandTemplate::RunKind kind, const QString &fileName,
-                          const QString &baseName, const QString &directory)
+                             const QString &baseName, const QString &directory)
 {
     const bool unsaved = saveBeforeRun(child);
     runSession->begin(directory);
@@ -210,7 +210,7 @@ void RunController::startRun(MdiChild *child, CommandTemplate::RunKind kind, con
 
 // Starts one program of the current run, its output going to the pane.
 void RunController::startStage(const QString &program, const QStringList &arguments, bool takesInput,
-                            const std::function<void(const OutputFormat::Ending &)> &ended)
+                               const std::function<void(const OutputFormat::Ending &)> &ended)
 {
     // A script saved without the x bit runs through its interpreter.
     const ScriptLaunch::Launch launch = ScriptLaunch::launchFor(program, arguments, runSession->directory());
