@@ -6,9 +6,9 @@
 #include "editorsettings.h"
 #include "encodingstatus.h"
 #include "mdichild.h"
-#include "runcontroller.h"
 #include "recovery.h"
 #include "recentfiles.h"
+#include "runcontroller.h"
 #include "session.h"
 #include "ui_dialogfind.h"
 
