@@ -17,7 +17,7 @@
 #include "languagehighlighter.h"
 #include "languages.h"
 #include "markdownpreview.h"
-#include "outputpane.h"
+#include "outputformat.h"
 #include "testsupport.h"
 #include "textfile.h"
 
@@ -186,29 +186,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // What a program prints, on one of the pane's channels: no escape
         // sequence or control character but tabs and line breaks is shown,
         // and every link is a location that survives its trip through a URL.
-        const OutputPane::Channel channel = pick & 0x10 ? OutputPane::Channel::Error : OutputPane::Channel::Output;
-        OutputPane::Formatter formatter(channel);
+        const OutputFormat::Channel channel = pick & 0x10 ? OutputFormat::Channel::Error : OutputFormat::Channel::Output;
+        OutputFormat::Formatter formatter(channel);
         const int half = text.size() / 2;
-        QVector<OutputPane::Run> runs = formatter.format(text.left(half));
+        QVector<OutputFormat::Run> runs = formatter.format(text.left(half));
         runs += formatter.format(text.mid(half));
-        for (const OutputPane::Run &run : qAsConst(runs)) {
+        for (const OutputFormat::Run &run : qAsConst(runs)) {
             for (const QChar c : run.text)
                 check(c.unicode() >= 0x20 || c == QLatin1Char('\t') || c == QLatin1Char('\n'));
         }
         for (const QString &line : text.split('\n')) {
-            const OutputPane::Link link = OutputPane::findLink(line);
+            const OutputLinks::Link link = OutputLinks::findLink(line);
             if (link.start < 0)
                 continue;
             check(link.length > 0 && link.start + link.length <= line.size());
             // (A name that starts with U+FEFF loses it: QString::fromUtf8 takes
             // it for a byte-order mark.)
-            check(OutputPane::targetText(QUrl(OutputPane::hrefFor(link.target))) == link.target
+            check(OutputLinks::targetText(QUrl(OutputLinks::hrefFor(link.target))) == link.target
                   || link.target.startsWith(QChar(0xFEFF)));
         }
-        const OutputPane::Location l = OutputPane::parseLocation(text);
+        const OutputLinks::Location l = OutputLinks::parseLocation(text);
         check(!l.valid || (l.line >= 0 && l.column >= 0 && !l.file.isEmpty()));
         const QString first = text.section('\n', 0, 0);
-        const int index = OutputPane::indexOfColumn(first, pick, 1 + pick % 8);
+        const int index = OutputFormat::indexOfColumn(first, pick, 1 + pick % 8);
         check(index >= 0 && index <= first.size());
         break;
     }

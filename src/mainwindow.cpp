@@ -7,9 +7,9 @@
 #include "encodingstatus.h"
 #include "findcontroller.h"
 #include "mdichild.h"
-#include "processrunner.h"
 #include "recovery.h"
 #include "recentfiles.h"
+#include "runcontroller.h"
 #include "session.h"
 #include "ui_dialogfind.h"
 
@@ -92,8 +92,6 @@ MainWindow::MainWindow(QWidget *parent)
     dialogFind->addAction(ui->action_findNext);
     dialogFind->addAction(ui->action_findPrevious);
 
-    processRunner = new ProcessRunner(this);
-    connect(processRunner, &ProcessRunner::failedToStart, this, &MainWindow::printStartFailure);
     connect(ui->textBrowser, &QTextBrowser::anchorClicked, this, &MainWindow::anchorClick);
     setUpRun();
 
@@ -148,7 +146,7 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    processRunner->endAll();
+    runController->endAll();
     // The widgets are deleted by ~QWidget, after this body; what they signal
     // on the way (the document area activates its remaining windows one by
     // one) must not reach this window, which is no longer a MainWindow then.
@@ -195,7 +193,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     EditorSettings::setGeometry(settings, saveGeometry());
     EditorSettings::setWindowState(settings, saveState(0));
     // No program the editor started outlives it.
-    processRunner->endAll();
+    runController->endAll();
     QMainWindow::closeEvent(event);
 }
 

@@ -1,8 +1,6 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
-#include "commandtemplate.h"
-
 #include <QMainWindow>
 #include <QMdiArea>
 #include <functional>
@@ -19,13 +17,7 @@ class EncodingStatus;
 class FindController;
 class QPrinter;
 class MdiChild;
-class OutputWriter;
-class ProcessRunner;
-class RunProcess;
-class RunSession;
-namespace OutputPane {
-struct Ending;
-}
+class RunController;
 class QLabel;
 class QToolButton;
 class QMenu;
@@ -164,20 +156,7 @@ private:
     bool recoverDocument(const RecoveryJournal::Replay &replay, QStringList *notes);
 
     void setUpRun();
-    bool saveBeforeRun(MdiChild *child);
     void openMarkdownPreview(const QString &text, const QString &fileName);
-    void startRun(MdiChild *child, CommandTemplate::RunKind kind, const QString &fileName, const QString &baseName,
-                  const QString &directory);
-    void startStage(const QString &program, const QStringList &arguments, bool takesInput,
-                    const std::function<void(const OutputPane::Ending &)> &ended);
-    void showOutputPane();
-    void updateInputField();
-    void focusDocument();
-    void sendInput();
-    void closeInput();
-    void printStartFailure(const QString &program, const QString &reason);
-    QString commandFor(MdiChild *child);
-    void showCommand(MdiChild *child);
     void refillCommand(MdiChild *child);
     void recolorActiveDocument(QPalette::ColorRole role, const QColor &color);
     static QColor intToColor(int intColor);
@@ -207,12 +186,8 @@ private:
     // change (see sessionChanged), not only when the editor quits.
     QTimer sessionStore;
     bool sessionFrozen = false;
-    // The programs the run command started.
-    ProcessRunner *processRunner;
-    // Writes the runs' output into the pane.
-    OutputWriter *outputWriter;
-    // The run in progress.
-    RunSession *runSession;
+    // The run command, from F5 to the output pane.
+    RunController *runController;
     // The recovery journals of the open documents' unsaved changes.
     Recovery *recovery;
     // "最近打开" in the 文件 menu.

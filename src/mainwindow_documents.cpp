@@ -652,11 +652,3 @@ void MainWindow::cursorPositionChange()
                      .arg(cursor.positionInBlock())
                      .arg(child->document()->characterCount() - 1));
 }
-
-void MainWindow::updateCommand()
-{
-    MdiChild *child = activeDocument();
-    if (child && ui->action_window_output->isChecked())
-        ui->textBrowser->show();
-    showCommand(child);
-}

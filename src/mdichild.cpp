@@ -1,6 +1,5 @@
 #include "mdichild.h"
 
-#include "commandtemplate.h"
 #include "documentfile.h"
 #include "editorsettings.h"
 #include "editingkeys.h"
@@ -44,7 +43,6 @@ MdiChild::MdiChild(QWidget *parent)
     connect(document(), &QTextDocument::contentsChanged, this, &MdiChild::contentsChange);
     // Text changes only: the highlighter's colouring passes contentsChanged
     // as well.
-    connect(document(), &QTextDocument::contentsChange, this, [this] { openGLIncluded = -1; });
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int position, int, int added) { keepLayoutsOfHugeLines(position, added); });
 
@@ -217,15 +215,6 @@ void MdiChild::setColor(QPalette::ColorRole role, const QColor &color)
     QPalette p = palette();
     p.setColor(role, color);
     setPalette(p);
-}
-
-// Asked on every switch to the document (the run command's template): the
-// scan copies the whole text, so its answer is kept until the text changes.
-bool MdiChild::includesOpenGL()
-{
-    if (openGLIncluded < 0)
-        openGLIncluded = CommandTemplate::includesOpenGL(toPlainText()) ? 1 : 0;
-    return openGLIncluded == 1;
 }
 
 // --- Editing ------------------------------------------------------------

@@ -145,21 +145,6 @@ public:
     // running saves first.
     bool hasUnsavedChanges() const;
 
-    // The run command's line as the user typed it for this document, kept
-    // until the document closes or gets a new name.
-    void keepCommandLine(const QString &line)
-    {
-        commandLine = line;
-        commandLineKept = true;
-    }
-    bool hasOwnCommandLine() const { return commandLineKept; }
-    QString ownCommandLine() const { return commandLine; }
-    void forgetCommandLine()
-    {
-        commandLine.clear();
-        commandLineKept = false;
-    }
-
     // --- Colouring -----------------------------------------------------------
 
     // Colours the document in its language (as C/C++ when none is chosen
@@ -175,8 +160,6 @@ public:
     void colorEverything();
     // Text (QPalette::Text) or background (QPalette::Base) colour.
     void setColor(QPalette::ColorRole role, const QColor &color);
-    // Whether a line starting with "#include" names a GL/ header.
-    bool includesOpenGL();
 
     // --- Editing -------------------------------------------------------------
 
@@ -292,12 +275,8 @@ private:
     bool mixedLineEndings = false;
     // Cleared when the user declined to read a changed file again.
     bool followDiskChanges = true;
-    int openGLIncluded = -1; // includesOpenGL(): -1 until scanned
-    int openGLInFile = -1;   // the same for the text as read
     QString languageName;    // empty until chosen or found
     TextLoader *loader = nullptr;
-    QString commandLine;
-    bool commandLineKept = false;
     LineNumberArea *lineNumberArea = nullptr;
     // The line count a progressive load will reach: the gutter is as wide
     // as it needs for all of them from the first piece on, as each widening

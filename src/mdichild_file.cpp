@@ -3,7 +3,6 @@
 // saving it.
 #include "mdichild.h"
 
-#include "commandtemplate.h"
 #include "documentfile.h"
 #include "editorsettings.h"
 #include "languages.h"
@@ -150,11 +149,6 @@ bool MdiChild::showRead(const DocumentFile::Read &read, bool colorWhileLoading)
         // keepLayoutsOfHugeLines): not again for its first paint.
         setPlainText(text);
     }
-    // Scanned here, where the text is at hand, and not again when the run
-    // command's template is chosen.
-    openGLInFile = CommandTemplate::includesOpenGL(text) ? 1 : 0;
-    if (!loader)
-        openGLIncluded = openGLInFile;
     // Putting the text in passes through contentsChanged while the document
     // still counts as modified; the file as loaded is not.
     setUnmodified();
@@ -327,8 +321,6 @@ void MdiChild::placeWantedCursor()
 // mark. The cursor goes where goTo() wanted it.
 void MdiChild::loadingFinished(bool editedMeanwhile)
 {
-    // Edited meanwhile, the text is scanned again when the run command asks.
-    const int openGL = editedMeanwhile ? -1 : openGLInFile;
     loader->deleteLater();
     loader = nullptr;
     // Lines removed meanwhile may leave a digit fewer.
@@ -345,7 +337,6 @@ void MdiChild::loadingFinished(bool editedMeanwhile)
     } else if (!editedMeanwhile) {
         setUnmodified();
     }
-    openGLIncluded = openGL;
     markedWhileLoading = false;
     placeWantedCursor();
     emit loaded();

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QUrl>
 
-namespace OutputPane {
+namespace OutputLinks {
 
 namespace {
 
@@ -139,4 +139,4 @@ QString hrefFor(const QString &target)
     return QString::fromLatin1(QUrl::toPercentEncoding(target));
 }
 
-} // namespace OutputPane
+} // namespace OutputLinks

@@ -8,7 +8,7 @@ class QUrl;
 // The output pane's location links: which lines of a compiler's or an
 // interpreter's standard error name a place in a file, and how a link's
 // target is read back. Pure functions of the text.
-namespace OutputPane {
+namespace OutputLinks {
 
 // A link's place in a line of standard error: [start, start + length) of
 // the line's text and the link's target.
@@ -44,6 +44,6 @@ QString targetText(const QUrl &url);
 // URL scheme.
 QString hrefFor(const QString &target);
 
-} // namespace OutputPane
+} // namespace OutputLinks
 
 #endif

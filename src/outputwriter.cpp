@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-using OutputPane::Channel;
+using OutputFormat::Channel;
 
 namespace {
 
@@ -39,12 +39,13 @@ bool endsLine(const QTextDocument *document)
     return last.length() <= 1 || document->characterAt(last.position() + last.length() - 2) == QChar::LineSeparator;
 }
 
-// Where `bytes` may be cut at or before `at`: after a line break near it,
-// else not inside a UTF-8 character.
-int cutPoint(const QByteArray &bytes, int at, bool forward)
+// Where `bytes` may be cut near `at`: after the first line break from
+// there on when it is near, else at or before `at`, not inside a UTF-8
+// character.
+int cutPoint(const QByteArray &bytes, int at)
 {
     at = qBound(0, at, bytes.size());
-    const int nl = forward ? bytes.indexOf('\n', qMax(0, at - 1)) : bytes.lastIndexOf('\n', qMax(0, at - 1));
+    const int nl = bytes.indexOf('\n', qMax(0, at - 1));
     if (nl >= 0 && qAbs(nl + 1 - at) <= 4096)
         return nl + 1;
     while (at > 0 && at < bytes.size() && (uchar(bytes.at(at)) & 0xC0) == 0x80)
@@ -186,10 +187,10 @@ void OutputWriter::clear()
     lineSeparators = 0;
     lineStart = true;
     following = true;
-    output = OutputPane::Formatter(Channel::Output);
-    error = OutputPane::Formatter(Channel::Error);
-    input = OutputPane::Formatter(Channel::Input);
-    note = OutputPane::Formatter(Channel::Note);
+    output = OutputFormat::Formatter(Channel::Output);
+    error = OutputFormat::Formatter(Channel::Error);
+    input = OutputFormat::Formatter(Channel::Input);
+    note = OutputFormat::Formatter(Channel::Note);
     pane->clear();
     pane->document()->setUndoRedoEnabled(false);
 }
@@ -238,7 +239,7 @@ void OutputWriter::schedule()
     timer.start(streaming ? int(qMax<qint64>(0, interval - sinceInsert.elapsed())) : 0);
 }
 
-OutputPane::Formatter &OutputWriter::formatterFor(Channel channel)
+OutputFormat::Formatter &OutputWriter::formatterFor(Channel channel)
 {
     switch (channel) {
     case Channel::Error:
@@ -261,7 +262,7 @@ qint64 OutputWriter::dropOldest(qint64 bytes)
     while (bytes > 0 && !pending.isEmpty()) {
         Piece &piece = pending.first();
         const int count = piece.bytes.size() <= bytes ? piece.bytes.size()
-                                                      : cutPoint(piece.bytes, int(bytes), true);
+                                                      : cutPoint(piece.bytes, int(bytes));
         formatterFor(piece.channel).skip(piece.bytes.left(count));
         bytes -= count;
         dropped += count;
@@ -339,7 +340,7 @@ void OutputWriter::insertSome()
         format.setForeground(colourFor(Channel::Note));
         if (!endsLine(pane->document()))
             cursor.insertText(QStringLiteral("\n"), format);
-        cursor.insertText(OutputPane::gapLine(gap) + QLatin1Char('\n'), format);
+        cursor.insertText(OutputFormat::gapLine(gap) + QLatin1Char('\n'), format);
         interval = floodIntervalMs;
     } else {
         interval = intervalMs;
@@ -375,9 +376,9 @@ void OutputWriter::insertSome()
         schedule();
 }
 
-void OutputWriter::insertRuns(QTextCursor &cursor, const QVector<OutputPane::Run> &runs)
+void OutputWriter::insertRuns(QTextCursor &cursor, const QVector<OutputFormat::Run> &runs)
 {
-    for (const OutputPane::Run &run : runs) {
+    for (const OutputFormat::Run &run : runs) {
         QTextCharFormat format;
         const QColor channelColour = colourFor(run.channel);
         if (run.foreground >= 0)
@@ -475,7 +476,7 @@ void OutputWriter::showCut()
         cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     QTextCharFormat format;
     format.setForeground(colourFor(Channel::Note));
-    cursor.insertText(OutputPane::cutLine(cutCharacters, limitMegabytes, limitLines()), format);
+    cursor.insertText(OutputFormat::cutLine(cutCharacters, limitMegabytes, limitLines()), format);
     if (!hasCutLine) {
         cursor.insertBlock();
         hasCutLine = true;

@@ -1,7 +1,7 @@
 #ifndef OUTPUTWRITER_H
 #define OUTPUTWRITER_H
 
-#include "outputpane.h"
+#include "outputformat.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -44,13 +44,13 @@ public:
     void clear();
     // Output of a channel as it came (any piece of a line, even of a
     // character).
-    void add(OutputPane::Channel channel, const QByteArray &bytes);
-    void add(OutputPane::Channel channel, const QString &text) { add(channel, text.toUtf8()); }
+    void add(OutputFormat::Channel channel, const QByteArray &bytes);
+    void add(OutputFormat::Channel channel, const QString &text) { add(channel, text.toUtf8()); }
     // Whether a program is writing: only then may output be left out to
     // catch up with it.
     void setStreaming(bool streaming);
     // A whole line of the run's own (Channel::Note) or of the user's input.
-    void addLine(const QString &text, OutputPane::Channel channel = OutputPane::Channel::Note);
+    void addLine(const QString &text, OutputFormat::Channel channel = OutputFormat::Channel::Note);
 
     // Whether text is still waiting to go into the pane.
     bool hasPending() const;
@@ -60,7 +60,7 @@ public:
 private:
     struct Piece
     {
-        OutputPane::Channel channel;
+        OutputFormat::Channel channel;
         QByteArray bytes;
     };
     void schedule();
@@ -68,12 +68,12 @@ private:
     qint64 dropOldest(qint64 bytes);
     qint64 dropOldestLines(qint64 lines);
     qint64 pendingWork() const;
-    void insertRuns(QTextCursor &cursor, const QVector<OutputPane::Run> &runs);
+    void insertRuns(QTextCursor &cursor, const QVector<OutputFormat::Run> &runs);
     QString shareParagraphs(QString text);
     bool trimPane();
     void showCut();
-    OutputPane::Formatter &formatterFor(OutputPane::Channel channel);
-    QTextDecoder *decoderFor(OutputPane::Channel channel);
+    OutputFormat::Formatter &formatterFor(OutputFormat::Channel channel);
+    QTextDecoder *decoderFor(OutputFormat::Channel channel);
     void resetDecoders();
     qint64 limit() const;
 
@@ -100,10 +100,10 @@ private:
     bool lineStart = true;
     // Whether the view is at the end, following new output.
     bool following = true;
-    OutputPane::Formatter output{OutputPane::Channel::Output};
-    OutputPane::Formatter error{OutputPane::Channel::Error};
-    OutputPane::Formatter input{OutputPane::Channel::Input};
-    OutputPane::Formatter note{OutputPane::Channel::Note};
+    OutputFormat::Formatter output{OutputFormat::Channel::Output};
+    OutputFormat::Formatter error{OutputFormat::Channel::Error};
+    OutputFormat::Formatter input{OutputFormat::Channel::Input};
+    OutputFormat::Formatter note{OutputFormat::Channel::Note};
     // One decoder a channel: a character split between two reads is still
     // one character.
     QScopedPointer<QTextDecoder> decoders[4];

@@ -41,7 +41,7 @@ void RunSession::finish()
 }
 
 RunProcess *RunSession::createStage(const QString &program, bool takesInput,
-                                    const std::function<void(const OutputPane::Ending &)> &ended)
+                                    const std::function<void(const OutputFormat::Ending &)> &ended)
 {
     RunProcess *process = runner->create(folder);
     const int run = serial;
@@ -51,7 +51,7 @@ RunProcess *RunSession::createStage(const QString &program, bool takesInput,
         if (error != QProcess::FailedToStart || run != serial)
             return;
         qDebug() << program << "did not start";
-        OutputPane::Ending ending;
+        OutputFormat::Ending ending;
         ending.notStarted = true;
         ending.stopped = stopped;
         ended(ending);
@@ -61,7 +61,7 @@ RunProcess *RunSession::createStage(const QString &program, bool takesInput,
                 qDebug() << program << exitCode << status;
                 if (run != serial)
                     return;
-                OutputPane::Ending ending;
+                OutputFormat::Ending ending;
                 ending.crashed = status == QProcess::CrashExit;
                 ending.exitCode = exitCode;
                 ending.milliseconds = clock->elapsed();

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "outputpane.h"
+#include "outputformat.h"
 
 class ProcessRunner;
 class RunProcess;
@@ -40,7 +40,7 @@ public:
     // with Ending::notStarted. The stage that `takesInput` gets what the
     // input line sends.
     RunProcess *createStage(const QString &program, bool takesInput,
-                            const std::function<void(const OutputPane::Ending &)> &ended);
+                            const std::function<void(const OutputFormat::Ending &)> &ended);
 
     // 停止: every program of the run is asked to end, then killed.
     void stop(int graceMs);

@@ -1,7 +1,11 @@
 // The command line's template, chosen by a document's extension and includes.
 #include "commandtemplate.h"
+#include "openglincludes.h"
 #include "scriptlaunch.h"
 #include "testsupport.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
 
 class TestCommandTemplate : public QObject
 {
@@ -46,6 +50,33 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(CommandTemplate::forDocument(suffix, CommandTemplate::includesOpenGL(text), QStringLiteral("previous")),
                  expected);
+    }
+
+    // The answer kept for a document follows its text: an edit, its undo
+    // and its redo each give the text's own answer.
+    void openGLIncludesFollowTheText()
+    {
+        OpenGLIncludes openGL;
+        QTextDocument document(QStringLiteral("#include <stdio.h>\n"));
+        QVERIFY(!openGL.includes(&document));
+        QVERIFY(!openGL.includes(&document));
+        QTextCursor(&document).insertText(QStringLiteral("#include <GL/gl.h>\n"));
+        QVERIFY(openGL.includes(&document));
+        document.undo();
+        QVERIFY(!openGL.includes(&document));
+        document.redo();
+        QVERIFY(openGL.includes(&document));
+    }
+
+    // A document made where a closed one was is scanned for itself.
+    void openGLIncludesForgetAClosedDocument()
+    {
+        OpenGLIncludes openGL;
+        for (int i = 0; i < 20; ++i) {
+            auto *document = new QTextDocument(i % 2 ? QStringLiteral("int x;\n") : QStringLiteral("#include <GL/gl.h>\n"));
+            QCOMPARE(openGL.includes(document), i % 2 == 0);
+            delete document;
+        }
     }
 
     // Templates the user keeps replace the defaults; OpenGL libraries are

@@ -4,6 +4,7 @@
 #include "fixedwidthfont.h"
 #include "highlighter.h"
 #include "mdichild.h"
+#include "openglincludes.h"
 #include "testsupport.h"
 
 #include <QContextMenuEvent>
@@ -615,7 +616,8 @@ private slots:
         QTest::keyClick(&child, Qt::Key_Return);
         QVERIFY(child.isLoading());
         QVERIFY(loaded.wait(30000));
-        QVERIFY(child.includesOpenGL());
+        OpenGLIncludes openGL;
+        QVERIFY(openGL.includes(child.document()));
     }
 
     void commandsThatNeedTheWholeText_data()

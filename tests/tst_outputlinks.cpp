@@ -76,14 +76,14 @@ private slots:
     {
         QFETCH(QString, line);
         QFETCH(QString, linked);
-        const OutputPane::Link link = OutputPane::findLink(line);
+        const OutputLinks::Link link = OutputLinks::findLink(line);
         if (linked.isEmpty()) {
             QCOMPARE(link.start, -1);
             return;
         }
         QVERIFY(link.start >= 0);
         QCOMPARE(line.mid(link.start, link.length), linked);
-        const OutputPane::Location location = OutputPane::parseLocation(link.target);
+        const OutputLinks::Location location = OutputLinks::parseLocation(link.target);
         QVERIFY(location.valid);
         QTEST(location.file, "file");
         QTEST(location.line, "number");

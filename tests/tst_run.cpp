@@ -4,7 +4,7 @@
 #include "fixedwidthfont.h"
 #include "mainwindow.h"
 #include "mdichild.h"
-#include "outputpane.h"
+#include "outputformat.h"
 #include "outputwriter.h"
 #include "processrunner.h"
 #include "testsupport.h"
@@ -208,7 +208,7 @@ private slots:
         TestSupport::dropFile(w, py);
         QVERIFY(runAndWait(w));
         const QStringList targets = linkTargets(w);
-        const QString frame = OutputPane::hrefFor(QDir(dir.filePath("tb")).absoluteFilePath("lib.py") + ":2");
+        const QString frame = OutputLinks::hrefFor(QDir(dir.filePath("tb")).absoluteFilePath("lib.py") + ":2");
         QVERIFY2(targets.contains(frame), qPrintable(targets.join(' ')));
         QVERIFY(lastLine(w).startsWith(QStringLiteral("—— 程序结束，退出码 1，")));
         emit w.ui->textBrowser->anchorClicked(QUrl(frame));
@@ -526,7 +526,7 @@ private slots:
         TestSupport::dropFile(w, makeFile("plain/notes.txt", "x"));
         w.ui->action_run->trigger(); // no branch for .txt: the pane says so
         QVERIFY(waitForRun(w));
-        QCOMPARE(paneText(w), QStringLiteral("kept\n") + OutputPane::nothingToRunLine("notes.txt") + "\n");
+        QCOMPARE(paneText(w), QStringLiteral("kept\n") + OutputFormat::nothingToRunLine("notes.txt") + "\n");
         QVERIFY(w.ui->textBrowser->isVisibleTo(&w));
         QCOMPARE(w.ui->mdiArea->subWindowList().size(), 2);
         QVERIFY(!w.findChild<ProcessRunner *>()->isBusy());
@@ -569,7 +569,7 @@ private slots:
         QVERIFY(runAndWait(w));
         QCOMPARE(TestSupport::readFile(py), QByteArray("print('on disk')\n"));
         QVERIFY2(statusText(w).contains(QStringLiteral("只读")), qPrintable(statusText(w)));
-        QVERIFY(paneText(w).startsWith(OutputPane::notSavedLine("r.py") + "\npython ./r.py\non disk\n"));
+        QVERIFY(paneText(w).startsWith(OutputFormat::notSavedLine("r.py") + "\npython ./r.py\non disk\n"));
     }
 
     // An edit of the command line stays with its document until it closes.
@@ -902,8 +902,8 @@ private slots:
         QVERIFY(ran);
         // gcc's Chinese comes with gcc-12-locales (scripts/setup.sh).
         QVERIFY2(paneText(w).contains(shown), qPrintable(paneText(w)));
-        QVERIFY2(linkTargets(w).contains(OutputPane::hrefFor(target)), qPrintable(linkTargets(w).join(' ')));
-        emit w.ui->textBrowser->anchorClicked(QUrl(OutputPane::hrefFor(target)));
+        QVERIFY2(linkTargets(w).contains(OutputLinks::hrefFor(target)), qPrintable(linkTargets(w).join(' ')));
+        emit w.ui->textBrowser->anchorClicked(QUrl(OutputLinks::hrefFor(target)));
         QCOMPARE(cursorAt(TestSupport::activeDocument(w)), cursor);
     }
 
@@ -969,7 +969,7 @@ private slots:
         w.ui->action_run->trigger();
         QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openedByDesktop");
         QVERIFY(waitForRun(w));
-        QCOMPARE(paneText(w), OutputPane::noOpenerLine(QStringLiteral("page.html")) + "\n");
+        QCOMPARE(paneText(w), OutputFormat::noOpenerLine(QStringLiteral("page.html")) + "\n");
         QVERIFY(w.ui->textBrowser->isVisibleTo(&w));
     }
 

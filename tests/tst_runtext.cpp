@@ -4,7 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include "markdownpreview.h"
-#include "outputpane.h"
+#include "outputformat.h"
 #include "outputwriter.h"
 #include "testsupport.h"
 
@@ -13,46 +13,46 @@
 #include <QTextBlock>
 #include <QUrl>
 
-using Pieces = QVector<QPair<OutputPane::Channel, QString>>;
+using Pieces = QVector<QPair<OutputFormat::Channel, QString>>;
 Q_DECLARE_METATYPE(Pieces)
 
 namespace {
 
-using OutputPane::Channel;
+using OutputFormat::Channel;
 
 // The runs of pieces that arrive one after the other, each channel with a
 // formatter of its own, as a run formats them.
-QVector<OutputPane::Run> runsOf(const Pieces &pieces)
+QVector<OutputFormat::Run> runsOf(const Pieces &pieces)
 {
-    QMap<Channel, OutputPane::Formatter> formatters;
-    QVector<OutputPane::Run> runs;
+    QMap<Channel, OutputFormat::Formatter> formatters;
+    QVector<OutputFormat::Run> runs;
     for (const auto &piece : pieces) {
         if (!formatters.contains(piece.first))
-            formatters.insert(piece.first, OutputPane::Formatter(piece.first));
+            formatters.insert(piece.first, OutputFormat::Formatter(piece.first));
         runs += formatters[piece.first].format(piece.second);
     }
     return runs;
 }
 
-QString textOf(const QVector<OutputPane::Run> &runs)
+QString textOf(const QVector<OutputFormat::Run> &runs)
 {
     QString text;
-    for (const OutputPane::Run &run : runs)
+    for (const OutputFormat::Run &run : runs)
         text += run.text;
     return text;
 }
 
 // The links: text => target, neighbouring runs of one link as one.
-QStringList linksOf(const QVector<OutputPane::Run> &runs)
+QStringList linksOf(const QVector<OutputFormat::Run> &runs)
 {
     QStringList result;
     QString previous;
-    for (const OutputPane::Run &run : runs) {
+    for (const OutputFormat::Run &run : runs) {
         if (run.href.isEmpty()) {
             previous.clear();
             continue;
         }
-        const QString target = OutputPane::targetText(QUrl(run.href));
+        const QString target = OutputLinks::targetText(QUrl(run.href));
         if (run.href == previous)
             result.last().replace(result.last().indexOf(QLatin1String(" => ")), 0, run.text);
         else
@@ -141,7 +141,7 @@ private slots:
 
     void sgrStyles()
     {
-        const QVector<OutputPane::Run> runs = runsOf(
+        const QVector<OutputFormat::Run> runs = runsOf(
             {{Channel::Output, "\x1b[1;31mred\x1b[0m plain \x1b[38;5;196mx\x1b[38;2;1;2;3;4my\x1b[39;42mz\x1b[m"}});
         QCOMPARE(runs.size(), 5);
         QCOMPARE(runs[0].text, QStringLiteral("red"));
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(runs[3].underline, true);
         QCOMPARE(runs[4].foreground, -1);
         QCOMPARE(runs[4].background, 0x00cd00);
-        for (const OutputPane::Run &run : runs)
+        for (const OutputFormat::Run &run : runs)
             QCOMPARE(run.channel, Channel::Output);
     }
 
@@ -245,7 +245,7 @@ private slots:
     {
         for (const QString &target : {QStringLiteral("a b.cpp:3:5: error:"), QStringLiteral("#1 50%&<.c:2:3:"),
                                       QStringLiteral("/t/x.py:3"), QString::fromUtf8("文件.c:1:1:")})
-            QCOMPARE(OutputPane::targetText(QUrl(OutputPane::hrefFor(target))), target);
+            QCOMPARE(OutputLinks::targetText(QUrl(OutputLinks::hrefFor(target))), target);
     }
 
     void parseLocation_data()
@@ -269,7 +269,7 @@ private slots:
     void parseLocation()
     {
         QFETCH(QString, target);
-        const OutputPane::Location location = OutputPane::parseLocation(target);
+        const OutputLinks::Location location = OutputLinks::parseLocation(target);
         QTEST(location.valid, "valid");
         if (!location.valid)
             return;
@@ -299,7 +299,7 @@ private slots:
     {
         QFETCH(QString, line);
         QFETCH(int, column);
-        QTEST(OutputPane::indexOfColumn(line, column), "index");
+        QTEST(OutputFormat::indexOfColumn(line, column), "index");
     }
 
     void endLine_data()
@@ -320,7 +320,7 @@ private slots:
 
     void endLine()
     {
-        OutputPane::Ending ending;
+        OutputFormat::Ending ending;
         QFETCH(bool, build);
         QFETCH(bool, crashed);
         QFETCH(int, code);
@@ -330,8 +330,8 @@ private slots:
         ending.exitCode = code;
         ending.stopped = stopped;
         ending.milliseconds = 1250;
-        QTEST(OutputPane::endLine(ending), "line");
-        QCOMPARE(OutputPane::signalName(6), QStringLiteral("SIGABRT"));
+        QTEST(OutputFormat::endLine(ending), "line");
+        QCOMPARE(OutputFormat::signalName(6), QStringLiteral("SIGABRT"));
     }
 
     // The pane keeps the last megabytes, with a first line about the rest;

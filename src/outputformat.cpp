@@ -1,8 +1,8 @@
-#include "outputpane.h"
+#include "outputformat.h"
 
 #include <cstring>
 
-namespace OutputPane {
+namespace OutputFormat {
 
 namespace {
 
@@ -204,19 +204,19 @@ void Formatter::add(QVector<Run> &runs, const QString &text, const Style &s, con
 
 void Formatter::addLine(QVector<Run> &runs, const QVector<QPair<QString, Style>> &segments, bool fromLineStart)
 {
-    Link link;
+    OutputLinks::Link link;
     if (fromLineStart) {
         QString plain;
         for (const auto &segment : segments)
             plain += segment.first;
-        link = findLink(plain);
+        link = OutputLinks::findLink(plain);
     }
     if (link.start < 0) {
         for (const auto &segment : segments)
             add(runs, segment.first, segment.second, QString());
         return;
     }
-    const QString href = hrefFor(link.target);
+    const QString href = OutputLinks::hrefFor(link.target);
     const int linkEnd = link.start + link.length;
     int at = 0;
     for (const auto &segment : segments) {
@@ -385,4 +385,4 @@ QString gapLine(qint64 characters)
     return QStringLiteral("…… 程序输出太快，此处略去约 %1 MB ……").arg(megabytes(characters));
 }
 
-} // namespace OutputPane
+} // namespace OutputFormat

@@ -1,15 +1,16 @@
-#ifndef OUTPUTPANE_H
-#define OUTPUTPANE_H
+#ifndef OUTPUTFORMAT_H
+#define OUTPUTFORMAT_H
 
 #include <QString>
 #include <QVector>
 
 #include "outputlinks.h"
 
-// What the output pane shows of a run, as runs of styled text, and how its
-// location links are read back. Nothing here touches a widget: the pane's
-// writer (OutputWriter) inserts the runs.
-namespace OutputPane {
+// The output pane's formatter: a run's output turned into runs of styled
+// text (the pane's HTML), with the location links of OutputLinks, and the
+// run's own lines. Nothing here touches a widget: the pane's writer
+// (OutputWriter) inserts the runs.
+namespace OutputFormat {
 
 // Where a piece of text comes from: the program's standard output or
 // standard error, what the user typed for it, or the run's own lines (the
@@ -111,6 +112,6 @@ QString cutLine(qint64 characters, int limitMB, int limitLines);
 // The line where output was left out to catch up with a fast program.
 QString gapLine(qint64 characters);
 
-} // namespace OutputPane
+} // namespace OutputFormat
 
 #endif
