@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTextCodec>
 #include <QtEndian>
 
 #include <climits>
@@ -57,6 +58,48 @@ void appendRecord(QByteArray &bytes, char type, const QByteArray &payload)
     appendU32(bytes, crc(bytes.constData() + start, bytes.size() - start));
 }
 
+// The line endings as a header names them.
+const struct
+{
+    TextFile::LineEnding ending;
+    QLatin1String name;
+} lineEndings[] = {
+    {TextFile::LineEnding::LF, QLatin1String("LF")},
+    {TextFile::LineEnding::CRLF, QLatin1String("CRLF")},
+    {TextFile::LineEnding::CR, QLatin1String("CR")},
+};
+
+void insertFormat(QJsonObject &json, const TextFile::Format &format)
+{
+    json.insert(QStringLiteral("codec"), QString::fromLatin1(format.codec));
+    json.insert(QStringLiteral("byteOrderMark"), format.byteOrderMark);
+    for (const auto &known : lineEndings) {
+        if (known.ending == format.lineEnding)
+            json.insert(QStringLiteral("lineEnding"), known.name);
+    }
+}
+
+// A header without the format, or with one that is not whole or names an
+// encoding not known here, has none.
+std::optional<TextFile::Format> readFormat(const QJsonObject &json)
+{
+    const QJsonValue codec = json.value(QStringLiteral("codec"));
+    const QJsonValue mark = json.value(QStringLiteral("byteOrderMark"));
+    const QString ending = json.value(QStringLiteral("lineEnding")).toString();
+    if (!codec.isString() || !mark.isBool() || !QTextCodec::codecForName(codec.toString().toLatin1()))
+        return std::nullopt;
+    for (const auto &known : lineEndings) {
+        if (ending == known.name) {
+            TextFile::Format format;
+            format.codec = codec.toString().toLatin1();
+            format.byteOrderMark = mark.toBool();
+            format.lineEnding = known.ending;
+            return format;
+        }
+    }
+    return std::nullopt;
+}
+
 QByteArray headerPayload(const Header &header)
 {
     QJsonObject json;
@@ -64,6 +107,8 @@ QByteArray headerPayload(const Header &header)
     json.insert(QStringLiteral("untitled"), header.untitled);
     json.insert(QStringLiteral("fileSize"), double(header.fileSize));
     json.insert(QStringLiteral("fileModified"), double(header.fileModified));
+    if (header.format)
+        insertFormat(json, *header.format);
     return QJsonDocument(json).toJson(QJsonDocument::Compact);
 }
 
@@ -77,6 +122,7 @@ bool readHeader(const QByteArray &payload, Header *header)
     header->untitled = json.value(QStringLiteral("untitled")).toInt();
     header->fileSize = qint64(json.value(QStringLiteral("fileSize")).toDouble(-1));
     header->fileModified = qint64(json.value(QStringLiteral("fileModified")).toDouble());
+    header->format = readFormat(json);
     return true;
 }
 
