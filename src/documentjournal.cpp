@@ -42,6 +42,7 @@ DocumentJournal::DocumentJournal(MdiChild *child, JournalWriter *writer, const Q
     });
     connect(document, &QTextDocument::contentsChange, this, &DocumentJournal::contentsChange);
     connect(document, &QTextDocument::modificationChanged, this, &DocumentJournal::modificationChanged);
+    connect(child, &MdiChild::fileFormatChanged, this, &DocumentJournal::formatChanged);
     // A long file that is still going in is journalled as a whole again
     // once it is all in.
     connect(child, &MdiChild::loaded, this, [this] {
@@ -178,6 +179,29 @@ void DocumentJournal::modificationChanged(bool modified)
     timer.stop();
     removeJournal();
     noteClean();
+}
+
+// Another encoding, byte-order mark or line ending chosen for the saves:
+// a journal on disk names the old one in its header, and is written anew
+// as a full copy (one being taken goes with the new header).
+void DocumentJournal::formatChanged()
+{
+    if (discarded || !child)
+        return;
+    const TextFile::Format now = child->saveFormat();
+    const bool same = header.format && header.format->codec == now.codec
+                      && header.format->byteOrderMark == now.byteOrderMark
+                      && header.format->lineEnding == now.lineEnding;
+    header.format = now;
+    if (same || !live || copied >= 0)
+        return;
+    onFile = false;
+    baseUnwritten = false;
+    baseCheck.stop();
+    copyNeeded = true;
+    pending.clear();
+    if (document->isModified() && !timer.isActive())
+        timer.start();
 }
 
 // What the file is like while the document is unmodified: the first edit
@@ -329,6 +353,7 @@ void DocumentJournal::takeHeader()
     header = RecoveryJournal::Header();
     header.untitled = child->path.isEmpty() ? untitled : 0;
     header.path = child->path;
+    header.format = child->saveFormat();
     const QFileInfo info(child->path);
     if (!child->path.isEmpty() && info.isFile()) {
         header.fileSize = info.size();

@@ -26,7 +26,9 @@ class QTextDocument;
 // change while the journal depends on it, a full copy is taken then. While a long file still loads, each write is a full copy of the
 // whole text the load leads to, which the loader holds. The journal goes
 // once the document is unmodified again (saved, read again, undone to its
-// saved state).
+// saved state). Its header names the format the document's saves write; a
+// format chosen while the journal is on disk makes the next write a full
+// copy.
 class DocumentJournal : public QObject
 {
     Q_OBJECT
@@ -57,6 +59,7 @@ public:
 private:
     void contentsChange(int position, int charsRemoved, int charsAdded);
     void modificationChanged(bool modified);
+    void formatChanged();
     void write(bool now);
     void takeHeader();
     void startCopy();

@@ -140,6 +140,6 @@ bool MainWindow::recoverDocument(const RecoveryJournal::Replay &replay, QStringL
                       .arg(name, damage.join(QStringLiteral("，")));
     } else if (!replay.complete)
         *notes << QStringLiteral("“%1”的恢复记录末尾不完整（写入时被中断），已恢复其中完整的部分。").arg(name);
-    child->recoverText(replay.text, info.exists() ? QString() : header.path);
+    child->recoverText(replay.text, info.exists() ? QString() : header.path, header.format);
     return true;
 }

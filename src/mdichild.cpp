@@ -79,7 +79,8 @@ void MdiChild::newFile(const QString &title, const QString &text)
     setUnmodified();
 }
 
-void MdiChild::recoverText(const QString &text, const QString &missingFile)
+void MdiChild::recoverText(const QString &text, const QString &missingFile,
+                           const std::optional<TextFile::Format> &format)
 {
     if (!missingFile.isEmpty())
         setCurrentFile(missingFile);
@@ -89,8 +90,15 @@ void MdiChild::recoverText(const QString &text, const QString &missingFile)
     all.select(QTextCursor::Document);
     all.insertText(text);
     all.endEditBlock();
+    if (format) {
+        file->format = *format;
+        scodec = QString::fromLatin1(format->codec).toUpper();
+        otherEncodings.clear();
+    }
     // The same text as the file's is still a document to be saved.
     markModified();
+    if (format)
+        emit fileFormatChanged();
 }
 
 // The document's flag and the window's mark are written together: the

@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QTextCursor>
 
+#include <optional>
+
 #include "documentfile.h"
 #include "editingkeys.h"
 #include "gotoline.h"
@@ -52,8 +54,9 @@ public:
     // Unsaved text recovered after a crash takes the place of the text, as
     // one step to undo, and the document is modified. With `missingFile`
     // an untitled document takes that name: its file is gone, and a save
-    // creates it again.
-    void recoverText(const QString &text, const QString &missingFile = QString());
+    // creates it again. With `format` saves write that format.
+    void recoverText(const QString &text, const QString &missingFile = QString(),
+                     const std::optional<TextFile::Format> &format = std::nullopt);
     // Saves under another name, which becomes the document's; when the
     // file cannot be written the document keeps its old name.
     bool saveAs(const QString &fileName);

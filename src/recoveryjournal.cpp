@@ -1,30 +1,25 @@
 #include "recoveryjournal.h"
 
+#include "journalreader.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTextCodec>
 #include <QtEndian>
 
 #include <climits>
-
-#include <zlib.h>
 
 namespace RecoveryJournal {
 
 namespace {
 
 const QByteArray magic = QByteArrayLiteral("VarnEdit recovery journal 1\n");
-const int recordOverhead = 1 + 4 + 4;
 
 void appendU32(QByteArray &bytes, quint32 value)
 {
     char le[4];
     qToLittleEndian(value, le);
     bytes.append(le, 4);
-}
-
-quint32 readU32(const char *at)
-{
-    return qFromLittleEndian<quint32>(at);
 }
 
 void appendUtf16(QByteArray &bytes, const QString &text)
@@ -52,11 +47,6 @@ QString readUtf16(const char *at, int bytes)
 #endif
 }
 
-quint32 crc(const char *data, int size)
-{
-    return quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data), uInt(size)));
-}
-
 // Type, length, payload and its checksum.
 void appendRecord(QByteArray &bytes, char type, const QByteArray &payload)
 {
@@ -68,6 +58,48 @@ void appendRecord(QByteArray &bytes, char type, const QByteArray &payload)
     appendU32(bytes, crc(bytes.constData() + start, bytes.size() - start));
 }
 
+// The line endings as a header names them.
+const struct
+{
+    TextFile::LineEnding ending;
+    QLatin1String name;
+} lineEndings[] = {
+    {TextFile::LineEnding::LF, QLatin1String("LF")},
+    {TextFile::LineEnding::CRLF, QLatin1String("CRLF")},
+    {TextFile::LineEnding::CR, QLatin1String("CR")},
+};
+
+void insertFormat(QJsonObject &json, const TextFile::Format &format)
+{
+    json.insert(QStringLiteral("codec"), QString::fromLatin1(format.codec));
+    json.insert(QStringLiteral("byteOrderMark"), format.byteOrderMark);
+    for (const auto &known : lineEndings) {
+        if (known.ending == format.lineEnding)
+            json.insert(QStringLiteral("lineEnding"), known.name);
+    }
+}
+
+// A header without the format, or with one that is not whole or names an
+// encoding not known here, has none.
+std::optional<TextFile::Format> readFormat(const QJsonObject &json)
+{
+    const QJsonValue codec = json.value(QStringLiteral("codec"));
+    const QJsonValue mark = json.value(QStringLiteral("byteOrderMark"));
+    const QString ending = json.value(QStringLiteral("lineEnding")).toString();
+    if (!codec.isString() || !mark.isBool() || !QTextCodec::codecForName(codec.toString().toLatin1()))
+        return std::nullopt;
+    for (const auto &known : lineEndings) {
+        if (ending == known.name) {
+            TextFile::Format format;
+            format.codec = codec.toString().toLatin1();
+            format.byteOrderMark = mark.toBool();
+            format.lineEnding = known.ending;
+            return format;
+        }
+    }
+    return std::nullopt;
+}
+
 QByteArray headerPayload(const Header &header)
 {
     QJsonObject json;
@@ -75,6 +107,8 @@ QByteArray headerPayload(const Header &header)
     json.insert(QStringLiteral("untitled"), header.untitled);
     json.insert(QStringLiteral("fileSize"), double(header.fileSize));
     json.insert(QStringLiteral("fileModified"), double(header.fileModified));
+    if (header.format)
+        insertFormat(json, *header.format);
     return QJsonDocument(json).toJson(QJsonDocument::Compact);
 }
 
@@ -88,6 +122,7 @@ bool readHeader(const QByteArray &payload, Header *header)
     header->untitled = json.value(QStringLiteral("untitled")).toInt();
     header->fileSize = qint64(json.value(QStringLiteral("fileSize")).toDouble(-1));
     header->fileModified = qint64(json.value(QStringLiteral("fileModified")).toDouble());
+    header->format = readFormat(json);
     return true;
 }
 
@@ -161,174 +196,6 @@ QByteArray edits(const QVector<Edit> &edits)
 }
 
 namespace {
-
-// The checksum's polynomial, bit-reversed as zlib's CRC-32 uses it.
-const quint32 polynomial = 0xEDB88320u;
-
-// Records a damaged one can be put right in: up to this size CRC-32 tells a
-// single flipped bit from any two, so that a repair cannot be a wrong one.
-const int repairableBytes = 11450;
-
-// Whether a record of this type may have this length.
-bool plausible(char type, quint32 length)
-{
-    switch (type) {
-    case 'H':
-        return length < (1u << 16);
-    case 'T':
-        return length % 2 == 0;
-    case 'E':
-        return length >= 8 && length % 2 == 0;
-    case 'F':
-        return length < (1u << 16);
-    default:
-        return false;
-    }
-}
-
-// Puts right the one flipped bit that makes the `size` bytes at `data`
-// match their checksum `stored`, if there is one: true with `data` repaired
-// (or with the flip in `stored` itself).
-bool repairBit(char *data, int size, quint32 stored)
-{
-    if (size > repairableBytes)
-        return false;
-    const quint32 syndrome = crc(data, size) ^ stored;
-    if ((syndrome & (syndrome - 1)) == 0)
-        return true;
-    // A flip `d` bits before the end of the data changes the checksum by the
-    // polynomial times x^d (CRC-32 is linear): walk back from the last bit
-    // until the change is the one seen.
-    quint32 change = polynomial;
-    for (int d = 0; d < size * 8; ++d) {
-        if (change == syndrome) {
-            data[size - 1 - d / 8] ^= char(1 << (7 - d % 8));
-            return true;
-        }
-        change = (change >> 1) ^ (polynomial & (0u - (change & 1)));
-    }
-    return false;
-}
-
-struct Record
-{
-    char type = 0;
-    const char *payload = nullptr;
-    int length = 0;
-    // Whole and sound, or put right.
-    bool sound = false;
-    // Cut off by the end of the journal.
-    bool cut = false;
-    // The record's bytes where they were put right.
-    QByteArray repaired;
-};
-
-// Reads records from any place in a journal's bytes, sound or not.
-class Reader
-{
-public:
-    explicit Reader(const QByteArray &bytes)
-        : bytes(bytes)
-    {
-    }
-
-    // Whether what starts at `at` looks like a record: a type, and a length
-    // that fits it and the bytes.
-    bool framedAt(int at) const
-    {
-        if (bytes.size() - at < recordOverhead)
-            return false;
-        const quint32 length = readU32(bytes.constData() + at + 1);
-        return plausible(bytes.at(at), length) && length <= quint32(bytes.size() - at - recordOverhead);
-    }
-
-    // Whether a sound record starts at `at`.
-    bool soundAt(int at)
-    {
-        if (bytes.size() - at < recordOverhead)
-            return false;
-        const quint32 length = readU32(bytes.constData() + at + 1);
-        if (!plausible(bytes.at(at), length) || length > quint32(bytes.size() - at - recordOverhead))
-            return false;
-        const int end = at + 5 + int(length);
-        budget -= end - at;
-        return readU32(bytes.constData() + end) == crc(bytes.constData() + at, end - at);
-    }
-
-    // The next sound record from `from` on; the end of the bytes where there
-    // is none (or the search grew too long: beyond it nothing is read).
-    int nextSound(int from)
-    {
-        for (int at = from; at + recordOverhead <= bytes.size() && budget > 0; ++at) {
-            if (soundAt(at))
-                return at;
-        }
-        return bytes.size();
-    }
-
-    // The record at `at`, and in `end` where the next one starts. A record
-    // that is not sound and is not followed by one reaches to the next sound
-    // record, which may give it its length back.
-    Record read(int at, int *end)
-    {
-        Record record;
-        record.type = bytes.at(at);
-        const int left = bytes.size() - at;
-        const quint32 length = left >= 5 ? readU32(bytes.constData() + at + 1) : 0;
-        const bool fits = left >= recordOverhead && length <= quint32(left - recordOverhead);
-        if (fits) {
-            *end = at + recordOverhead + int(length);
-            record.payload = bytes.constData() + at + 5;
-            record.length = int(length);
-            const quint32 stored = readU32(bytes.constData() + *end - 4);
-            if (crc(bytes.constData() + at, int(length) + 5) == stored) {
-                record.sound = true;
-                return record;
-            }
-            QByteArray whole = bytes.mid(at, int(length) + 5);
-            if (repairBit(whole.data(), whole.size(), stored) && readU32(whole.constData() + 1) == length
-                && plausible(whole.at(0), length)) {
-                return repaired(whole);
-            }
-            // Damaged, but framed as it says (the next record starts right
-            // after it): taken as read.
-            if (*end == bytes.size() || framedAt(*end))
-                return record;
-        }
-        *end = nextSound(at + 1);
-        const int between = *end - at - recordOverhead;
-        if (*end < bytes.size() && between >= 0) {
-            QByteArray whole = bytes.mid(at, between + 5);
-            char le[4];
-            qToLittleEndian(quint32(between), le);
-            whole.replace(1, 4, le, 4);
-            if (crc(whole.constData(), whole.size()) == readU32(bytes.constData() + *end - 4))
-                return repaired(whole);
-            record.payload = bytes.constData() + at + 5;
-            record.length = between;
-        } else if (*end == bytes.size() && !fits) {
-            record.cut = true;
-            record.payload = bytes.constData() + qMin(at + 5, bytes.size());
-            record.length = int(qBound<qint64>(0, left - 5, length));
-        }
-        return record;
-    }
-
-    static Record repaired(const QByteArray &whole)
-    {
-        Record record;
-        record.repaired = whole;
-        record.type = whole.at(0);
-        record.payload = record.repaired.constData() + 5;
-        record.length = whole.size() - 5;
-        record.sound = true;
-        return record;
-    }
-
-    const QByteArray &bytes;
-    // How many bytes the search for the next sound record may still check.
-    qint64 budget = qint64(1) << 28;
-};
 
 bool readBase(const QByteArray &payload, FileBase *base);
 

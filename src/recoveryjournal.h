@@ -6,6 +6,9 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
+
+#include "textfile.h"
 
 // The recovery journal of one document with unsaved changes: what a crash,
 // a kill or a power cut would otherwise lose. No widgets and no files: the
@@ -15,7 +18,8 @@
 // type byte, the payload's length (4 bytes, little-endian), the payload and
 // a CRC-32 of type, length and payload (4 bytes, little-endian):
 //   'H'  the header: JSON naming the document (its file, or the untitled
-//        document's number) and the file's size and time of change then;
+//        document's number), the file's size and time of change then, and
+//        the encoding, byte-order mark and line ending its saves write;
 //   'T'  a full copy of the text, UTF-16LE;
 //   'E'  one edit: position and removed length (4 bytes each,
 //        little-endian), then the inserted text, UTF-16LE.
@@ -43,6 +47,11 @@ struct Header
     // time of change in milliseconds since the epoch.
     qint64 fileSize = -1;
     qint64 fileModified = 0;
+    // What the document's saves write: the format its file was read in or
+    // the one chosen since. None where the journal does not say (one of an
+    // editor that did not record it, or naming an encoding not known here):
+    // the recovered document then keeps the format its file is read in.
+    std::optional<TextFile::Format> format;
 };
 
 // `removed` characters at `position` were replaced by `text`.

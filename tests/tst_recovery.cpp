@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QTextCursor>
 
 #include <QStandardPaths>
@@ -36,6 +37,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+
+Q_DECLARE_METATYPE(TextFile::LineEnding)
 
 namespace {
 
@@ -1122,6 +1125,133 @@ private slots:
         QCOMPARE(replayed.text, child->document()->toRawText());
         QCOMPARE(replayed.editsApplied, 1);
         child->document()->setModified(false);
+    }
+
+    // A save encoding and line ending chosen for a document with unsaved
+    // changes are part of what a crash would lose: its journal names them
+    // (a journal already on disk is written anew), the recovered document
+    // has them back, and its save writes those bytes. The file as it is on
+    // disk is UTF-8 with LF line breaks.
+    void recoveredDocumentKeepsItsFormat_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<bool>("byteOrderMark");
+        QTest::addColumn<TextFile::LineEnding>("lineEnding");
+        // What the save writes; for the long file, the recovered text in the
+        // chosen format.
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("edited file, GB18030 CRLF")
+            << "edited" << QByteArray("GB18030") << false << TextFile::LineEnding::CRLF
+            << QByteArray("typed one\r\n\xD6\xD0\xCE\xC4\r\n");
+        QTest::newRow("format alone, UTF-8 BOM CRLF")
+            << "unedited" << QByteArray("UTF-8") << true << TextFile::LineEnding::CRLF
+            << QByteArray("\xEF\xBB\xBFone\r\n\xE4\xB8\xAD\xE6\x96\x87\r\n");
+        QTest::newRow("untitled, UTF-16LE BOM CR")
+            << "untitled" << QByteArray("UTF-16LE") << true << TextFile::LineEnding::CR
+            << QByteArray("\xFF\xFEt\0y\0p\0e\0d\0\r\0\x2D\x4E\x87\x65", 18);
+        QTest::newRow("long file journalled on it, GB18030 CRLF")
+            << "long" << QByteArray("GB18030") << false << TextFile::LineEnding::CRLF << QByteArray();
+    }
+
+    void recoveredDocumentKeepsItsFormat()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, codec);
+        QFETCH(bool, byteOrderMark);
+        QFETCH(TextFile::LineEnding, lineEnding);
+        QFETCH(QByteArray, saved);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("编码.txt"));
+        const QByteArray bytes = kind == QStringLiteral("long") ? longFile("\n") : QByteArray("one\n中文\n");
+        if (kind != QStringLiteral("untitled"))
+            TestSupport::writeFile(path, bytes);
+        auto *window = new MainWindow;
+        window->show();
+        if (kind == QStringLiteral("untitled"))
+            window->ui->action_new->trigger();
+        else
+            TestSupport::dropFile(*window, path);
+        MdiChild *child = TestSupport::activeDocument(*window);
+        QVERIFY(child);
+        QTRY_VERIFY_WITH_TIMEOUT(!child->isLoading(), 60000);
+        Recovery *recovery = recoveryOf(*window);
+        const QString journal = recovery->journalOf(child);
+        if (kind == QStringLiteral("untitled")) {
+            QTest::keyClicks(child, QStringLiteral("typed"));
+            QTest::keyClick(child, Qt::Key_Return);
+            child->insertPlainText(QStringLiteral("中文"));
+        } else if (kind != QStringLiteral("unedited")) {
+            QTest::keyClicks(child, QStringLiteral("typed "));
+        }
+        if (kind != QStringLiteral("unedited")) {
+            // The journal is on disk before the format is chosen.
+            recovery->flushAll();
+            QVERIFY(QFile::exists(journal));
+            QCOMPARE(RecoveryJournal::isOnFile(TestSupport::readFile(journal)), kind == QStringLiteral("long"));
+        }
+        QVERIFY(child->setSaveEncoding(codec, byteOrderMark));
+        child->setLineEnding(lineEnding);
+        QVERIFY(child->document()->isModified());
+        recovery->flushAll();
+        const QByteArray written = TestSupport::readFile(journal);
+        QVERIFY(!RecoveryJournal::isOnFile(written));
+        const RecoveryJournal::Replay replayed = readJournal(journal);
+        QVERIFY(replayed.ok && replayed.complete);
+        QVERIFY(replayed.text == child->document()->toRawText());
+        QVERIFY(replayed.header.format);
+        QCOMPARE(replayed.header.format->codec, codec);
+        QCOMPARE(replayed.header.format->byteOrderMark, byteOrderMark);
+        QCOMPARE(replayed.header.format->lineEnding, lineEnding);
+        const QString expected = child->document()->toRawText();
+        const QString label = child->encodingLabel();
+
+        // Killed: the window goes without closing, the journal stays.
+        delete window;
+        const QString left = asLeftover(journal);
+        QVERIFY(!left.isEmpty());
+        QString shown;
+        answerOffer(QStringLiteral("恢复"), &shown);
+        MainWindow next;
+        next.show();
+        QTRY_COMPARE(TestSupport::pendingAnswers(), 0);
+        QVERIFY2(shown.contains(kind == QStringLiteral("untitled") ? QStringLiteral("未命名") : path), qPrintable(shown));
+        MdiChild *recovered = documents(next).value(0);
+        QVERIFY(recovered);
+        QTRY_VERIFY_WITH_TIMEOUT(!recovered->isLoading(), 60000);
+        QCOMPARE(recovered->path, kind == QStringLiteral("untitled") ? QString() : path);
+        QVERIFY(recovered->document()->toRawText() == expected);
+        QVERIFY(recovered->isWindowModified());
+        const TextFile::Format format = recovered->saveFormat();
+        QCOMPARE(format.codec, codec);
+        QCOMPARE(format.byteOrderMark, byteOrderMark);
+        QCOMPARE(format.lineEnding, lineEnding);
+        QCOMPARE(recovered->scodec, QString::fromLatin1(codec).toUpper());
+        QCOMPARE(recovered->encodingLabel(), label);
+        // Journalled again by this editor with the same format.
+        recoveryOf(next)->waitForWrites();
+        QVERIFY(!QFile::exists(left));
+        recoveryOf(next)->flushAll();
+        const RecoveryJournal::Replay again = readJournal(recoveryOf(next)->journalOf(recovered));
+        QVERIFY(again.header.format);
+        QCOMPARE(again.header.format->codec, codec);
+        QCOMPARE(again.header.format->lineEnding, lineEnding);
+        if (kind != QStringLiteral("untitled"))
+            QCOMPARE(TestSupport::readFile(path), bytes);
+
+        if (kind == QStringLiteral("untitled"))
+            QVERIFY(recovered->saveAs(path));
+        else
+            next.ui->action_save->trigger();
+        QVERIFY(!recovered->document()->isModified());
+        if (kind == QStringLiteral("long")) {
+            QString text = TextFile::fromRawText(expected);
+            text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+            saved = QTextCodec::codecForName(codec)->fromUnicode(text);
+            QVERIFY(saved.startsWith("typed "));
+            QVERIFY(saved.contains("\r\n"));
+        }
+        QVERIFY(TestSupport::readFile(path) == saved);
     }
 };
 

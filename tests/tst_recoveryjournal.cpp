@@ -21,6 +21,7 @@
 using RecoveryJournal::Edit;
 
 Q_DECLARE_METATYPE(RecoveryJournal::Edit)
+Q_DECLARE_METATYPE(TextFile::LineEnding)
 
 namespace {
 
@@ -239,6 +240,106 @@ private slots:
         QCOMPARE(replayed.header.path, QString());
         QCOMPARE(replayed.header.untitled, 3);
         QCOMPARE(replayed.header.fileSize, qint64(-1));
+    }
+
+    // The format the document's saves write goes with the header: in a
+    // full copy, in a journal begun on its file, and through a compaction.
+    // One naming an encoding not known here, or none, reads as none.
+    void headerFormat_data()
+    {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<bool>("byteOrderMark");
+        QTest::addColumn<TextFile::LineEnding>("lineEnding");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("GB18030 CRLF") << QByteArray("GB18030") << false << TextFile::LineEnding::CRLF << true;
+        QTest::newRow("UTF-16LE BOM CR") << QByteArray("UTF-16LE") << true << TextFile::LineEnding::CR << true;
+        QTest::newRow("UTF-8 BOM LF") << QByteArray("UTF-8") << true << TextFile::LineEnding::LF << true;
+        QTest::newRow("Shift_JIS LF") << QByteArray("Shift_JIS") << false << TextFile::LineEnding::LF << true;
+        QTest::newRow("unknown encoding") << QByteArray("NO-SUCH-ENCODING") << false << TextFile::LineEnding::CRLF
+                                          << false;
+        QTest::newRow("none") << QByteArray() << false << TextFile::LineEnding::LF << false;
+    }
+
+    void headerFormat()
+    {
+        QFETCH(QByteArray, codec);
+        QFETCH(bool, byteOrderMark);
+        QFETCH(TextFile::LineEnding, lineEnding);
+        QFETCH(bool, kept);
+        RecoveryJournal::Header header = fileHeader();
+        if (!codec.isEmpty()) {
+            TextFile::Format format;
+            format.codec = codec;
+            format.byteOrderMark = byteOrderMark;
+            format.lineEnding = lineEnding;
+            header.format = format;
+        }
+        auto check = [&](const RecoveryJournal::Header &read) {
+            QCOMPARE(read.path, fileHeader().path);
+            QCOMPARE(read.fileSize, fileHeader().fileSize);
+            QCOMPARE(read.fileModified, fileHeader().fileModified);
+            QCOMPARE(bool(read.format), kept);
+            if (kept) {
+                QCOMPARE(read.format->codec, codec);
+                QCOMPARE(read.format->byteOrderMark, byteOrderMark);
+                QCOMPARE(read.format->lineEnding, lineEnding);
+            }
+        };
+        const QByteArray copy = RecoveryJournal::fullCopy(header, "第一行\u2029second")
+                                + RecoveryJournal::edits({edit(3, 0, "!")});
+        RecoveryJournal::Replay replayed = RecoveryJournal::replay(copy);
+        QVERIFY(replayed.ok && replayed.complete);
+        check(replayed.header);
+        if (QTest::currentTestFailed())
+            return;
+        // Compacted, as the writer does.
+        replayed = RecoveryJournal::replay(RecoveryJournal::fullCopy(replayed.header, replayed.text));
+        QVERIFY(replayed.ok && replayed.complete);
+        QCOMPARE(replayed.text, QStringLiteral("第一行!\u2029second"));
+        check(replayed.header);
+        if (QTest::currentTestFailed())
+            return;
+        RecoveryJournal::FileBase base;
+        base.size = 10;
+        base.digest = "00";
+        base.codec = "UTF-8";
+        base.length = 3;
+        RecoveryJournal::Header onFileHeader;
+        replayed = RecoveryJournal::replay(RecoveryJournal::onFile(header, base),
+                                           [&](const RecoveryJournal::Header &read, const RecoveryJournal::FileBase &,
+                                               QString *) {
+                                               onFileHeader = read;
+                                               return QStringLiteral("abc");
+                                           });
+        QVERIFY(replayed.ok && replayed.complete);
+        check(onFileHeader);
+        check(replayed.header);
+    }
+
+    // A journal an editor wrote before the header named the format (its
+    // bytes as they were written then) reads exactly as it did: the same
+    // header and text, whole, with no format.
+    void headerWithoutFormat()
+    {
+        const QByteArray old = QByteArray::fromHex(
+            "5661726e45646974207265636f76657279206a6f75726e616c20310a48700000007b2266696c654d6f646966696564223a31"
+            "3730303030303030303132332c2266696c6553697a65223a313233343536373839303132332c2270617468223a222f746d70"
+            "2fe79baee5bd95207769746820626c616e6b732fe7ac94e8aeb02e747874222c22756e7469746c6564223a307dddd7985b54"
+            "140000002c7b004e4c8829207300650063006f006e0064000eae1e21450a000000030000000000000021006ab2309b");
+        const RecoveryJournal::Replay replayed = RecoveryJournal::replay(old);
+        QVERIFY(replayed.ok);
+        QVERIFY(replayed.complete);
+        QVERIFY(!replayed.headerLost);
+        QCOMPARE(replayed.editsApplied, 1);
+        QCOMPARE(replayed.text, QStringLiteral("第一行!\u2029second"));
+        QCOMPARE(replayed.header.path, fileHeader().path);
+        QCOMPARE(replayed.header.untitled, 0);
+        QCOMPARE(replayed.header.fileSize, fileHeader().fileSize);
+        QCOMPARE(replayed.header.fileModified, fileHeader().fileModified);
+        QVERIFY(!replayed.header.format);
+        // The same journal is written again today, but for the format.
+        QCOMPARE(RecoveryJournal::fullCopy(fileHeader(), "第一行\u2029second") + RecoveryJournal::edits({edit(3, 0, "!")}),
+                 old);
     }
 
     // A write cut short by a crash or power cut, or a damaged last record,
