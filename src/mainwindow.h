@@ -15,6 +15,7 @@
 #include "textfile.h"
 
 class DialogFind;
+class DocumentManager;
 class EncodingStatus;
 class FindMarks;
 class QPrinter;
@@ -56,7 +57,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void on_action_new_triggered();
@@ -127,12 +127,8 @@ private slots:
 
 private:
     void open(QString fileName);
-    void openStartFiles(const QStringList &args);
-    void openNamedNewFile(const QString &fileName);
-    void restoreSession();
-    void storeSession();
-    void setUpSessionStore();
-    void sessionChanged();
+    void setUpDocuments();
+    void wireDocument(MdiChild *child);
     void showDocumentTitle();
     void readSettings();
     void appendToLog(const QString &line);
@@ -141,27 +137,16 @@ private:
     MdiChild *createDocument();
     static QMdiSubWindow *windowOf(MdiChild *child);
     void activateDocumentWindow(QMdiSubWindow *window);
-    void activateNeighbourOf(QMdiSubWindow *window);
     void setDocumentViewMode(QMdiArea::ViewMode mode);
     void keepTabMaximized(QMdiSubWindow *window);
     void showFileState(QMdiSubWindow *window);
     QMdiSubWindow *windowFor(const QString &fileName) const;
-    QMenu *encodingMenu(QWidget *parent, std::function<MdiChild *()> target);
-    QMenu *saveEncodingMenu(QWidget *parent, std::function<MdiChild *()> target);
-    QMenu *lineEndingMenu(QWidget *parent, std::function<MdiChild *()> target);
     QMenu *indentationMenu(QWidget *parent);
     QList<MdiChild *> documents() const;
     void showIndentation(MdiChild *child);
     void showWithLineEndingNotice(MdiChild *child, const QString &message);
-    bool saveDocument(MdiChild *child);
-    bool writeDocument(MdiChild *child);
     bool saveDocumentAs(MdiChild *child);
-    bool confirmClose(MdiChild *child);
-    bool closeAllDocuments();
     void quit();
-    // Unsaved changes an earlier run left behind, offered once at start.
-    void offerRecovery();
-    bool recoverDocument(const RecoveryJournal::Replay &replay, QStringList *notes);
 
     void setUpRun();
     bool saveBeforeRun(MdiChild *child);
@@ -205,18 +190,14 @@ private:
     // The find term's matches marked in view and counted.
     FindMarks *findMarks;
     QSettings settings;
-    // The open files are stored a moment after they or the active one
-    // change (see sessionChanged), not only when the editor quits.
-    QTimer sessionStore;
-    bool sessionFrozen = false;
+    // The open documents, their session and recovery journals.
+    DocumentManager *documentManager;
     // The programs the run command started.
     ProcessRunner *processRunner;
     // Writes the runs' output into the pane.
     OutputWriter *outputWriter;
     // The run in progress.
     RunSession *runSession;
-    // The recovery journals of the open documents' unsaved changes.
-    Recovery *recovery;
     // "最近打开" in the 文件 menu.
     QMenu *menu_recent;
     // 语言: what the active document is coloured as, in the 查看 menu and

@@ -6,6 +6,7 @@
 
 #include "commanddialog.h"
 #include "commandtemplate.h"
+#include "cursorstatus.h"
 #include "editorsettings.h"
 #include "fixedwidthfont.h"
 #include "inputline.h"
@@ -145,7 +146,7 @@ void MainWindow::openMarkdownPreview(const QString &text, const QString &fileNam
     child->show();
     child->newFile(QStringLiteral("预览 ") + fileName, converted);
     child->setLanguage(QStringLiteral("HTML"));
-    LS2->setText(QStringLiteral("行,列：1,0 "));
+    LS2->setText(CursorStatus::atStart(CursorStatus::Start::Preview));
 }
 
 void MainWindow::startRun(MdiChild *child, CommandTemplate::RunKind kind, const QString &fileName,
