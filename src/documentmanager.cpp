@@ -3,6 +3,7 @@
 #include "documentmanager.h"
 
 #include "encodingmenus.h"
+#include "filenotices.h"
 #include "mdichild.h"
 #include "questions.h"
 #include "recentfiles.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSettings>
+#include <QTabBar>
 #include <QUrl>
 
 namespace {
@@ -396,4 +398,19 @@ void DocumentManager::activateNeighbourOf(QMdiSubWindow *window)
     shown.removeAt(at);
     if (!shown.isEmpty())
         activateDocumentWindow(shown.at(qMin(at, shown.size() - 1)));
+}
+
+// A document whose file was deleted or renamed on disk says so in its tab's
+// tool tip, as does one whose file may not be written.
+void DocumentManager::showTabTip(QMdiSubWindow *window)
+{
+    auto *child = qobject_cast<MdiChild *>(window->widget());
+    if (!child)
+        return;
+    // The area's tabs stand in the order of its window list.
+    if (auto *tabs = area->findChild<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const int index = area->subWindowList().indexOf(window);
+        if (index >= 0 && index < tabs->count())
+            tabs->setTabToolTip(index, FileNotices::tabTip(child->isMissingOnDisk(), child->isFileUnwritable()));
+    }
 }

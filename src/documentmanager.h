@@ -42,6 +42,8 @@ public:
     // of its path or link to it names it.
     QMdiSubWindow *windowFor(const QString &fileName) const;
     void activateDocumentWindow(QMdiSubWindow *window);
+    // The window's tab tells of a missing or unwritable file.
+    void showTabTip(QMdiSubWindow *window);
 
     MdiChild *createDocument();
     MdiChild *newDocument();

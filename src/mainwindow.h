@@ -135,7 +135,6 @@ private:
     MdiChild *activeDocument() const;
     MdiChild *activeDocumentLoaded() const;
     MdiChild *createDocument();
-    static QMdiSubWindow *windowOf(MdiChild *child);
     void activateDocumentWindow(QMdiSubWindow *window);
     void setDocumentViewMode(QMdiArea::ViewMode mode);
     void keepTabMaximized(QMdiSubWindow *window);

@@ -9,6 +9,7 @@
 #include "documentmanager.h"
 #include "encodingmenus.h"
 #include "encodingstatus.h"
+#include "filenotices.h"
 #include "findmarks.h"
 #include "gotoline.h"
 #include "mdichild.h"
@@ -22,13 +23,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QUrl>
-
-namespace {
-const QString missingOnDisk = QStringLiteral("文件已在磁盘上被删除或改名，保存时将重新创建");
-const QString unwritableFile = QStringLiteral("只读文件，不能写入：请用“另存为”保存修改");
-}
 
 // The window follows what the documents do: the status bar, the title, the
 // command line and its own path and last dialog name.
@@ -69,7 +64,7 @@ void MainWindow::wireDocument(MdiChild *child)
         if (activeDocument() == child)
             showEncoding(child);
     });
-    QMdiSubWindow *window = windowOf(child);
+    QMdiSubWindow *window = DocumentManager::windowOf(child);
     connect(child, &MdiChild::missingOnDiskChanged, window, [this, window] { showFileState(window); });
     connect(child, &MdiChild::languageChanged, this, [this, child] {
         if (activeDocument() == child)
@@ -100,11 +95,6 @@ MdiChild *MainWindow::activeDocumentLoaded() const
 MdiChild *MainWindow::createDocument()
 {
     return documentManager->createDocument();
-}
-
-QMdiSubWindow *MainWindow::windowOf(MdiChild *child)
-{
-    return DocumentManager::windowOf(child);
 }
 
 QMdiSubWindow *MainWindow::windowFor(const QString &fileName) const
@@ -159,14 +149,7 @@ void MainWindow::on_action_saveas_triggered()
 // mixes kinds of line breaks where it does.
 void MainWindow::showWithLineEndingNotice(MdiChild *child, const QString &message)
 {
-    QStringList notices;
-    if (child->isFileUnwritable())
-        notices.append(unwritableFile);
-    if (!child->lineEndingNotice().isEmpty())
-        notices.append(child->lineEndingNotice());
-    LS1->setText(notices.isEmpty() ? message
-                                   : message + QStringLiteral("  （") + notices.join(QStringLiteral("；"))
-                                         + QStringLiteral("）"));
+    LS1->setText(FileNotices::withNotices(message, child->isFileUnwritable(), child->lineEndingNotice()));
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
@@ -229,20 +212,10 @@ void MainWindow::showFileState(QMdiSubWindow *window)
     if (!child)
         return;
     const bool missing = child->isMissingOnDisk();
-    // The area's tabs stand in the order of its window list.
-    if (auto *tabs = ui->mdiArea->findChild<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
-        const int index = ui->mdiArea->subWindowList().indexOf(window);
-        QString tip;
-        if (missing)
-            tip = missingOnDisk;
-        else if (child->isFileUnwritable())
-            tip = unwritableFile;
-        if (index >= 0 && index < tabs->count())
-            tabs->setTabToolTip(index, tip);
-    }
+    documentManager->showTabTip(window);
     if (activeDocument() != child)
         return;
-    const QString shown = missingOnDisk + QStringLiteral("：") + child->path;
+    const QString shown = FileNotices::missingMessage(child->path);
     if (missing)
         LS1->setText(shown);
     else if (LS1->text() == shown)
