@@ -7,7 +7,6 @@
 #include <QMdiArea>
 #include <functional>
 #include <QSettings>
-#include <QTimer>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -32,10 +31,6 @@ class QToolButton;
 class QMenu;
 class QLineEdit;
 class QMdiSubWindow;
-class Recovery;
-namespace RecoveryJournal {
-struct Replay;
-}
 
 namespace Ui {
 class MainWindow;

@@ -7,7 +7,6 @@
 
 #include "cursorstatus.h"
 #include "documentmanager.h"
-#include "encodingmenus.h"
 #include "encodingstatus.h"
 #include "filenotices.h"
 #include "findmarks.h"
@@ -20,7 +19,6 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QUrl>
