@@ -65,6 +65,7 @@ MdiChild *DocumentManager::activeDocument() const
 
 void DocumentManager::followActivation(QMdiSubWindow *window)
 {
+    sessionChanged();
     if (auto *child = window ? qobject_cast<MdiChild *>(window->widget()) : nullptr)
         emit pathChanged(child->path);
 }

@@ -98,7 +98,7 @@ protected:
 private:
     bool writeDocument(MdiChild *child);
     void activateNeighbourOf(QMdiSubWindow *window);
-    // The window's path follows the active document.
+    // The session and the window's path follow the active document.
     void followActivation(QMdiSubWindow *window);
     bool recoverDocument(const RecoveryJournal::Replay &replay, QStringList *notes);
 

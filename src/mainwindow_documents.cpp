@@ -170,7 +170,6 @@ void MainWindow::subWindowActivate(QMdiSubWindow *window)
 {
     // The find term's marks go with the active document.
     findMarks->setEditor(activeDocument());
-    documentManager->sessionChanged();
     showDocumentTitle();
     if (!window) {
         LS1->clear();
