@@ -415,3 +415,13 @@ void DocumentManager::showTabTip(QMdiSubWindow *window)
             tabs->setTabToolTip(index, FileNotices::tabTip(child->isMissingOnDisk(), child->isFileUnwritable()));
     }
 }
+
+void DocumentManager::detach()
+{
+    disconnect(area, nullptr, this, nullptr);
+    for (QMdiSubWindow *window : area->subWindowList()) {
+        window->removeEventFilter(this);
+        if (QWidget *child = window->widget())
+            child->removeEventFilter(this);
+    }
+}

@@ -71,6 +71,9 @@ public:
     void offerRecovery();
 
     Recovery *recovery() const { return journals; }
+    // The holder is going: the area's windows and signals no longer reach
+    // the list while they are deleted.
+    void detach();
 
 signals:
     // The window's last path and last dialog name.

@@ -155,6 +155,8 @@ MainWindow::~MainWindow()
     // one) must not reach this window, which is no longer a MainWindow then.
     for (QObject *child : findChildren<QObject *>())
         disconnect(child, nullptr, this, nullptr);
+    // Nor the document list, which outlives the documents.
+    documentManager->detach();
     delete ui;
 }
 
