@@ -90,6 +90,7 @@ MdiChild *MainWindow::activeDocumentLoaded() const
     return child;
 }
 
+// The run command's way to the document list, until it holds the list itself.
 MdiChild *MainWindow::createDocument()
 {
     return documentManager->createDocument();
