@@ -2,12 +2,13 @@
 #include "ui_mainwindow.h"
 
 #include "dialogfind.h"
+#include "documentmanager.h"
+#include "encodingmenus.h"
 #include "editingkeys.h"
 #include "editorsettings.h"
 #include "encodingstatus.h"
 #include "findcontroller.h"
 #include "mdichild.h"
-#include "recovery.h"
 #include "recentfiles.h"
 #include "runcontroller.h"
 #include "session.h"
@@ -44,6 +45,9 @@ MainWindow::MainWindow(QWidget *parent)
     , settings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
 {
     ui->setupUi(this);
+    // Before anything follows the area's activations: the window's path
+    // follows them first.
+    setUpDocuments();
 
     auto *comboBox = new QComboBox;
     comboBox->addItems({QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),
@@ -97,9 +101,15 @@ MainWindow::MainWindow(QWidget *parent)
 
     // The 文件 menu reopens the active document in another encoding and
     // chooses what its saves write: one group of its own, 退出 stays last.
-    ui->menu->insertMenu(ui->action_quit, encodingMenu(ui->menu, [this] { return activeDocument(); }));
-    ui->menu->insertMenu(ui->action_quit, saveEncodingMenu(ui->menu, [this] { return activeDocument(); }));
-    ui->menu->insertMenu(ui->action_quit, lineEndingMenu(ui->menu, [this] { return activeDocument(); }));
+    ui->menu->insertMenu(ui->action_quit, EncodingMenus::reopenMenu(ui->menu, [this] { return activeDocument(); },
+                                                                    [this](MdiChild *child) {
+                                                                        if (activeDocument() == child)
+                                                                            showWithLineEndingNotice(child,
+                                                                                                     child->path);
+                                                                    }));
+    ui->menu->insertMenu(ui->action_quit,
+                         EncodingMenus::saveEncodingMenu(ui->menu, [this] { return activeDocument(); }));
+    ui->menu->insertMenu(ui->action_quit, EncodingMenus::lineEndingMenu(ui->menu, [this] { return activeDocument(); }));
     ui->menu->insertSeparator(ui->action_quit);
     ui->menu_edit->addMenu(indentationMenu(ui->menu_edit));
 
@@ -126,22 +136,18 @@ MainWindow::MainWindow(QWidget *parent)
     connect(ui->action_window_output, &QAction::toggled, this,
             [this](bool checked) { ui->textBrowser->setVisible(checked); });
 
-    // Made after the document area, so that it outlives every document.
-    recovery = new Recovery(this);
-
-    setUpSessionStore();
     const QStringList args = QCoreApplication::arguments();
     qDebug() << args;
     QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
                    + QLatin1Char(' ') + args.value(0);
     for (int i = 1; i < args.size(); ++i)
         line += QLatin1Char(' ') + args.at(i);
-    openStartFiles(args.mid(1));
+    documentManager->openStartFiles(args.mid(1));
     appendToLog(line + QLatin1Char('\n'));
 
     readSettings();
     // Asked once the window shows.
-    QTimer::singleShot(0, this, &MainWindow::offerRecovery);
+    QTimer::singleShot(0, documentManager, &DocumentManager::offerRecovery);
 }
 
 MainWindow::~MainWindow()
@@ -152,6 +158,8 @@ MainWindow::~MainWindow()
     // one) must not reach this window, which is no longer a MainWindow then.
     for (QObject *child : findChildren<QObject *>())
         disconnect(child, nullptr, this, nullptr);
+    // Nor the document list, which outlives the documents.
+    documentManager->detach();
     delete ui;
 }
 
@@ -174,22 +182,11 @@ void MainWindow::readSettings()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // The documents as they are now: closing them may ask. While they close
-    // the session stays as it was stored here; when the user keeps one
-    // open, it is what is still open.
-    sessionStore.stop();
-    storeSession();
-    sessionFrozen = true;
-    const bool closed = closeAllDocuments();
-    sessionFrozen = false;
-    if (!closed) {
-        storeSession();
+    // Closing the documents may ask; the user may keep one open.
+    if (!documentManager->closeAllForQuit()) {
         event->ignore();
         return;
     }
-    sessionFrozen = true;
-    // Every document was saved or its changes discarded: no journal stays.
-    recovery->quit();
     EditorSettings::setGeometry(settings, saveGeometry());
     EditorSettings::setWindowState(settings, saveState(0));
     // No program the editor started outlives it.

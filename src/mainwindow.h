@@ -5,7 +5,6 @@
 #include <QMdiArea>
 #include <functional>
 #include <QSettings>
-#include <QTimer>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -13,6 +12,7 @@
 #include "textfile.h"
 
 class DialogFind;
+class DocumentManager;
 class EncodingStatus;
 class FindController;
 class QPrinter;
@@ -23,10 +23,6 @@ class QToolButton;
 class QMenu;
 class QLineEdit;
 class QMdiSubWindow;
-class Recovery;
-namespace RecoveryJournal {
-struct Replay;
-}
 
 namespace Ui {
 class MainWindow;
@@ -48,7 +44,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void on_action_new_triggered();
@@ -119,41 +114,25 @@ private slots:
 
 private:
     void open(QString fileName);
-    void openStartFiles(const QStringList &args);
-    void openNamedNewFile(const QString &fileName);
-    void restoreSession();
-    void storeSession();
-    void setUpSessionStore();
-    void sessionChanged();
+    void setUpDocuments();
+    void wireDocument(MdiChild *child);
     void showDocumentTitle();
     void readSettings();
     void appendToLog(const QString &line);
     MdiChild *activeDocument() const;
     MdiChild *activeDocumentLoaded() const;
     MdiChild *createDocument();
-    static QMdiSubWindow *windowOf(MdiChild *child);
     void activateDocumentWindow(QMdiSubWindow *window);
-    void activateNeighbourOf(QMdiSubWindow *window);
     void setDocumentViewMode(QMdiArea::ViewMode mode);
     void keepTabMaximized(QMdiSubWindow *window);
     void showFileState(QMdiSubWindow *window);
     QMdiSubWindow *windowFor(const QString &fileName) const;
-    QMenu *encodingMenu(QWidget *parent, std::function<MdiChild *()> target);
-    QMenu *saveEncodingMenu(QWidget *parent, std::function<MdiChild *()> target);
-    QMenu *lineEndingMenu(QWidget *parent, std::function<MdiChild *()> target);
     QMenu *indentationMenu(QWidget *parent);
     QList<MdiChild *> documents() const;
     void showIndentation(MdiChild *child);
     void showWithLineEndingNotice(MdiChild *child, const QString &message);
-    bool saveDocument(MdiChild *child);
-    bool writeDocument(MdiChild *child);
     bool saveDocumentAs(MdiChild *child);
-    bool confirmClose(MdiChild *child);
-    bool closeAllDocuments();
     void quit();
-    // Unsaved changes an earlier run left behind, offered once at start.
-    void offerRecovery();
-    bool recoverDocument(const RecoveryJournal::Replay &replay, QStringList *notes);
 
     void setUpRun();
     void openMarkdownPreview(const QString &text, const QString &fileName);
@@ -182,14 +161,10 @@ private:
     // What the find dialog does, and the term's marks.
     FindController *findController;
     QSettings settings;
-    // The open files are stored a moment after they or the active one
-    // change (see sessionChanged), not only when the editor quits.
-    QTimer sessionStore;
-    bool sessionFrozen = false;
+    // The open documents, their session and recovery journals.
+    DocumentManager *documentManager;
     // The run command, from F5 to the output pane.
     RunController *runController;
-    // The recovery journals of the open documents' unsaved changes.
-    Recovery *recovery;
     // "最近打开" in the 文件 menu.
     QMenu *menu_recent;
     // 语言: what the active document is coloured as, in the 查看 menu and

@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "cursorstatus.h"
 #include "markdownpreview.h"
 #include "mdichild.h"
 #include "runcontroller.h"
@@ -49,5 +50,5 @@ void MainWindow::openMarkdownPreview(const QString &text, const QString &fileNam
     child->show();
     child->newFile(QStringLiteral("预览 ") + fileName, converted);
     child->setLanguage(QStringLiteral("HTML"));
-    LS2->setText(QStringLiteral("行,列：1,0 "));
+    LS2->setText(CursorStatus::atStart(CursorStatus::Start::Preview));
 }
