@@ -3,10 +3,11 @@
 
 #include <QFont>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSettings>
 #include <QTextCursor>
 
-#include "documentfile.h"
+#include "document.h"
 #include "editingkeys.h"
 #include "gotoline.h"
 #include "indentation.h"
@@ -16,28 +17,34 @@ class ShownBlocksHighlighter;
 class LineNumberArea;
 class TextLoader;
 
-// The editor of one document: loads and saves its file, shows line numbers
-// in a gutter and adds the source-code editing keys.
+// The window of one document: shows a Document (its text, file and state),
+// asks the user what the document needs decided, shows line numbers in a
+// gutter and adds the source-code editing keys.
 //
-// The class is in sections, each implemented in its own file: the file and
-// the document's state (mdichild_file.cpp, the state in mdichild.cpp), the
-// colouring, editing and HTML tools (mdichild.cpp), the gutter and the zoom
-// (mdichild_gutter.cpp). The heavy parts are classes of their own:
-// DocumentFile (reading, writing and watching the file), TextLoader (the
-// progressive load), Highlighter and EditingKeys.
-class MdiChild : public QPlainTextEdit
+// The class is in sections, each implemented in its own file: the file's
+// questions and the load's layout (mdichild_file.cpp), the colouring,
+// editing and HTML tools (mdichild.cpp), the view (mdichild_view.cpp), the
+// gutter and the zoom (mdichild_gutter.cpp).
+class MdiChild : public QPlainTextEdit, private Document::View
 {
     Q_OBJECT
 
 public:
     explicit MdiChild(QWidget *parent = nullptr);
+    // Another window of `document`, which stays its first window's.
+    explicit MdiChild(Document *document, QWidget *parent = nullptr);
+    ~MdiChild() override;
+
+    // The document this window shows.
+    Document *documentModel() const { return doc; }
 
     // --- The file ------------------------------------------------------------
 
     // The file this document belongs to; empty while it was never saved.
+    // Kept as the document's (Document::path()).
     QString path;
     // The encoding the file is read and written in, upper-cased, as the
-    // status bar shows it.
+    // status bar shows it; kept as the document's.
     QString scodec;
 
     bool loadFile(QString filename);
@@ -63,12 +70,12 @@ public:
 
     // The encoding the document is read and saved in, with "BOM" when the
     // file has a byte-order mark, and its line ending: "UTF-8 BOM · CRLF".
-    QString encodingLabel() const;
+    QString encodingLabel() const { return doc->encodingLabel(); }
     // Where the encoding the file was read in is a guess, the other
     // encodings it may be in (see EncodingProbe::Choice::others).
-    QList<QByteArray> encodingGuesses() const { return otherEncodings; }
+    QList<QByteArray> encodingGuesses() const { return doc->encodingGuesses(); }
     // What the next saves write: encoding, byte-order mark, line ending.
-    TextFile::Format saveFormat() const;
+    TextFile::Format saveFormat() const { return doc->format(); }
     // 保存编码: later saves write this encoding, with a byte-order mark when
     // `byteOrderMark` (UTF-8, UTF-16 and UTF-32 only). An encoding that cannot write
     // every character of the text is only taken after asking; returns
@@ -76,28 +83,28 @@ public:
     bool setSaveEncoding(const QByteArray &codec, bool byteOrderMark);
     // 换行符: later saves write this line ending. The document counts as
     // changed.
-    void setLineEnding(TextFile::LineEnding ending);
+    void setLineEnding(TextFile::LineEnding ending) { doc->setLineEnding(ending); }
     // Said in the status bar when the file as last read mixes kinds of line
     // breaks, which a save makes all alike; empty otherwise.
-    QString lineEndingNotice() const;
+    QString lineEndingNotice() const { return doc->lineEndingNotice(); }
     // The file was deleted or renamed on disk since it was read or saved:
     // a save creates it again.
-    bool isMissingOnDisk() const;
+    bool isMissingOnDisk() const { return doc->isMissingOnDisk(); }
     // The file as opened may not be written (its permissions, an immutable
     // file, a read-only file system): the document opens read-only and
     // says so, until it is saved somewhere.
-    bool isFileUnwritable() const { return fileUnwritable; }
+    bool isFileUnwritable() const { return doc->isFileUnwritable(); }
 
     // A long file is still going in (see TextLoader); finishLoading() puts
     // the rest in at once.
-    bool isLoading() const;
-    void finishLoading();
+    bool isLoading() const { return doc->isLoading(); }
+    void finishLoading() { doc->finishLoading(); }
     // The user is about to edit at the cursor or the selection: during a
     // load, the loader notes what stands there first (see TextLoader).
     void aboutToEdit();
     // While a long file goes in: the whole text it leads to, with the edits
     // made meanwhile (see TextLoader::wholeText()); a null string otherwise.
-    QString textWhileLoading() const;
+    QString textWhileLoading() const { return doc->textWhileLoading(); }
     // A progressive load that waits for the editor to come into view for
     // the first time: it is out of sight, and only the first piece is in
     // (see TextLoader).
@@ -115,10 +122,13 @@ public:
     // `codec` (not so after a save in an encoding that could change
     // characters), and `digest` is theirs. False when not (no file, a file
     // changed on disk or gone, a load going on).
-    bool journalBase(QByteArray *codec, std::shared_future<QByteArray> *digest) const;
+    bool journalBase(QByteArray *codec, std::shared_future<QByteArray> *digest) const
+    {
+        return doc->journalBase(codec, digest);
+    }
     // A line over 100,000 characters: such a text is laid out uncoloured
     // first and wraps anywhere.
-    static bool hasHugeLine(const QString &text);
+    static bool hasHugeLine(const QString &text) { return Document::hasHugeLine(text); }
 
     // --- View ----------------------------------------------------------------
 
@@ -134,8 +144,8 @@ public:
     int tabWidth() const { return editingKeys.tabWidth(); }
     // What one level of indentation is in this document; found in the file
     // as it is read, until the user chooses one here.
-    Indentation indentation() const { return editingKeys.indentation(); }
-    void setIndentation(const Indentation &indentation);
+    Indentation indentation() const { return doc->indentation(); }
+    void setIndentation(const Indentation &indentation) { doc->setIndentation(indentation); }
     // 重置缩放: the text back to the size of the font it started with.
     void resetZoom();
 
@@ -143,7 +153,7 @@ public:
 
     // The text differs from its file (or the file is gone): closing asks,
     // running saves first.
-    bool hasUnsavedChanges() const;
+    bool hasUnsavedChanges() const { return doc->isModified(); }
 
     // The run command's line as the user typed it for this document, kept
     // until the document closes or gets a new name.
@@ -165,12 +175,12 @@ public:
     // Colours the document in its language (as C/C++ when none is chosen
     // yet), unless it is coloured already; returns its highlighter, none
     // for plain text.
-    ShownBlocksHighlighter *attachHighlighter();
+    ShownBlocksHighlighter *attachHighlighter() { return doc->attachHighlighter(); }
     // The language the document is coloured as (see Languages): chosen by
     // the file's name or content when it is read or saved under a new name,
     // or from the 语言 menu. Plain text for a new document.
-    QString language() const;
-    void setLanguage(const QString &name);
+    QString language() const { return doc->language(); }
+    void setLanguage(const QString &name) { doc->setLanguage(name); }
     // Colours the blocks that were never shown, as for printing.
     void colorEverything();
     // Text (QPalette::Text) or background (QPalette::Base) colour.
@@ -237,19 +247,23 @@ private slots:
     void updateLineNumberArea(const QRect &rect, int dy);
     void setReadOnlyA(bool b);
     void fileChangedOnDisk();
-    void fileMissingChanged(bool missing);
     void loadingFinished(bool editedMeanwhile);
 
 private:
-    // The file and the state.
+    // Showing the document.
+    void showDocument(Document *document);
+    void showPath();
+    TextLoader *loader() const { return doc->loader(); }
+    void prepareText(bool hugeLine, bool colorWhileLoading, int lines, bool progressive) override;
+    void putText(const QString &text) override { setPlainText(text); }
+    QPlainTextEdit *loadingEditor() override { return this; }
+
+    // The file.
     void setCurrentFile(const QString &fileName, const QString &untitledTitle = QString());
-    void markModified();
-    void setUnmodified();
     bool saveTo(const QString &fileName);
     bool readFile(const QByteArray &codec, bool colorWhileLoading);
-    bool showRead(const DocumentFile::Read &read, bool colorWhileLoading);
+    bool showRead(const DocumentFile::Read &read);
     void appendFromDisk(const QString &tail);
-    void cancelLoading();
     void placeWantedCursor();
     GoToLine::Position pendingPlace() const;
     void moveToLine(int line);
@@ -260,7 +274,7 @@ private:
 
     // Colouring.
     void colorShownBlocks();
-    ShownBlocksHighlighter *highlighter() const;
+    ShownBlocksHighlighter *highlighter() const { return doc->highlighter(); }
 
     // Editing.
     static bool needsWholeText(QKeyEvent *e);
@@ -280,20 +294,11 @@ private:
     // The view.
     void updateTabStops();
     void paintWhitespace(const QRect &area);
-    void takeIndentation(const Indentation &indentation);
 
     QSettings settings;
-    DocumentFile *file;
-    bool readOnlyForLoss = false;
-    bool fileUnwritable = false;
-    QList<QByteArray> otherEncodings;
-    bool mixedLineEndings = false;
-    // Cleared when the user declined to read a changed file again.
-    bool followDiskChanges = true;
+    QPointer<Document> doc;
     int openGLIncluded = -1; // includesOpenGL(): -1 until scanned
     int openGLInFile = -1;   // the same for the text as read
-    QString languageName;    // empty until chosen or found
-    TextLoader *loader = nullptr;
     QString commandLine;
     bool commandLineKept = false;
     LineNumberArea *lineNumberArea = nullptr;
@@ -306,21 +311,10 @@ private:
     // stays where the user put it.
     GoToLine::Position wantedPlace;
     QPair<int, int> cursorAtWanted;
-    // Marked modified while a load went on (a line ending chosen, the file
-    // gone on disk): the end of the load leaves the mark.
-    bool markedWhileLoading = false;
     QFont font;
     // The font the document started with, which 重置缩放 goes back to.
     QFont startFont;
     bool whitespaceShown = false;
-    // The user chose the indentation: a new read of the file keeps it.
-    bool indentationChosen = false;
-    // The text's revision at which the user agreed that the save encoding
-    // loses characters; -1 when not.
-    int lossAcceptedRevision = -1;
-    // The text as last read or saved is what its file's bytes read as (see
-    // journalBase).
-    bool textReadsAsFile = false;
     EditingKeys editingKeys{this};
 };
 

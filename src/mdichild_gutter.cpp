@@ -72,10 +72,7 @@ void MdiChild::zoomTextFormats(int delta)
     // Taken after the change, so that the gutter shows the new size at once.
     font = currentCharFormat().font().resolve(QWidget::font());
     setTextCursor(kept);
-    if (wasModified)
-        markModified();
-    else
-        setUnmodified();
+    doc->setModified(wasModified);
     refreshLineNumberArea();
 }
 
@@ -90,10 +87,7 @@ void MdiChild::setTextFormatsSize(qreal size)
     format.setFontPointSize(size);
     mergeCurrentCharFormat(format);
     setTextCursor(kept);
-    if (wasModified)
-        markModified();
-    else
-        setUnmodified();
+    doc->setModified(wasModified);
 }
 
 void MdiChild::resetZoom()

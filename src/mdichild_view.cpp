@@ -43,20 +43,6 @@ void MdiChild::updateTabStops()
         setTabStopDistance(distance);
 }
 
-void MdiChild::setIndentation(const Indentation &indentation)
-{
-    indentationChosen = true;
-    takeIndentation(indentation);
-}
-
-void MdiChild::takeIndentation(const Indentation &indentation)
-{
-    if (indentation == editingKeys.indentation())
-        return;
-    editingKeys.setIndentation(indentation);
-    emit indentationChanged();
-}
-
 void MdiChild::paintEvent(QPaintEvent *e)
 {
     QPlainTextEdit::paintEvent(e);

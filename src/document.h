@@ -1,0 +1,200 @@
+#ifndef DOCUMENT_H
+#define DOCUMENT_H
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <future>
+
+#include "documentfile.h"
+#include "indentation.h"
+#include "textfile.h"
+
+class QPlainTextEdit;
+class QTextDocument;
+class ShownBlocksHighlighter;
+class TextLoader;
+
+// One open document without its window: the text (a QTextDocument), its
+// file, the progressive load of a long file, and the one copy of its state
+// (path, format, modified, read-only, language, indentation, missing on
+// disk), each with one setter and one change signal. It reads, saves and
+// follows the disk, and never asks: where the user has to decide, it
+// returns or signals what is needed and the window asks.
+class Document : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The window that lays out what a read puts in (wrap mode, gutter,
+    // colouring); a document with none puts its text in by itself.
+    class View
+    {
+    public:
+        virtual ~View() = default;
+        // Called before the text of a read goes in.
+        virtual void prepareText(bool hugeLine, bool colorWhileLoading, int lines, bool progressive) = 0;
+        virtual void putText(const QString &text) = 0;
+        // The editor a progressive load keeps the user's cursor in.
+        virtual QPlainTextEdit *loadingEditor() = 0;
+    };
+
+    explicit Document(QObject *parent = nullptr);
+    ~Document() override;
+
+    QTextDocument *textDocument() const { return text; }
+    void setView(View *view) { this->view = view; }
+    View *currentView() const { return view; }
+
+    // --- The file ------------------------------------------------------------
+
+    QString path() const { return filePath; }
+    void setPath(const QString &path);
+
+    // How an open of `path` must go: refused (too large), after asking (a
+    // large file), or at once.
+    enum class OpenCheck { Fine, TooLarge, AskLarge };
+    static OpenCheck checkOpen(const QString &path);
+
+    // Reads the file (in `codec`, or in the encoding the probe finds);
+    // showRead() puts its text in, false when the read failed (its error
+    // for the window to show). A file that cannot be read losslessly goes
+    // read-only (the window tells why).
+    DocumentFile::Read read(const QByteArray &codec = QByteArray()) { return file->read(filePath, codec); }
+    bool showRead(const DocumentFile::Read &read, bool colorWhileLoading);
+    // Not writable where it is: the document stays read-only until saved
+    // somewhere.
+    void checkWritable();
+
+    enum class SaveResult { Saved, Failed, NeedsLossConsent, NeedsOverwriteConsent };
+    // Saves under `fileName`, which becomes the document's; what the window
+    // must ask first comes back, and it calls again with the answers.
+    SaveResult saveTo(const QString &fileName, bool lossAccepted, bool overwriteAccepted, QString *error);
+
+    // A document named after a file not there yet.
+    void makeNewAt(const QString &fileName);
+    void recoverText(const QString &text, const QString &missingFile);
+
+    // --- The format ----------------------------------------------------------
+
+    TextFile::Format format() const { return file->format; }
+    // The encoding name as the status bar shows it (the probe's name).
+    QString encodingName() const { return codecName; }
+    QList<QByteArray> encodingGuesses() const { return otherEncodings; }
+    QString encodingLabel() const;
+    QString lineEndingNotice() const;
+    // False when `codec` loses characters of the text and `lossAccepted`
+    // is not given: the window asks and calls again.
+    bool setSaveEncoding(const QByteArray &codec, bool byteOrderMark, bool lossAccepted);
+    void setLineEnding(TextFile::LineEnding ending);
+    void forgetEncodingGuesses() { otherEncodings.clear(); }
+
+    // --- Modified ------------------------------------------------------------
+
+    // The text differs from its file (or the file is gone).
+    bool isModified() const { return modified; }
+    void setModified(bool modified);
+
+    // --- Read-only -----------------------------------------------------------
+
+    enum class ReadOnlyReason { None, Chosen, LostCharacters, Unwritable };
+    bool isReadOnly() const { return readOnly; }
+    ReadOnlyReason readOnlyReason() const;
+    // The user's choice.
+    void setReadOnly(bool readOnly);
+    bool isFileUnwritable() const { return fileUnwritable; }
+
+    // --- Language and indentation -------------------------------------------
+
+    QString language() const;
+    void setLanguage(const QString &name);
+    ShownBlocksHighlighter *attachHighlighter();
+    ShownBlocksHighlighter *highlighter() const;
+    Indentation indentation() const { return indent; }
+    // Chosen by the user: a new read keeps it.
+    void setIndentation(const Indentation &indentation);
+
+    // --- The disk ------------------------------------------------------------
+
+    bool isMissingOnDisk() const { return file->isMissing(); }
+    // What a change on disk needs before it is read again.
+    struct DiskChange
+    {
+        qint64 size = 0;
+        bool tooLarge = false;   // no more followed
+        bool modified = false;   // ask before the local changes go
+        bool grownLarge = false; // ask before a large file is read
+    };
+    DiskChange diskChange() const;
+    void stopFollowingDisk() { followDiskChanges = false; }
+    DocumentFile::Read readChange(bool whole);
+    void appendFromDisk(const QString &tail);
+    bool journalBase(QByteArray *codec, std::shared_future<QByteArray> *digest) const;
+
+    // --- The progressive load ------------------------------------------------
+
+    TextLoader *loader() const { return textLoader; }
+    bool isLoading() const { return textLoader != nullptr; }
+    void finishLoading();
+    void cancelLoading();
+    QString textWhileLoading() const;
+
+    static bool hasHugeLine(const QString &text);
+
+signals:
+    void pathChanged(const QString &path);
+    void fileFormatChanged();
+    void modifiedChanged(bool modified);
+    void readOnlyChanged(bool readOnly);
+    void languageChanged();
+    void indentationChanged();
+    void missingOnDiskChanged(bool missing);
+    // The file changed on disk (see diskChange()).
+    void changedOnDisk();
+    // The text as read from the file, once it is all known.
+    void textRead(const QString &text);
+    void pieceLoaded();
+    void loaded(bool editedMeanwhile);
+
+private:
+    void contentsChange();
+    void markModified();
+    void setUnmodified();
+    void showModified(bool modified);
+    void setReadOnlyState(bool readOnly);
+    void takeIndentation(const Indentation &indentation);
+    void loadingFinished(bool editedMeanwhile);
+    void fileMissingChanged(bool missing);
+
+    QTextDocument *text;
+    DocumentFile *file;
+    View *view = nullptr;
+    TextLoader *textLoader = nullptr;
+    QString filePath;
+    QString codecName;
+    QList<QByteArray> otherEncodings;
+    bool mixedLineEndings = false;
+    bool modified = false;
+    bool readOnly = false;
+    bool readOnlyForLoss = false;
+    bool fileUnwritable = false;
+    // Cleared when the user declined to read a changed file again.
+    bool followDiskChanges = true;
+    QString languageName; // empty until chosen or found
+    Indentation indent;
+    // The user chose the indentation: a new read of the file keeps it.
+    bool indentationChosen = false;
+    // Marked modified while a load went on (a line ending chosen, the file
+    // gone on disk): the end of the load leaves the mark.
+    bool markedWhileLoading = false;
+    // The text's revision at which the user agreed that the save encoding
+    // loses characters; -1 when not.
+    int lossAcceptedRevision = -1;
+    // The text as last read or saved is what its file's bytes read as (see
+    // journalBase).
+    bool textReadsAsFile = false;
+};
+
+#endif
