@@ -11,10 +11,10 @@
 #include "editingkeys.h"
 #include "gotoline.h"
 #include "indentation.h"
+#include "linenumberarea.h"
 #include "textfile.h"
 
 class ShownBlocksHighlighter;
-class LineNumberArea;
 class TextLoader;
 
 // The window of one document: shows a Document (its text, file and state),
@@ -293,7 +293,6 @@ private:
 
     // The view.
     void updateTabStops();
-    void paintWhitespace(const QRect &area);
 
     QSettings settings;
     QPointer<Document> doc;
@@ -316,22 +315,6 @@ private:
     QFont startFont;
     bool whitespaceShown = false;
     EditingKeys editingKeys{this};
-};
-
-// The line-number gutter over the editor's left margin. The editor sizes it
-// and paints it; this widget only forwards.
-class LineNumberArea : public QWidget
-{
-public:
-    explicit LineNumberArea(MdiChild *editor);
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    MdiChild *mdiChild;
 };
 
 #endif
