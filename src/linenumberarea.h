@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class MdiChild;
+class QTextBlock;
 
 // The line-number gutter over the editor's left margin. The editor sizes it
 // and paints it; this widget only forwards.
@@ -13,6 +14,11 @@ public:
     explicit LineNumberArea(MdiChild *editor);
 
     QSize sizeHint() const override;
+    // The width of a gutter for `lines` lines in `font`, its margin included.
+    static int widthFor(const QFont &font, int lines);
+    // The numbers of the blocks from `firstVisible` on, placed by the
+    // editor's content offset.
+    void paintNumbers(QPaintEvent *event, const QFont &font, const QTextBlock &firstVisible, const QPointF &offset);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -283,7 +283,6 @@ private:
 
     // Gutter and zoom.
     void zoomText(int delta);
-    bool hasOwnFontSizes() const;
     void zoomTextFormats(int delta);
     void setTextFormatsSize(qreal size);
     void refreshLineNumberArea();
