@@ -79,21 +79,32 @@ public:
 
     // --- The format ----------------------------------------------------------
 
+    // What the next saves write: encoding, byte-order mark, line ending.
     TextFile::Format format() const { return file->format; }
     // The encoding name as the status bar shows it (the probe's name).
     QString encodingName() const { return codecName; }
+    // Where the encoding the file was read in is a guess, the other
+    // encodings it may be in (see EncodingProbe::Choice::others).
     QList<QByteArray> encodingGuesses() const { return otherEncodings; }
+    // The encoding the document is read and saved in, with "BOM" when the
+    // file has a byte-order mark, and its line ending: "UTF-8 BOM · CRLF".
     QString encodingLabel() const;
+    // Said in the status bar when the file as last read mixes kinds of line
+    // breaks, which a save makes all alike; empty otherwise.
     QString lineEndingNotice() const;
     // False when `codec` loses characters of the text and `lossAccepted`
     // is not given: the window asks and calls again.
     bool setSaveEncoding(const QByteArray &codec, bool byteOrderMark, bool lossAccepted);
+    // 换行符: later saves write this line ending; the document counts as
+    // changed.
     void setLineEnding(TextFile::LineEnding ending);
     void forgetEncodingGuesses() { otherEncodings.clear(); }
 
     // --- Modified ------------------------------------------------------------
 
-    // The text differs from its file (or the file is gone).
+    // The text differs from its file (or the file is gone): closing asks,
+    // running saves first. One rule: Qt's flag, which during a load counts
+    // only the user's edits and the changes that marked the document.
     bool isModified() const { return modified; }
     void setModified(bool modified);
 
@@ -104,20 +115,33 @@ public:
     ReadOnlyReason readOnlyReason() const;
     // The user's choice.
     void setReadOnly(bool readOnly);
+    // The file as opened may not be written (its permissions, an immutable
+    // file, a read-only file system): the document opens read-only, until
+    // it is saved somewhere.
     bool isFileUnwritable() const { return fileUnwritable; }
 
     // --- Language and indentation -------------------------------------------
 
+    // The language the document is coloured as (see Languages): chosen by
+    // the file's name or content when it is read or saved under a new name,
+    // or from the 语言 menu. Plain text for a new document.
     QString language() const;
     void setLanguage(const QString &name);
+    // Colours the document in its language (as C/C++ when none is chosen
+    // yet), unless it is coloured already; returns its highlighter, none
+    // for plain text.
     ShownBlocksHighlighter *attachHighlighter();
     ShownBlocksHighlighter *highlighter() const;
+    // What one level of indentation is in this document; found in the file
+    // as it is read, until the user chooses one.
     Indentation indentation() const { return indent; }
     // Chosen by the user: a new read keeps it.
     void setIndentation(const Indentation &indentation);
 
     // --- The disk ------------------------------------------------------------
 
+    // The file was deleted or renamed on disk since it was read or saved:
+    // a save creates it again.
     bool isMissingOnDisk() const { return file->isMissing(); }
     // What a change on disk needs before it is read again.
     struct DiskChange
@@ -131,16 +155,27 @@ public:
     void stopFollowingDisk() { followDiskChanges = false; }
     DocumentFile::Read readChange(bool whole);
     void appendFromDisk(const QString &tail);
+    // What the recovery journal of a long document may begin on: while the
+    // document is unmodified, its text is its file's bytes read again in
+    // `codec` (not so after a save in an encoding that could change
+    // characters), and `digest` is theirs. False when not (no file, a file
+    // changed on disk or gone, a load going on).
     bool journalBase(QByteArray *codec, std::shared_future<QByteArray> *digest) const;
 
     // --- The progressive load ------------------------------------------------
 
+    // A long file is still going in (see TextLoader); finishLoading() puts
+    // the rest in at once.
     TextLoader *loader() const { return textLoader; }
     bool isLoading() const { return textLoader != nullptr; }
     void finishLoading();
     void cancelLoading();
+    // While a long file goes in: the whole text it leads to, with the edits
+    // made meanwhile (see TextLoader::wholeText()); a null string otherwise.
     QString textWhileLoading() const;
 
+    // A line over 100,000 characters: such a text is laid out uncoloured
+    // first and wraps anywhere.
     static bool hasHugeLine(const QString &text);
 
 signals:

@@ -68,48 +68,18 @@ public:
     // unsaved changes; later saves write that encoding.
     void reopenWith(const QByteArray &codec);
 
-    // The encoding the document is read and saved in, with "BOM" when the
-    // file has a byte-order mark, and its line ending: "UTF-8 BOM · CRLF".
-    QString encodingLabel() const { return doc->encodingLabel(); }
-    // Where the encoding the file was read in is a guess, the other
-    // encodings it may be in (see EncodingProbe::Choice::others).
-    QList<QByteArray> encodingGuesses() const { return doc->encodingGuesses(); }
-    // What the next saves write: encoding, byte-order mark, line ending.
-    TextFile::Format saveFormat() const { return doc->format(); }
     // 保存编码: later saves write this encoding, with a byte-order mark when
     // `byteOrderMark` (UTF-8, UTF-16 and UTF-32 only). An encoding that cannot write
     // every character of the text is only taken after asking; returns
     // whether it was taken. The document counts as changed.
     bool setSaveEncoding(const QByteArray &codec, bool byteOrderMark);
-    // 换行符: later saves write this line ending. The document counts as
-    // changed.
-    void setLineEnding(TextFile::LineEnding ending) { doc->setLineEnding(ending); }
-    // Said in the status bar when the file as last read mixes kinds of line
-    // breaks, which a save makes all alike; empty otherwise.
-    QString lineEndingNotice() const { return doc->lineEndingNotice(); }
-    // The file was deleted or renamed on disk since it was read or saved:
-    // a save creates it again.
-    bool isMissingOnDisk() const { return doc->isMissingOnDisk(); }
-    // The file as opened may not be written (its permissions, an immutable
-    // file, a read-only file system): the document opens read-only and
-    // says so, until it is saved somewhere.
-    bool isFileUnwritable() const { return doc->isFileUnwritable(); }
-
-    // A long file is still going in (see TextLoader); finishLoading() puts
-    // the rest in at once.
-    bool isLoading() const { return doc->isLoading(); }
-    void finishLoading() { doc->finishLoading(); }
     // The user is about to edit at the cursor or the selection: during a
     // load, the loader notes what stands there first (see TextLoader).
     void aboutToEdit();
-    // While a long file goes in: the whole text it leads to, with the edits
-    // made meanwhile (see TextLoader::wholeText()); a null string otherwise.
-    QString textWhileLoading() const { return doc->textWhileLoading(); }
     // A progressive load that waits for the editor to come into view for
     // the first time: it is out of sight, and only the first piece is in
     // (see TextLoader).
     bool isLoadWaiting() const;
-
     // Puts the cursor at a line and column (from 1, see GoToLine): at once
     // when that line is in, else as soon as the load brings it in, unless
     // the user moved the cursor meanwhile. Nothing more is loaded for it.
@@ -117,17 +87,22 @@ public:
     // The cursor's line and column (from 1), or the place goTo() is still
     // to put it at.
     GoToLine::Position cursorPlace() const;
-    // What the recovery journal of a long document may begin on: while the
-    // document is unmodified, its text is its file's bytes read again in
-    // `codec` (not so after a save in an encoding that could change
-    // characters), and `digest` is theirs. False when not (no file, a file
-    // changed on disk or gone, a load going on).
+
+    // The document's file and format (see Document).
+    QString encodingLabel() const { return doc->encodingLabel(); }
+    QList<QByteArray> encodingGuesses() const { return doc->encodingGuesses(); }
+    TextFile::Format saveFormat() const { return doc->format(); }
+    void setLineEnding(TextFile::LineEnding ending) { doc->setLineEnding(ending); }
+    QString lineEndingNotice() const { return doc->lineEndingNotice(); }
+    bool isMissingOnDisk() const { return doc->isMissingOnDisk(); }
+    bool isFileUnwritable() const { return doc->isFileUnwritable(); }
+    bool isLoading() const { return doc->isLoading(); }
+    void finishLoading() { doc->finishLoading(); }
+    QString textWhileLoading() const { return doc->textWhileLoading(); }
     bool journalBase(QByteArray *codec, std::shared_future<QByteArray> *digest) const
     {
         return doc->journalBase(codec, digest);
     }
-    // A line over 100,000 characters: such a text is laid out uncoloured
-    // first and wraps anywhere.
     static bool hasHugeLine(const QString &text) { return Document::hasHugeLine(text); }
 
     // --- View ----------------------------------------------------------------
@@ -142,8 +117,7 @@ public:
     // How many columns a tab takes on screen and for the indentation keys.
     void setTabWidth(int columns);
     int tabWidth() const { return editingKeys.tabWidth(); }
-    // What one level of indentation is in this document; found in the file
-    // as it is read, until the user chooses one here.
+    // See Document.
     Indentation indentation() const { return doc->indentation(); }
     void setIndentation(const Indentation &indentation) { doc->setIndentation(indentation); }
     // 重置缩放: the text back to the size of the font it started with.
@@ -172,13 +146,8 @@ public:
 
     // --- Colouring -----------------------------------------------------------
 
-    // Colours the document in its language (as C/C++ when none is chosen
-    // yet), unless it is coloured already; returns its highlighter, none
-    // for plain text.
+    // See Document.
     ShownBlocksHighlighter *attachHighlighter() { return doc->attachHighlighter(); }
-    // The language the document is coloured as (see Languages): chosen by
-    // the file's name or content when it is read or saved under a new name,
-    // or from the 语言 menu. Plain text for a new document.
     QString language() const { return doc->language(); }
     void setLanguage(const QString &name) { doc->setLanguage(name); }
     // Colours the blocks that were never shown, as for printing.

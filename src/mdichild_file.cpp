@@ -6,6 +6,7 @@
 #include "documentfile.h"
 #include "editorsettings.h"
 #include "shownblockshighlighter.h"
+#include "documentquestions.h"
 #include "questions.h"
 #include "textloader.h"
 
@@ -24,17 +25,8 @@ bool MdiChild::loadFile(QString filename)
 {
     setCurrentFile(filename);
 
-    switch (Document::checkOpen(path)) {
-    case Document::OpenCheck::TooLarge:
-        showFileError(DocumentFile::tooLargeText(QFileInfo(path).size()));
+    if (!DocumentQuestions::mayOpen(this, path))
         return false;
-    case Document::OpenCheck::AskLarge:
-        if (!askOpenLarge(this, QFileInfo(path).size()))
-            return false;
-        break;
-    case Document::OpenCheck::Fine:
-        break;
-    }
     // Sized while still empty: done after, it would lay out the whole text
     // once more.
     QPalette p = palette();
@@ -61,13 +53,7 @@ bool MdiChild::readFile(const QByteArray &codec, bool colorWhileLoading)
 
 bool MdiChild::showRead(const DocumentFile::Read &read)
 {
-    if (!read.ok) {
-        showFileError(read.error);
-        return false;
-    }
-    if (read.decoded.lossy())
-        warnLossyRead(this, QFileInfo(path).fileName(), scodec, read.decoded);
-    return true;
+    return DocumentQuestions::tellRead(this, path, scodec, read);
 }
 
 // Attached before the text goes in, the highlighter colours each line as it
@@ -113,11 +99,7 @@ void MdiChild::prepareText(bool hugeLine, bool colorWhileLoading, int lines, boo
 
 bool MdiChild::setSaveEncoding(const QByteArray &codec, bool byteOrderMark)
 {
-    if (doc->setSaveEncoding(codec, byteOrderMark, false))
-        return true;
-    // Asked now, while the old encoding can still be kept; the save then
-    // does not ask again for the same text.
-    return askSaveLossy(this) && doc->setSaveEncoding(codec, byteOrderMark, true);
+    return DocumentQuestions::setSaveEncoding(this, doc, codec, byteOrderMark);
 }
 
 void MdiChild::aboutToEdit()
@@ -233,27 +215,13 @@ void MdiChild::moveToLine(int line)
     setTextCursor(cursor);
 }
 
-// Another program changed the file: without local changes it is read again
-// quietly; with them the user decides. A file grown past what the editor
-// holds is not read again, one grown past the large-file size only after
-// asking. Once the user declined (or the file got too large), further
-// changes go unheeded until the next read or save; a save still asks
-// before it overwrites them.
+// Another program changed the file (see DocumentQuestions::mayReload); a
+// save still asks before it overwrites a change not read in.
 void MdiChild::fileChangedOnDisk()
 {
-    const QString name = QFileInfo(path).fileName();
-    const Document::DiskChange change = doc->diskChange();
-    if (change.tooLarge) {
-        doc->stopFollowingDisk();
-        warnGrownTooLarge(this, name, change.size, DocumentFile::maxFileBytes);
+    const bool modified = hasUnsavedChanges();
+    if (!DocumentQuestions::mayReload(this, doc))
         return;
-    }
-    if (change.modified && !askReloadChanged(this, name))
-        return;
-    if (change.grownLarge && !askReloadGrown(this, name, change.size)) {
-        doc->stopFollowingDisk();
-        return;
-    }
     // Where the user is stays: the cursor's line (or the place it is still
     // to go to) and the scrolled place. A document never shown is read as
     // when it was opened, and still waits to be shown.
@@ -261,7 +229,7 @@ void MdiChild::fileChangedOnDisk()
     const GoToLine::Position pending = pendingPlace();
     const bool waiting = isLoadWaiting();
     const int scrolled = verticalScrollBar()->value();
-    const DocumentFile::Read read = doc->readChange(change.modified);
+    const DocumentFile::Read read = doc->readChange(modified);
     if (read.ok && read.appended) {
         appendFromDisk(read.decoded.text);
         return;
@@ -303,32 +271,9 @@ bool MdiChild::saveAs(const QString &fileName)
     return saveTo(fileName);
 }
 
-// The document says what it needs asked first; asked, it is saved again
-// with the answers.
 bool MdiChild::saveTo(const QString &fileName)
 {
-    bool lossAccepted = false;
-    bool overwriteAccepted = false;
-    for (;;) {
-        QString error;
-        switch (doc->saveTo(fileName, lossAccepted, overwriteAccepted, &error)) {
-        case Document::SaveResult::Saved:
-            return true;
-        case Document::SaveResult::Failed:
-            showFileError(fileName, error);
-            return false;
-        case Document::SaveResult::NeedsLossConsent:
-            if (!askSaveLossy(this))
-                return false;
-            lossAccepted = true;
-            break;
-        case Document::SaveResult::NeedsOverwriteConsent:
-            if (!askOverwriteChanged(this, QFileInfo(fileName).fileName()))
-                return false;
-            overwriteAccepted = true;
-            break;
-        }
-    }
+    return DocumentQuestions::save(this, doc, fileName);
 }
 
 void MdiChild::showFileError(const QString &reason)
