@@ -106,7 +106,7 @@ void MdiChild::showDocument(Document *shown)
         if (!doc->isLoading())
             openGLIncluded = openGLInFile;
     });
-    connect(doc, &Document::pieceLoaded, this, &MdiChild::placeWantedCursor);
+    connect(doc, &Document::pieceLoaded, this, [this] { wantedPlace.place(true); });
     connect(doc, &Document::loaded, this, &MdiChild::loadingFinished);
     if (doc->currentView() == this)
         connect(doc, &Document::changedOnDisk, this, &MdiChild::fileChangedOnDisk);

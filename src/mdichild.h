@@ -13,6 +13,7 @@
 #include "indentation.h"
 #include "linenumberarea.h"
 #include "textfile.h"
+#include "wantedplace.h"
 
 class ShownBlocksHighlighter;
 class TextLoader;
@@ -83,10 +84,10 @@ public:
     // Puts the cursor at a line and column (from 1, see GoToLine): at once
     // when that line is in, else as soon as the load brings it in, unless
     // the user moved the cursor meanwhile. Nothing more is loaded for it.
-    void goTo(const GoToLine::Position &position);
+    void goTo(const GoToLine::Position &position) { wantedPlace.goTo(position, isLoading()); }
     // The cursor's line and column (from 1), or the place goTo() is still
     // to put it at.
-    GoToLine::Position cursorPlace() const;
+    GoToLine::Position cursorPlace() const { return wantedPlace.cursorPlace(); }
 
     // The document's file and format (see Document).
     QString encodingLabel() const { return doc->encodingLabel(); }
@@ -233,8 +234,6 @@ private:
     bool readFile(const QByteArray &codec, bool colorWhileLoading);
     bool showRead(const DocumentFile::Read &read);
     void appendFromDisk(const QString &tail);
-    void placeWantedCursor();
-    GoToLine::Position pendingPlace() const;
     void moveToLine(int line);
     void keepLayoutsOfHugeLines(int position, int length);
     void showFileError(const QString &reason);
@@ -273,11 +272,8 @@ private:
     // as it needs for all of them from the first piece on, as each widening
     // would lay out every block again.
     int linesComing = 0;
-    // Where goTo() is to put the cursor once the load brings that line in,
-    // and where the cursor stood then (anchor, position): moved since, it
-    // stays where the user put it.
-    GoToLine::Position wantedPlace;
-    QPair<int, int> cursorAtWanted;
+    // Where goTo() is to put the cursor once the load brings that line in.
+    WantedPlace wantedPlace{this};
     QFont font;
     // The font the document started with, which 重置缩放 goes back to.
     QFont startFont;

@@ -75,7 +75,7 @@ void MdiChild::prepareText(bool hugeLine, bool colorWhileLoading, int lines, boo
     setWordWrapMode(hugeLine ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     doc->cancelLoading();
     linesComing = 0;
-    wantedPlace = GoToLine::Position();
+    wantedPlace.clear();
     // Every edit of a huge line shapes it again as a whole: without kerning
     // and ligatures (which scripts that need shaping still get) that takes
     // a third less time. Set while the text is not in yet, as a font change
@@ -114,49 +114,6 @@ bool MdiChild::isLoadWaiting() const
     return loader() && loader()->isWaiting() && viewport()->visibleRegion().isEmpty();
 }
 
-void MdiChild::goTo(const GoToLine::Position &position)
-{
-    wantedPlace = GoToLine::Position();
-    if (!position.isValid())
-        return;
-    // While pieces go in, the last line may be in only in part.
-    if (!loader() || position.line < blockCount()) {
-        GoToLine::moveCursor(this, position);
-        return;
-    }
-    wantedPlace = position;
-    cursorAtWanted = {textCursor().anchor(), textCursor().position()};
-}
-
-// The place goTo() is still to put the cursor at; none once the user moved
-// the cursor.
-GoToLine::Position MdiChild::pendingPlace() const
-{
-    const QTextCursor cursor = textCursor();
-    if (cursor.anchor() != cursorAtWanted.first || cursor.position() != cursorAtWanted.second)
-        return GoToLine::Position();
-    return wantedPlace;
-}
-
-GoToLine::Position MdiChild::cursorPlace() const
-{
-    const GoToLine::Position pending = pendingPlace();
-    if (pending.isValid())
-        return pending;
-    const QTextCursor cursor = textCursor();
-    return {cursor.blockNumber() + 1, cursor.positionInBlock() + 1};
-}
-
-// After each piece, and when the load ends.
-void MdiChild::placeWantedCursor()
-{
-    if (!wantedPlace.isValid() || (loader() && wantedPlace.line >= blockCount()))
-        return;
-    const GoToLine::Position position = pendingPlace();
-    wantedPlace = GoToLine::Position();
-    GoToLine::moveCursor(this, position);
-}
-
 // The document has settled its modified mark; the cursor goes where goTo()
 // wanted it.
 void MdiChild::loadingFinished(bool editedMeanwhile)
@@ -166,7 +123,7 @@ void MdiChild::loadingFinished(bool editedMeanwhile)
     // Lines removed meanwhile may leave a digit fewer.
     linesComing = 0;
     updateLineNumberAreaWidth(0);
-    placeWantedCursor();
+    wantedPlace.place(false);
     emit loaded();
 }
 
@@ -179,7 +136,7 @@ void MdiChild::reopenWith(const QByteArray &codec)
     // A document never shown is read as when it was opened, and still waits
     // to be shown; the place its cursor is to go to stays.
     const int line = textCursor().blockNumber();
-    const GoToLine::Position pending = pendingPlace();
+    const GoToLine::Position pending = wantedPlace.pending();
     doc->forgetEncodingGuesses();
     if (!readFile(codec, isLoadWaiting()))
         return;
@@ -226,7 +183,7 @@ void MdiChild::fileChangedOnDisk()
     // to go to) and the scrolled place. A document never shown is read as
     // when it was opened, and still waits to be shown.
     const int line = textCursor().blockNumber();
-    const GoToLine::Position pending = pendingPlace();
+    const GoToLine::Position pending = wantedPlace.pending();
     const bool waiting = isLoadWaiting();
     const int scrolled = verticalScrollBar()->value();
     const DocumentFile::Read read = doc->readChange(modified);
