@@ -233,8 +233,6 @@ private:
     bool saveTo(const QString &fileName);
     bool readFile(const QByteArray &codec, bool colorWhileLoading);
     bool showRead(const DocumentFile::Read &read);
-    void appendFromDisk(const QString &tail);
-    void moveToLine(int line);
     void keepLayoutsOfHugeLines(int position, int length);
     void showFileError(const QString &reason);
     void showFileError(const QString &fileName, const QString &reason);

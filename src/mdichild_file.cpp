@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -135,15 +134,10 @@ void MdiChild::reopenWith(const QByteArray &codec)
         return;
     // A document never shown is read as when it was opened, and still waits
     // to be shown; the place its cursor is to go to stays.
-    const int line = textCursor().blockNumber();
-    const GoToLine::Position pending = wantedPlace.pending();
+    const WantedPlace::Kept kept = wantedPlace.keep();
     doc->forgetEncodingGuesses();
-    if (!readFile(codec, isLoadWaiting()))
-        return;
-    if (pending.isValid())
-        goTo(pending);
-    else
-        moveToLine(line);
+    if (readFile(codec, isLoadWaiting()))
+        wantedPlace.returnTo(kept, isLoading(), false);
 }
 
 // Qt frees a line's shaping data once the line is laid out and builds it
@@ -164,14 +158,6 @@ void MdiChild::keepLayoutsOfHugeLines(int position, int length)
     }
 }
 
-void MdiChild::moveToLine(int line)
-{
-    const QTextBlock block = document()->findBlockByNumber(qMin(line, blockCount() - 1));
-    QTextCursor cursor = textCursor();
-    cursor.setPosition(block.position());
-    setTextCursor(cursor);
-}
-
 // Another program changed the file (see DocumentQuestions::mayReload); a
 // save still asks before it overwrites a change not read in.
 void MdiChild::fileChangedOnDisk()
@@ -179,42 +165,20 @@ void MdiChild::fileChangedOnDisk()
     const bool modified = hasUnsavedChanges();
     if (!DocumentQuestions::mayReload(this, doc))
         return;
-    // Where the user is stays: the cursor's line (or the place it is still
-    // to go to) and the scrolled place. A document never shown is read as
-    // when it was opened, and still waits to be shown.
-    const int line = textCursor().blockNumber();
-    const GoToLine::Position pending = wantedPlace.pending();
+    // Where the user is stays (see WantedPlace::keep). A document never
+    // shown is read as when it was opened, and still waits to be shown.
+    const WantedPlace::Kept kept = wantedPlace.keep();
     const bool waiting = isLoadWaiting();
-    const int scrolled = verticalScrollBar()->value();
     const DocumentFile::Read read = doc->readChange(modified);
+    // What a program added at the end of the file goes in at the end.
     if (read.ok && read.appended) {
-        appendFromDisk(read.decoded.text);
+        doc->appendFromDisk(read.decoded.text);
+        wantedPlace.keepSelection(kept);
         return;
     }
     doc->showRead(read, waiting);
-    if (showRead(read)) {
-        if (pending.isValid())
-            goTo(pending);
-        else
-            moveToLine(line);
-        verticalScrollBar()->setValue(scrolled);
-    }
-}
-
-// What a program added at the end of the file goes in at the end; the
-// cursor, the selection and the scrolled place stay.
-void MdiChild::appendFromDisk(const QString &tail)
-{
-    const QTextCursor user = textCursor();
-    const int anchor = user.anchor();
-    const int position = user.position();
-    const int scrolled = verticalScrollBar()->value();
-    doc->appendFromDisk(tail);
-    QTextCursor kept(document());
-    kept.setPosition(anchor);
-    kept.setPosition(position, QTextCursor::KeepAnchor);
-    setTextCursor(kept);
-    verticalScrollBar()->setValue(scrolled);
+    if (showRead(read))
+        wantedPlace.returnTo(kept, isLoading(), true);
 }
 
 bool MdiChild::save()

@@ -1,6 +1,8 @@
 #include "wantedplace.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 
 void WantedPlace::goTo(const GoToLine::Position &position, bool loading)
@@ -41,4 +43,34 @@ void WantedPlace::place(bool loading)
     const GoToLine::Position position = pending();
     wanted = GoToLine::Position();
     GoToLine::moveCursor(editor, position);
+}
+
+WantedPlace::Kept WantedPlace::keep() const
+{
+    const QTextCursor cursor = editor->textCursor();
+    return {cursor.blockNumber(), cursor.anchor(), cursor.position(), pending(), editor->verticalScrollBar()->value()};
+}
+
+void WantedPlace::returnTo(const Kept &kept, bool loading, bool scroll)
+{
+    if (kept.pending.isValid()) {
+        goTo(kept.pending, loading);
+    } else {
+        QTextDocument *document = editor->document();
+        const QTextBlock block = document->findBlockByNumber(qMin(kept.line, editor->blockCount() - 1));
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(block.position());
+        editor->setTextCursor(cursor);
+    }
+    if (scroll)
+        editor->verticalScrollBar()->setValue(kept.scrolled);
+}
+
+void WantedPlace::keepSelection(const Kept &kept)
+{
+    QTextCursor cursor(editor->document());
+    cursor.setPosition(kept.anchor);
+    cursor.setPosition(kept.position, QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+    editor->verticalScrollBar()->setValue(kept.scrolled);
 }

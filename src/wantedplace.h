@@ -25,6 +25,24 @@ public:
     void place(bool loading);
     void clear() { wanted = GoToLine::Position(); }
 
+    // Where the user is, kept across a new read of the text: the cursor's
+    // line (or the place it is still to go to), the selection and the
+    // scrolled place.
+    struct Kept
+    {
+        int line = 0;
+        int anchor = 0;
+        int position = 0;
+        GoToLine::Position pending;
+        int scrolled = 0;
+    };
+    Kept keep() const;
+    // After a whole new read: back to the line, or to the place still to go
+    // to; with `scroll` to the scrolled place too.
+    void returnTo(const Kept &kept, bool loading, bool scroll);
+    // After text added at the end: the selection and the scrolled place.
+    void keepSelection(const Kept &kept);
+
 private:
     QPlainTextEdit *editor;
     GoToLine::Position wanted;
