@@ -182,6 +182,12 @@ ShownBlocksHighlighter *Document::highlighter() const
     return text->findChild<ShownBlocksHighlighter *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+void Document::colorEverything()
+{
+    if (ShownBlocksHighlighter *colouring = highlighter())
+        colouring->colorEverything();
+}
+
 QString Document::language() const
 {
     return languageName.isEmpty() ? Languages::plainText : languageName;

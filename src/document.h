@@ -75,6 +75,10 @@ public:
 
     // A document named after a file not there yet.
     void makeNewAt(const QString &fileName);
+    // Unsaved text recovered after a crash takes the place of the text, as
+    // one step to undo, and the document is modified. With `missingFile`
+    // an untitled document takes that name: its file is gone, and a save
+    // creates it again.
     void recoverText(const QString &text, const QString &missingFile);
 
     // --- The format ----------------------------------------------------------
@@ -132,6 +136,8 @@ public:
     // for plain text.
     ShownBlocksHighlighter *attachHighlighter();
     ShownBlocksHighlighter *highlighter() const;
+    // Colours the blocks that were never shown, as for printing.
+    void colorEverything();
     // What one level of indentation is in this document; found in the file
     // as it is read, until the user chooses one.
     Indentation indentation() const { return indent; }

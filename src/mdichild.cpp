@@ -142,26 +142,11 @@ void MdiChild::newFile(const QString &title, const QString &text)
     doc->setModified(false);
 }
 
-void MdiChild::recoverText(const QString &text, const QString &missingFile)
-{
-    doc->recoverText(text, missingFile);
-}
-
 // The window's mark follows the document's (see Document::isModified).
 void MdiChild::contentsChange()
 {
     if (isWindowModified() != doc->isModified())
         setWindowModified(doc->isModified());
-}
-
-void MdiChild::setReadOnlyA(bool b)
-{
-    doc->setReadOnly(b);
-}
-
-QColor MdiChild::intToColor(int value)
-{
-    return EditorSettings::intToColor(value);
 }
 
 // --- Colouring ----------------------------------------------------------
@@ -178,12 +163,6 @@ void MdiChild::colorShownBlocks()
     const int margin = qMax(lines, 100);
     const int first = firstVisibleBlock().blockNumber();
     highlighter->setShownBlocks(first - margin, first + lines + margin);
-}
-
-void MdiChild::colorEverything()
-{
-    if (ShownBlocksHighlighter *highlighter = this->highlighter())
-        highlighter->colorEverything();
 }
 
 void MdiChild::setColor(QPalette::ColorRole role, const QColor &color)

@@ -8,6 +8,8 @@
 #include <QTextCursor>
 
 #include "document.h"
+#include "documentquestions.h"
+#include "editorsettings.h"
 #include "editingkeys.h"
 #include "gotoline.h"
 #include "indentation.h"
@@ -56,15 +58,15 @@ public:
     // A document for a file that is not there yet, named after it: the
     // first save creates the file.
     void newFileAt(const QString &fileName);
-    bool save();
-    // Unsaved text recovered after a crash takes the place of the text, as
-    // one step to undo, and the document is modified. With `missingFile`
-    // an untitled document takes that name: its file is gone, and a save
-    // creates it again.
-    void recoverText(const QString &text, const QString &missingFile = QString());
+    bool save() { return DocumentQuestions::save(this, doc, path); }
+    // See Document.
+    void recoverText(const QString &text, const QString &missingFile = QString())
+    {
+        doc->recoverText(text, missingFile);
+    }
     // Saves under another name, which becomes the document's; when the
     // file cannot be written the document keeps its old name.
-    bool saveAs(const QString &fileName);
+    bool saveAs(const QString &fileName) { return DocumentQuestions::save(this, doc, fileName); }
     // Reads the file again in another encoding, asking first when there are
     // unsaved changes; later saves write that encoding.
     void reopenWith(const QByteArray &codec);
@@ -73,7 +75,10 @@ public:
     // `byteOrderMark` (UTF-8, UTF-16 and UTF-32 only). An encoding that cannot write
     // every character of the text is only taken after asking; returns
     // whether it was taken. The document counts as changed.
-    bool setSaveEncoding(const QByteArray &codec, bool byteOrderMark);
+    bool setSaveEncoding(const QByteArray &codec, bool byteOrderMark)
+    {
+        return DocumentQuestions::setSaveEncoding(this, doc, codec, byteOrderMark);
+    }
     // The user is about to edit at the cursor or the selection: during a
     // load, the loader notes what stands there first (see TextLoader).
     void aboutToEdit();
@@ -152,7 +157,7 @@ public:
     QString language() const { return doc->language(); }
     void setLanguage(const QString &name) { doc->setLanguage(name); }
     // Colours the blocks that were never shown, as for printing.
-    void colorEverything();
+    void colorEverything() { doc->colorEverything(); }
     // Text (QPalette::Text) or background (QPalette::Base) colour.
     void setColor(QPalette::ColorRole role, const QColor &color);
     // Whether a line starting with "#include" names a GL/ header.
@@ -215,7 +220,7 @@ private slots:
     void contentsChange();
     void updateLineNumberAreaWidth(int newBlockCount);
     void updateLineNumberArea(const QRect &rect, int dy);
-    void setReadOnlyA(bool b);
+    void setReadOnlyA(bool b) { doc->setReadOnly(b); }
     void fileChangedOnDisk();
     void loadingFinished(bool editedMeanwhile);
 
@@ -230,13 +235,12 @@ private:
 
     // The file.
     void setCurrentFile(const QString &fileName, const QString &untitledTitle = QString());
-    bool saveTo(const QString &fileName);
     bool readFile(const QByteArray &codec, bool colorWhileLoading);
-    bool showRead(const DocumentFile::Read &read);
+    bool showRead(const DocumentFile::Read &read) { return DocumentQuestions::tellRead(this, path, scodec, read); }
     void keepLayoutsOfHugeLines(int position, int length);
-    void showFileError(const QString &reason);
+    void showFileError(const QString &reason) { showFileError(path, reason); }
     void showFileError(const QString &fileName, const QString &reason);
-    static QColor intToColor(int value);
+    static QColor intToColor(int value) { return EditorSettings::intToColor(value); }
 
     // Colouring.
     void colorShownBlocks();

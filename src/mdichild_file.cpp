@@ -50,11 +50,6 @@ bool MdiChild::readFile(const QByteArray &codec, bool colorWhileLoading)
     return showRead(read);
 }
 
-bool MdiChild::showRead(const DocumentFile::Read &read)
-{
-    return DocumentQuestions::tellRead(this, path, scodec, read);
-}
-
 // Attached before the text goes in, the highlighter colours each line as it
 // is inserted, in that one pass; attached after, every line is laid out and
 // coloured again (0.8 times the time at 20 MB). The full pass it schedules
@@ -94,11 +89,6 @@ void MdiChild::prepareText(bool hugeLine, bool colorWhileLoading, int lines, boo
     if (progressive)
         linesComing = lines;
     fitGutterTo(lines);
-}
-
-bool MdiChild::setSaveEncoding(const QByteArray &codec, bool byteOrderMark)
-{
-    return DocumentQuestions::setSaveEncoding(this, doc, codec, byteOrderMark);
 }
 
 void MdiChild::aboutToEdit()
@@ -179,27 +169,6 @@ void MdiChild::fileChangedOnDisk()
     doc->showRead(read, waiting);
     if (showRead(read))
         wantedPlace.returnTo(kept, isLoading(), true);
-}
-
-bool MdiChild::save()
-{
-    return saveTo(path);
-}
-
-// The document keeps its old file when the new one cannot be written.
-bool MdiChild::saveAs(const QString &fileName)
-{
-    return saveTo(fileName);
-}
-
-bool MdiChild::saveTo(const QString &fileName)
-{
-    return DocumentQuestions::save(this, doc, fileName);
-}
-
-void MdiChild::showFileError(const QString &reason)
-{
-    showFileError(path, reason);
 }
 
 void MdiChild::showFileError(const QString &fileName, const QString &reason)
