@@ -1,7 +1,5 @@
 #include "linenumberarea.h"
 
-#include "mdichild.h"
-
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPaintEvent>
@@ -14,20 +12,21 @@ const QColor gutterBackground(33, 33, 33, 255);
 const int numberMargin = 6;
 }
 
-LineNumberArea::LineNumberArea(MdiChild *editor)
+LineNumberArea::LineNumberArea(QWidget *editor, std::function<int()> width, std::function<void(QPaintEvent *)> paint)
     : QWidget(editor)
-    , mdiChild(editor)
+    , wantedWidth(std::move(width))
+    , paintWith(std::move(paint))
 {
 }
 
 QSize LineNumberArea::sizeHint() const
 {
-    return QSize(mdiChild->lineNumberAreaWidth(), 0);
+    return QSize(wantedWidth(), 0);
 }
 
 void LineNumberArea::paintEvent(QPaintEvent *event)
 {
-    mdiChild->lineNumberAreaPaintEvent(event);
+    paintWith(event);
 }
 
 int LineNumberArea::widthFor(const QFont &font, int lines)

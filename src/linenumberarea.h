@@ -3,7 +3,8 @@
 
 #include <QWidget>
 
-class MdiChild;
+#include <functional>
+
 class QTextBlock;
 
 // The line-number gutter over the editor's left margin. The editor sizes it
@@ -11,7 +12,7 @@ class QTextBlock;
 class LineNumberArea : public QWidget
 {
 public:
-    explicit LineNumberArea(MdiChild *editor);
+    LineNumberArea(QWidget *editor, std::function<int()> width, std::function<void(QPaintEvent *)> paint);
 
     QSize sizeHint() const override;
     // The width of a gutter for `lines` lines in `font`, its margin included.
@@ -24,7 +25,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    MdiChild *mdiChild;
+    std::function<int()> wantedWidth;
+    std::function<void(QPaintEvent *)> paintWith;
 };
 
 #endif

@@ -51,7 +51,8 @@ MdiChild::MdiChild(Document *document, QWidget *parent)
             [this] { editingKeys.setCommentMarkers(Languages::commentMarkers(language())); });
     if (document)
         editingKeys.setCommentMarkers(Languages::commentMarkers(language()));
-    lineNumberArea = new LineNumberArea(this);
+    lineNumberArea = new LineNumberArea(
+        this, [this] { return lineNumberAreaWidth(); }, [this](QPaintEvent *e) { lineNumberAreaPaintEvent(e); });
     connect(this, &QPlainTextEdit::updateRequest, this, &MdiChild::updateLineNumberArea);
     connect(this, &QPlainTextEdit::blockCountChanged, this, &MdiChild::updateLineNumberAreaWidth);
     // The margin fits the gutter from the start: a new, empty document has
