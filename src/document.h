@@ -186,11 +186,18 @@ public:
 
 signals:
     void pathChanged(const QString &path);
+    // The encoding, byte-order mark or line ending of the file changed (a
+    // read, a reopen in another encoding, a save).
     void fileFormatChanged();
     void modifiedChanged(bool modified);
+    // Read-only or editable again, by the user's choice or because the file
+    // could not be read losslessly or written.
     void readOnlyChanged(bool readOnly);
+    // Coloured as another language.
     void languageChanged();
+    // The indentation was found in the file or chosen.
     void indentationChanged();
+    // The file went missing on disk, or is there again.
     void missingOnDiskChanged(bool missing);
     // The file changed on disk (see diskChange()).
     void changedOnDisk();

@@ -191,19 +191,13 @@ public:
     void lineNumberAreaPaintEvent(QPaintEvent *event);
 
 signals:
-    // A progressive load is complete.
+    // The document's signals, once this window has followed them (see
+    // Document); loaded() when a progressive load is complete.
     void loaded();
-    // The document became read-only or editable again, by the menu entry or
-    // because its file could not be read losslessly.
     void readOnlyChanged(bool readOnly);
-    // The encoding, byte-order mark or line ending of the file changed (a
-    // read, a reopen in another encoding, a save).
     void fileFormatChanged();
-    // The document's file went missing on disk, or is there again.
     void missingOnDiskChanged(bool missing);
-    // The document is coloured as another language.
     void languageChanged();
-    // The document's indentation was found in its file or chosen.
     void indentationChanged();
 
 protected:
@@ -235,6 +229,7 @@ private:
 
     // The file.
     void setCurrentFile(const QString &fileName, const QString &untitledTitle = QString());
+    void useStoredColours();
     bool readFile(const QByteArray &codec, bool colorWhileLoading);
     bool showRead(const DocumentFile::Read &read) { return DocumentQuestions::tellRead(this, path, scodec, read); }
     void keepLayoutsOfHugeLines(int position, int length);

@@ -28,10 +28,7 @@ bool MdiChild::loadFile(QString filename)
         return false;
     // Sized while still empty: done after, it would lay out the whole text
     // once more.
-    QPalette p = palette();
-    p.setColor(QPalette::Text, EditorSettings::textColor(settings));
-    p.setBrush(QPalette::Base, QBrush(EditorSettings::baseColor(settings)));
-    setPalette(p);
+    useStoredColours();
     showMaximized();
     if (!readFile(QByteArray(), true))
         return false;
@@ -180,9 +177,14 @@ void MdiChild::newFileAt(const QString &fileName)
 {
     setCurrentFile(fileName);
     // A file of the user's, coloured as the files read from disk are.
+    useStoredColours();
+    doc->makeNewAt(fileName);
+}
+
+void MdiChild::useStoredColours()
+{
     QPalette p = palette();
     p.setColor(QPalette::Text, EditorSettings::textColor(settings));
     p.setBrush(QPalette::Base, QBrush(EditorSettings::baseColor(settings)));
     setPalette(p);
-    doc->makeNewAt(fileName);
 }
