@@ -1,13 +1,13 @@
 #include "mdichild.h"
 
 #include "documentfile.h"
+#include "editormenu.h"
 #include "editorsettings.h"
 #include "editingkeys.h"
-#include "highlighter.h"
 #include "htmlexport.h"
 #include "htmltags.h"
-#include "languagehighlighter.h"
 #include "languages.h"
+#include "shownblockshighlighter.h"
 #include "textloader.h"
 
 #include <QContextMenuEvent>
@@ -15,15 +15,22 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenu>
+#include <QTextBlock>
 
 #include <algorithm>
 
 MdiChild::MdiChild(QWidget *parent)
+    : MdiChild(nullptr, parent)
+{
+}
+
+MdiChild::MdiChild(Document *document, QWidget *parent)
     : QPlainTextEdit(parent)
     , settings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
 {
     // Room for the gutter until its width is first computed.
     setViewportMargins(50, 0, 0, 0);
+    showDocument(document ? document : new Document(this));
 
     // The text carries no font of its own: it is shown in the document's
     // default font, which is the widget's. A zoom then changes that one font
@@ -32,7 +39,8 @@ MdiChild::MdiChild(QWidget *parent)
     font = EditorSettings::font(settings);
     startFont = font;
     setFont(font);
-    editingKeys.setIndentation(EditorSettings::indentation(settings));
+    doc->textDocument()->setDefaultFont(QWidget::font());
+    editingKeys.setIndentation(doc->indentation());
     setTabWidth(EditorSettings::tabWidth(settings));
     setWordWrap(EditorSettings::wordWrap(settings));
     setShowWhitespace(EditorSettings::showWhitespace(settings));
@@ -40,17 +48,10 @@ MdiChild::MdiChild(QWidget *parent)
     // Ctrl+/ and Ctrl+* write the comments of the language the text is in.
     connect(this, &MdiChild::languageChanged, this,
             [this] { editingKeys.setCommentMarkers(Languages::commentMarkers(language())); });
-    connect(document(), &QTextDocument::contentsChanged, this, &MdiChild::contentsChange);
-    // Text changes only: the highlighter's colouring passes contentsChanged
-    // as well.
-    connect(document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int added) { keepLayoutsOfHugeLines(position, added); });
-
-    file = new DocumentFile(this);
-    connect(file, &DocumentFile::changed, this, &MdiChild::fileChangedOnDisk);
-    connect(file, &DocumentFile::missingChanged, this, &MdiChild::fileMissingChanged);
-
-    lineNumberArea = new LineNumberArea(this);
+    if (document)
+        editingKeys.setCommentMarkers(Languages::commentMarkers(language()));
+    lineNumberArea = new LineNumberArea(
+        this, [this] { return lineNumberAreaWidth(); }, [this](QPaintEvent *e) { lineNumberAreaPaintEvent(e); });
     connect(this, &QPlainTextEdit::updateRequest, this, &MdiChild::updateLineNumberArea);
     connect(this, &QPlainTextEdit::blockCountChanged, this, &MdiChild::updateLineNumberAreaWidth);
     // The margin fits the gutter from the start: a new, empty document has
@@ -59,15 +60,69 @@ MdiChild::MdiChild(QWidget *parent)
     updateLineNumberAreaWidth(0);
 }
 
-// --- The document's file and state --------------------------------------
+MdiChild::~MdiChild()
+{
+    if (doc && doc->currentView() == this)
+        doc->setView(nullptr);
+}
 
-// The one writer of the document's file name and of its title. The disk
-// watch follows the file last read or written (DocumentFile sets it anew
-// after each, as a save replaces the file).
+// --- The document shown -------------------------------------------------
+
+// The window follows its document's state; the first window of a document
+// also lays out what its reads put in and asks about changes on disk.
+void MdiChild::showDocument(Document *shown)
+{
+    doc = shown;
+    setDocument(doc->textDocument());
+    if (!doc->currentView())
+        doc->setView(this);
+    showPath();
+    scodec = doc->encodingName();
+    setReadOnly(doc->isReadOnly());
+    setWindowModified(doc->isModified());
+    connect(doc, &Document::pathChanged, this, &MdiChild::showPath);
+    connect(doc, &Document::modifiedChanged, this, &MdiChild::contentsChange);
+    connect(doc, &Document::readOnlyChanged, this, [this](bool on) {
+        setReadOnly(on);
+        emit readOnlyChanged(on);
+    });
+    connect(doc, &Document::fileFormatChanged, this, [this] {
+        scodec = doc->encodingName();
+        emit fileFormatChanged();
+    });
+    connect(doc, &Document::missingOnDiskChanged, this, &MdiChild::missingOnDiskChanged);
+    connect(doc, &Document::languageChanged, this, [this] {
+        colorShownBlocks();
+        emit languageChanged();
+    });
+    connect(doc, &Document::indentationChanged, this, [this] {
+        editingKeys.setIndentation(doc->indentation());
+        emit indentationChanged();
+    });
+    connect(doc, &Document::pieceLoaded, this, [this] { wantedPlace.place(true); });
+    connect(doc, &Document::loaded, this, &MdiChild::loadingFinished);
+    if (doc->currentView() == this)
+        connect(doc, &Document::changedOnDisk, this, &MdiChild::fileChangedOnDisk);
+    // Text changes only: the highlighter's colouring passes contentsChanged
+    // as well.
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { keepLayoutsOfHugeLines(position, added); });
+}
+
+// The window's copy of the document's file name, and its title.
+void MdiChild::showPath()
+{
+    path = doc->path();
+    if (!path.isEmpty())
+        setWindowTitle(QFileInfo(path).fileName() + QLatin1String("[*]"));
+}
+
 void MdiChild::setCurrentFile(const QString &fileName, const QString &untitledTitle)
 {
-    path = fileName;
-    setWindowTitle(fileName.isEmpty() ? untitledTitle : QFileInfo(fileName).fileName() + QLatin1String("[*]"));
+    doc->setPath(fileName);
+    showPath();
+    if (fileName.isEmpty())
+        setWindowTitle(untitledTitle);
 }
 
 void MdiChild::newFile(const QString &title, const QString &text)
@@ -76,127 +131,17 @@ void MdiChild::newFile(const QString &title, const QString &text)
     if (!text.isEmpty())
         setPlainText(text);
     // Nothing of the user's is in it yet.
-    setUnmodified();
+    doc->setModified(false);
 }
 
-void MdiChild::recoverText(const QString &text, const QString &missingFile,
-                           const std::optional<TextFile::Format> &format)
-{
-    if (!missingFile.isEmpty())
-        setCurrentFile(missingFile);
-    finishLoading();
-    QTextCursor all(document());
-    all.beginEditBlock();
-    all.select(QTextCursor::Document);
-    all.insertText(text);
-    all.endEditBlock();
-    if (format) {
-        file->format = *format;
-        scodec = QString::fromLatin1(format->codec).toUpper();
-        otherEncodings.clear();
-    }
-    // The same text as the file's is still a document to be saved.
-    markModified();
-    if (format)
-        emit fileFormatChanged();
-}
-
-// The document's flag and the window's mark are written together: the
-// document's own flag too, since colouring the lines that come into view
-// passes through contentsChange, which would show the mark again.
-void MdiChild::markModified()
-{
-    if (loader)
-        markedWhileLoading = true;
-    document()->setModified(true);
-    setWindowModified(true);
-}
-
-void MdiChild::setUnmodified()
-{
-    document()->setModified(false);
-    setWindowModified(false);
-}
-
-bool MdiChild::hasUnsavedChanges() const
-{
-    return isWindowModified();
-}
-
+// The window's mark follows the document's (see Document::isModified).
 void MdiChild::contentsChange()
 {
-    // While a load goes on the history is off, and then Qt counts any
-    // change as a modification, colouring too; only an edit of the user's
-    // is one, and shows at once, or a change that marked the document
-    // modified by itself. (Once the load is in, the loader makes those
-    // edits again with the history on, and Qt's flag is right.)
-    if (loader && !loader->isReplaying()) {
-        const bool modified = loader->editedMeanwhile() || markedWhileLoading;
-        if (document()->isModified() != modified)
-            document()->setModified(modified);
-    }
-    // Every edit passes here; the window and its tab need to hear only of a
-    // change of the mark.
-    if (isWindowModified() != document()->isModified())
-        setWindowModified(document()->isModified());
-}
-
-void MdiChild::setReadOnlyA(bool b)
-{
-    if (b == isReadOnly())
-        return;
-    setReadOnly(b);
-    emit readOnlyChanged(b);
-}
-
-QColor MdiChild::intToColor(int value)
-{
-    return EditorSettings::intToColor(value);
+    if (isWindowModified() != doc->isModified())
+        setWindowModified(doc->isModified());
 }
 
 // --- Colouring ----------------------------------------------------------
-
-// A document is coloured by one highlighter at most: a second would colour
-// every block twice.
-ShownBlocksHighlighter *MdiChild::attachHighlighter()
-{
-    if (ShownBlocksHighlighter *existing = highlighter())
-        return existing;
-    if (languageName.isEmpty()) {
-        languageName = Languages::cpp;
-        emit languageChanged();
-    }
-    if (languageName == Languages::plainText)
-        return nullptr;
-    const KSyntaxHighlighting::Definition definition = Languages::definition(languageName);
-    if (definition.isValid())
-        return new LanguageHighlighter(definition, document());
-    return new Highlighter(document());
-}
-
-ShownBlocksHighlighter *MdiChild::highlighter() const
-{
-    return document()->findChild<ShownBlocksHighlighter *>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-QString MdiChild::language() const
-{
-    return languageName.isEmpty() ? Languages::plainText : languageName;
-}
-
-// The old highlighter takes its formats with it; the new one colours the
-// whole document again (formats only where it is shown).
-void MdiChild::setLanguage(const QString &name)
-{
-    if (name == language() && (highlighter() || name == Languages::plainText))
-        return;
-    finishLoading();
-    languageName = name;
-    delete highlighter();
-    attachHighlighter();
-    colorShownBlocks();
-    emit languageChanged();
-}
 
 // The highlighter gives formats to the shown blocks and a screen's worth
 // around them (see Highlighter::setShownBlocks); asked on every scroll and
@@ -210,12 +155,6 @@ void MdiChild::colorShownBlocks()
     const int margin = qMax(lines, 100);
     const int first = firstVisibleBlock().blockNumber();
     highlighter->setShownBlocks(first - margin, first + lines + margin);
-}
-
-void MdiChild::colorEverything()
-{
-    if (ShownBlocksHighlighter *highlighter = this->highlighter())
-        highlighter->colorEverything();
 }
 
 void MdiChild::setColor(QPalette::ColorRole role, const QColor &color)
@@ -249,62 +188,19 @@ bool MdiChild::needsWholeText(QKeyEvent *e)
 
 void MdiChild::keyPressEvent(QKeyEvent *e)
 {
-    if (loader && needsWholeText(e))
+    if (loader() && needsWholeText(e))
         finishLoading();
-    else if (loader && textCursor().selectionEnd() >= document()->lastBlock().position())
-        loader->completeLastLine();
+    else if (loader() && textCursor().selectionEnd() >= document()->lastBlock().position())
+        loader()->completeLastLine();
     aboutToEdit();
     if (!editingKeys.keyPress(e))
         QPlainTextEdit::keyPressEvent(e);
 }
 
-// The editor's own menu. While a long file loads, its undo takes back what
-// was typed meanwhile, and its select-all selects everything, as the keys
-// do: both put the rest in first.
+// The editor's own menu (see EditorMenu).
 void MdiChild::contextMenuEvent(QContextMenuEvent *e)
 {
-    QMenu *menu = createStandardContextMenu(e->pos());
-    // The entries show the keys of the 编辑 menu: Qt leaves out the keys the
-    // window has shortcuts for, and would give redo another one.
-    static const struct {
-        const char *name;
-        const char *key;
-    } editKeys[] = {{"edit-undo", "Ctrl+Z"}, {"edit-cut", "Ctrl+X"}, {"edit-copy", "Ctrl+C"}, {"edit-paste", "Ctrl+V"}};
-    for (QAction *standard : menu->actions()) {
-        const QString name = standard->objectName();
-        if (name == QLatin1String("edit-redo")) {
-            standard->setShortcuts(EditingKeys::redoKeys());
-        } else {
-            const auto entry = std::find_if(std::begin(editKeys), std::end(editKeys),
-                                            [&name](const auto &e) { return name == QLatin1String(e.name); });
-            if (entry == std::end(editKeys))
-                continue;
-            standard->setShortcut(QKeySequence(QLatin1String(entry->key)));
-        }
-        // A key Qt wrote into the text would stand in for the one set here.
-        standard->setText(standard->text().section(QLatin1Char('\t'), 0, 0));
-    }
-    if (loader) {
-        for (QAction *standard : menu->actions()) {
-            const QString name = standard->objectName();
-            const bool undo = name == QLatin1String("edit-undo");
-            if (!undo && name != QLatin1String("select-all"))
-                continue;
-            auto *action = new QAction(standard->icon(), standard->text(), menu);
-            action->setObjectName(name);
-            action->setShortcut(standard->shortcut());
-            action->setEnabled(undo ? loader->editedMeanwhile() && !isReadOnly() : standard->isEnabled());
-            connect(action, &QAction::triggered, this, [this, undo] {
-                finishLoading();
-                if (undo)
-                    this->undo();
-                else
-                    selectAll();
-            });
-            menu->insertAction(standard, action);
-            menu->removeAction(standard);
-        }
-    }
+    QMenu *menu = EditorMenu::create(this, doc, e->pos());
     aboutToEdit();
     menu->exec(e->globalPos());
     delete menu;
@@ -320,10 +216,10 @@ void MdiChild::inputMethodEvent(QInputMethodEvent *e)
 // it is dropped, in one change: the lines from the one to the other are noted.
 void MdiChild::dropEvent(QDropEvent *e)
 {
-    if (loader) {
+    if (loader()) {
         const int at = cursorForPosition(e->pos()).position();
         const QTextCursor cursor = textCursor();
-        loader->aboutToEdit(qMin(at, cursor.selectionStart()), qMax(at, cursor.selectionEnd()));
+        loader()->aboutToEdit(qMin(at, cursor.selectionStart()), qMax(at, cursor.selectionEnd()));
     }
     QPlainTextEdit::dropEvent(e);
 }

@@ -3,43 +3,51 @@
 
 #include <QFont>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSettings>
 #include <QTextCursor>
 
-#include <optional>
-
-#include "documentfile.h"
+#include "document.h"
+#include "documentquestions.h"
+#include "editorsettings.h"
 #include "editingkeys.h"
 #include "gotoline.h"
 #include "indentation.h"
+#include "linenumberarea.h"
 #include "textfile.h"
+#include "wantedplace.h"
 
 class ShownBlocksHighlighter;
-class LineNumberArea;
 class TextLoader;
 
-// The editor of one document: loads and saves its file, shows line numbers
-// in a gutter and adds the source-code editing keys.
+// The window of one document: shows a Document (its text, file and state),
+// asks the user what the document needs decided, shows line numbers in a
+// gutter and adds the source-code editing keys.
 //
-// The class is in sections, each implemented in its own file: the file and
-// the document's state (mdichild_file.cpp, the state in mdichild.cpp), the
-// colouring, editing and HTML tools (mdichild.cpp), the gutter and the zoom
-// (mdichild_gutter.cpp). The heavy parts are classes of their own:
-// DocumentFile (reading, writing and watching the file), TextLoader (the
-// progressive load), Highlighter and EditingKeys.
-class MdiChild : public QPlainTextEdit
+// The class is in sections, each implemented in its own file: the file's
+// questions and the load's layout (mdichild_file.cpp), the colouring,
+// editing and HTML tools (mdichild.cpp), the view (mdichild_view.cpp), the
+// gutter and the zoom (mdichild_gutter.cpp).
+class MdiChild : public QPlainTextEdit, private Document::View
 {
     Q_OBJECT
 
 public:
     explicit MdiChild(QWidget *parent = nullptr);
+    // Another window of `document`, which stays its first window's.
+    explicit MdiChild(Document *document, QWidget *parent = nullptr);
+    ~MdiChild() override;
+
+    // The document this window shows.
+    Document *documentModel() const { return doc; }
 
     // --- The file ------------------------------------------------------------
 
     // The file this document belongs to; empty while it was never saved.
+    // Kept as the document's (Document::path()).
     QString path;
     // The encoding the file is read and written in, upper-cased, as the
-    // status bar shows it.
+    // status bar shows it; kept as the document's.
     QString scodec;
 
     bool loadFile(QString filename);
@@ -50,78 +58,59 @@ public:
     // A document for a file that is not there yet, named after it: the
     // first save creates the file.
     void newFileAt(const QString &fileName);
-    bool save();
-    // Unsaved text recovered after a crash takes the place of the text, as
-    // one step to undo, and the document is modified. With `missingFile`
-    // an untitled document takes that name: its file is gone, and a save
-    // creates it again. With `format` saves write that format.
+    bool save() { return DocumentQuestions::save(this, doc, path); }
+    // See Document.
     void recoverText(const QString &text, const QString &missingFile = QString(),
-                     const std::optional<TextFile::Format> &format = std::nullopt);
+                     const std::optional<TextFile::Format> &format = std::nullopt)
+    {
+        doc->recoverText(text, missingFile, format);
+    }
     // Saves under another name, which becomes the document's; when the
     // file cannot be written the document keeps its old name.
-    bool saveAs(const QString &fileName);
+    bool saveAs(const QString &fileName) { return DocumentQuestions::save(this, doc, fileName); }
     // Reads the file again in another encoding, asking first when there are
     // unsaved changes; later saves write that encoding.
     void reopenWith(const QByteArray &codec);
 
-    // The encoding the document is read and saved in, with "BOM" when the
-    // file has a byte-order mark, and its line ending: "UTF-8 BOM · CRLF".
-    QString encodingLabel() const;
-    // Where the encoding the file was read in is a guess, the other
-    // encodings it may be in (see EncodingProbe::Choice::others).
-    QList<QByteArray> encodingGuesses() const { return otherEncodings; }
-    // What the next saves write: encoding, byte-order mark, line ending.
-    TextFile::Format saveFormat() const;
     // 保存编码: later saves write this encoding, with a byte-order mark when
     // `byteOrderMark` (UTF-8, UTF-16 and UTF-32 only). An encoding that cannot write
     // every character of the text is only taken after asking; returns
     // whether it was taken. The document counts as changed.
-    bool setSaveEncoding(const QByteArray &codec, bool byteOrderMark);
-    // 换行符: later saves write this line ending. The document counts as
-    // changed.
-    void setLineEnding(TextFile::LineEnding ending);
-    // Said in the status bar when the file as last read mixes kinds of line
-    // breaks, which a save makes all alike; empty otherwise.
-    QString lineEndingNotice() const;
-    // The file was deleted or renamed on disk since it was read or saved:
-    // a save creates it again.
-    bool isMissingOnDisk() const;
-    // The file as opened may not be written (its permissions, an immutable
-    // file, a read-only file system): the document opens read-only and
-    // says so, until it is saved somewhere.
-    bool isFileUnwritable() const { return fileUnwritable; }
-
-    // A long file is still going in (see TextLoader); finishLoading() puts
-    // the rest in at once.
-    bool isLoading() const;
-    void finishLoading();
+    bool setSaveEncoding(const QByteArray &codec, bool byteOrderMark)
+    {
+        return DocumentQuestions::setSaveEncoding(this, doc, codec, byteOrderMark);
+    }
     // The user is about to edit at the cursor or the selection: during a
     // load, the loader notes what stands there first (see TextLoader).
     void aboutToEdit();
-    // While a long file goes in: the whole text it leads to, with the edits
-    // made meanwhile (see TextLoader::wholeText()); a null string otherwise.
-    QString textWhileLoading() const;
     // A progressive load that waits for the editor to come into view for
     // the first time: it is out of sight, and only the first piece is in
     // (see TextLoader).
     bool isLoadWaiting() const;
-
     // Puts the cursor at a line and column (from 1, see GoToLine): at once
     // when that line is in, else as soon as the load brings it in, unless
     // the user moved the cursor meanwhile. Nothing more is loaded for it.
-    void goTo(const GoToLine::Position &position);
+    void goTo(const GoToLine::Position &position) { wantedPlace.goTo(position, isLoading()); }
     // The cursor's line and column (from 1), or the place goTo() is still
     // to put it at.
-    GoToLine::Position cursorPlace() const;
-    // What the recovery journal of a long document may begin on: while the
-    // document is unmodified, its text is its file's bytes read again in
-    // `codec` (not so after a save in an encoding that could change
-    // characters), and `digest` is theirs. False when not (no file, a file
-    // changed on disk or gone, a load going on).
-    bool journalBase(QByteArray *codec, std::shared_future<QByteArray> *digest) const;
-    // A line over 100,000 characters: such a text is laid out uncoloured
-    // first and wraps anywhere.
-    static bool hasHugeLine(const QString &text);
+    GoToLine::Position cursorPlace() const { return wantedPlace.cursorPlace(); }
+
+    // The document's file and format (see Document).
+    QString encodingLabel() const { return doc->encodingLabel(); }
+    QList<QByteArray> encodingGuesses() const { return doc->encodingGuesses(); }
+    TextFile::Format saveFormat() const { return doc->format(); }
+    void setLineEnding(TextFile::LineEnding ending) { doc->setLineEnding(ending); }
+    QString lineEndingNotice() const { return doc->lineEndingNotice(); }
+    bool isMissingOnDisk() const { return doc->isMissingOnDisk(); }
+    bool isFileUnwritable() const { return doc->isFileUnwritable(); }
+    bool isLoading() const { return doc->isLoading(); }
+    void finishLoading() { doc->finishLoading(); }
+    QString textWhileLoading() const { return doc->textWhileLoading(); }
+    bool journalBase(QByteArray *codec, std::shared_future<QByteArray> *digest) const
+    {
+        return doc->journalBase(codec, digest);
+    }
+    static bool hasHugeLine(const QString &text) { return Document::hasHugeLine(text); }
 
     // --- View ----------------------------------------------------------------
 
@@ -135,10 +124,9 @@ public:
     // How many columns a tab takes on screen and for the indentation keys.
     void setTabWidth(int columns);
     int tabWidth() const { return editingKeys.tabWidth(); }
-    // What one level of indentation is in this document; found in the file
-    // as it is read, until the user chooses one here.
-    Indentation indentation() const { return editingKeys.indentation(); }
-    void setIndentation(const Indentation &indentation);
+    // See Document.
+    Indentation indentation() const { return doc->indentation(); }
+    void setIndentation(const Indentation &indentation) { doc->setIndentation(indentation); }
     // 重置缩放: the text back to the size of the font it started with.
     void resetZoom();
 
@@ -146,21 +134,17 @@ public:
 
     // The text differs from its file (or the file is gone): closing asks,
     // running saves first.
-    bool hasUnsavedChanges() const;
+    bool hasUnsavedChanges() const { return doc->isModified(); }
+
 
     // --- Colouring -----------------------------------------------------------
 
-    // Colours the document in its language (as C/C++ when none is chosen
-    // yet), unless it is coloured already; returns its highlighter, none
-    // for plain text.
-    ShownBlocksHighlighter *attachHighlighter();
-    // The language the document is coloured as (see Languages): chosen by
-    // the file's name or content when it is read or saved under a new name,
-    // or from the 语言 menu. Plain text for a new document.
-    QString language() const;
-    void setLanguage(const QString &name);
+    // See Document.
+    ShownBlocksHighlighter *attachHighlighter() { return doc->attachHighlighter(); }
+    QString language() const { return doc->language(); }
+    void setLanguage(const QString &name) { doc->setLanguage(name); }
     // Colours the blocks that were never shown, as for printing.
-    void colorEverything();
+    void colorEverything() { doc->colorEverything(); }
     // Text (QPalette::Text) or background (QPalette::Base) colour.
     void setColor(QPalette::ColorRole role, const QColor &color);
 
@@ -194,19 +178,13 @@ public:
     void lineNumberAreaPaintEvent(QPaintEvent *event);
 
 signals:
-    // A progressive load is complete.
+    // The document's signals, once this window has followed them (see
+    // Document); loaded() when a progressive load is complete.
     void loaded();
-    // The document became read-only or editable again, by the menu entry or
-    // because its file could not be read losslessly.
     void readOnlyChanged(bool readOnly);
-    // The encoding, byte-order mark or line ending of the file changed (a
-    // read, a reopen in another encoding, a save).
     void fileFormatChanged();
-    // The document's file went missing on disk, or is there again.
     void missingOnDiskChanged(bool missing);
-    // The document is coloured as another language.
     void languageChanged();
-    // The document's indentation was found in its file or chosen.
     void indentationChanged();
 
 protected:
@@ -223,32 +201,32 @@ private slots:
     void contentsChange();
     void updateLineNumberAreaWidth(int newBlockCount);
     void updateLineNumberArea(const QRect &rect, int dy);
-    void setReadOnlyA(bool b);
+    void setReadOnlyA(bool b) { doc->setReadOnly(b); }
     void fileChangedOnDisk();
-    void fileMissingChanged(bool missing);
-    void loadingFinished(bool editedMeanwhile);
+    void loadingFinished();
 
 private:
-    // The file and the state.
+    // Showing the document.
+    void showDocument(Document *document);
+    void showPath();
+    TextLoader *loader() const { return doc->loader(); }
+    void prepareText(bool hugeLine, bool colorWhileLoading, int lines, bool progressive) override;
+    void putText(const QString &text) override { setPlainText(text); }
+    QPlainTextEdit *loadingEditor() override { return this; }
+
+    // The file.
     void setCurrentFile(const QString &fileName, const QString &untitledTitle = QString());
-    void markModified();
-    void setUnmodified();
-    bool saveTo(const QString &fileName);
+    void useStoredColours();
     bool readFile(const QByteArray &codec, bool colorWhileLoading);
-    bool showRead(const DocumentFile::Read &read, bool colorWhileLoading);
-    void appendFromDisk(const QString &tail);
-    void cancelLoading();
-    void placeWantedCursor();
-    GoToLine::Position pendingPlace() const;
-    void moveToLine(int line);
+    bool showRead(const DocumentFile::Read &read) { return DocumentQuestions::tellRead(this, path, scodec, read); }
     void keepLayoutsOfHugeLines(int position, int length);
-    void showFileError(const QString &reason);
+    void showFileError(const QString &reason) { showFileError(path, reason); }
     void showFileError(const QString &fileName, const QString &reason);
-    static QColor intToColor(int value);
+    static QColor intToColor(int value) { return EditorSettings::intToColor(value); }
 
     // Colouring.
     void colorShownBlocks();
-    ShownBlocksHighlighter *highlighter() const;
+    ShownBlocksHighlighter *highlighter() const { return doc->highlighter(); }
 
     // Editing.
     static bool needsWholeText(QKeyEvent *e);
@@ -257,7 +235,6 @@ private:
 
     // Gutter and zoom.
     void zoomText(int delta);
-    bool hasOwnFontSizes() const;
     void zoomTextFormats(int delta);
     void setTextFormatsSize(qreal size);
     void refreshLineNumberArea();
@@ -267,61 +244,21 @@ private:
 
     // The view.
     void updateTabStops();
-    void paintWhitespace(const QRect &area);
-    void takeIndentation(const Indentation &indentation);
 
     QSettings settings;
-    DocumentFile *file;
-    bool readOnlyForLoss = false;
-    bool fileUnwritable = false;
-    QList<QByteArray> otherEncodings;
-    bool mixedLineEndings = false;
-    // Cleared when the user declined to read a changed file again.
-    bool followDiskChanges = true;
-    QString languageName;    // empty until chosen or found
-    TextLoader *loader = nullptr;
+    QPointer<Document> doc;
     LineNumberArea *lineNumberArea = nullptr;
     // The line count a progressive load will reach: the gutter is as wide
     // as it needs for all of them from the first piece on, as each widening
     // would lay out every block again.
     int linesComing = 0;
-    // Where goTo() is to put the cursor once the load brings that line in,
-    // and where the cursor stood then (anchor, position): moved since, it
-    // stays where the user put it.
-    GoToLine::Position wantedPlace;
-    QPair<int, int> cursorAtWanted;
-    // Marked modified while a load went on (a line ending chosen, the file
-    // gone on disk): the end of the load leaves the mark.
-    bool markedWhileLoading = false;
+    // Where goTo() is to put the cursor once the load brings that line in.
+    WantedPlace wantedPlace{this};
     QFont font;
     // The font the document started with, which 重置缩放 goes back to.
     QFont startFont;
     bool whitespaceShown = false;
-    // The user chose the indentation: a new read of the file keeps it.
-    bool indentationChosen = false;
-    // The text's revision at which the user agreed that the save encoding
-    // loses characters; -1 when not.
-    int lossAcceptedRevision = -1;
-    // The text as last read or saved is what its file's bytes read as (see
-    // journalBase).
-    bool textReadsAsFile = false;
     EditingKeys editingKeys{this};
-};
-
-// The line-number gutter over the editor's left margin. The editor sizes it
-// and paints it; this widget only forwards.
-class LineNumberArea : public QWidget
-{
-public:
-    explicit LineNumberArea(MdiChild *editor);
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    MdiChild *mdiChild;
 };
 
 #endif

@@ -3,18 +3,14 @@
 // Ctrl+wheel and the zoom commands change.
 #include "mdichild.h"
 
+#include "formatzoom.h"
+
 #include <QDebug>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QTextBlock>
 
 #include <algorithm>
 
-namespace {
-const QColor gutterBackground(33, 33, 33, 255);
-// Dark gutter between the numbers and the text.
-const int numberMargin = 6;
-}
 
 // --- Wheel zoom -------------------------------------------------------------
 
@@ -30,7 +26,7 @@ void MdiChild::wheelEvent(QWheelEvent *e)
 
 void MdiChild::zoomText(int delta)
 {
-    if (hasOwnFontSizes()) {
+    if (FormatZoom::hasOwnFontSizes(document())) {
         zoomTextFormats(delta);
         return;
     }
@@ -43,57 +39,22 @@ void MdiChild::zoomText(int delta)
     }
 }
 
-// Text given a font of its own (the font command on a selection) keeps its
-// size through a change of the default font; the zoom then sets one size for
-// the whole text in its formats, the slow way.
-bool MdiChild::hasOwnFontSizes() const
-{
-    const QVector<QTextFormat> formats = document()->allFormats();
-    return std::any_of(formats.begin(), formats.end(), [](const QTextFormat &format) {
-        return format.isCharFormat()
-            && (format.hasProperty(QTextFormat::FontPointSize) || format.hasProperty(QTextFormat::FontPixelSize));
-    });
-}
-
+// The new size is a format change of the whole document, which Qt counts
+// as a modification; the text itself stays as it was, and so does the mark.
 void MdiChild::zoomTextFormats(int delta)
 {
-    // The new size is a format change of the whole document, which Qt counts
-    // as a modification; the text itself stays as it was, and so does the mark.
     const bool wasModified = hasUnsavedChanges();
-    const QTextCursor kept = textCursor();
-    selectAll();
-    const qreal size = textCursor().charFormat().font().resolve(QWidget::font()).pointSizeF();
-    qDebug() << size;
-    if (delta > 0 || size > 1) {
-        QTextCharFormat format;
-        format.setFontPointSize(delta > 0 ? size + 1 : size - 1);
-        mergeCurrentCharFormat(format);
-    }
     // Taken after the change, so that the gutter shows the new size at once.
-    font = currentCharFormat().font().resolve(QWidget::font());
-    setTextCursor(kept);
-    if (wasModified)
-        markModified();
-    else
-        setUnmodified();
+    font = FormatZoom::step(this, delta);
+    doc->setModified(wasModified);
     refreshLineNumberArea();
 }
 
-// One size for the whole text in its formats; like a zoom step, no change
-// of the text.
 void MdiChild::setTextFormatsSize(qreal size)
 {
     const bool wasModified = hasUnsavedChanges();
-    const QTextCursor kept = textCursor();
-    selectAll();
-    QTextCharFormat format;
-    format.setFontPointSize(size);
-    mergeCurrentCharFormat(format);
-    setTextCursor(kept);
-    if (wasModified)
-        markModified();
-    else
-        setUnmodified();
+    FormatZoom::setSize(this, size);
+    doc->setModified(wasModified);
 }
 
 void MdiChild::resetZoom()
@@ -103,7 +64,7 @@ void MdiChild::resetZoom()
         start.setPointSizeF(startFont.pointSizeF());
     else
         start.setPixelSize(startFont.pixelSize());
-    if (hasOwnFontSizes())
+    if (FormatZoom::hasOwnFontSizes(document()))
         setTextFormatsSize(start.pointSizeF() > 0 ? start.pointSizeF() : QFontInfo(start).pointSizeF());
     setFont(start);
     // The gutter follows the text even where only the formats changed.
@@ -141,14 +102,7 @@ int MdiChild::lineNumberAreaWidth()
 
 int MdiChild::gutterWidthFor(int lines) const
 {
-    int max = qMax(1, lines);
-    int digits = 1;
-    while (max >= 10) {
-        max /= 10;
-        ++digits;
-    }
-    // 5 spare pixels left of the widest number, the margin right of it.
-    return QFontMetrics(font).horizontalAdvance(QLatin1Char('9')) * digits + 5 + numberMargin;
+    return LineNumberArea::widthFor(font, lines);
 }
 
 void MdiChild::updateLineNumberAreaWidth(int /*newBlockCount*/)
@@ -195,42 +149,5 @@ void MdiChild::placeLineNumberArea()
 
 void MdiChild::lineNumberAreaPaintEvent(QPaintEvent *event)
 {
-    QPainter painter(lineNumberArea);
-    painter.fillRect(event->rect(), QBrush(gutterBackground, Qt::SolidPattern));
-    painter.setPen(Qt::white);
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
-
-    QTextBlock block = firstVisibleBlock();
-    int number = block.blockNumber();
-    int top = int(blockBoundingGeometry(block).translated(contentOffset()).top());
-    int bottom = top + int(blockBoundingRect(block).height());
-
-    while (block.isValid() && top <= event->rect().bottom()) {
-        if (block.isVisible() && bottom >= event->rect().top()) {
-            const QString text = QString::number(number + 1);
-            painter.drawText(0, top, lineNumberArea->width() - numberMargin, metrics.boundingRect(text).height(),
-                             Qt::AlignRight, text);
-        }
-        block = block.next();
-        top = bottom;
-        bottom = top + int(blockBoundingRect(block).height());
-        ++number;
-    }
-}
-
-LineNumberArea::LineNumberArea(MdiChild *editor)
-    : QWidget(editor)
-    , mdiChild(editor)
-{
-}
-
-QSize LineNumberArea::sizeHint() const
-{
-    return QSize(mdiChild->lineNumberAreaWidth(), 0);
-}
-
-void LineNumberArea::paintEvent(QPaintEvent *event)
-{
-    mdiChild->lineNumberAreaPaintEvent(event);
+    lineNumberArea->paintNumbers(event, font, firstVisibleBlock(), contentOffset());
 }
