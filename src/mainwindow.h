@@ -121,17 +121,13 @@ private:
     void appendToLog(const QString &line);
     MdiChild *activeDocument() const;
     MdiChild *activeDocumentLoaded() const;
-    MdiChild *createDocument();
-    void activateDocumentWindow(QMdiSubWindow *window);
     void setDocumentViewMode(QMdiArea::ViewMode mode);
     void keepTabMaximized(QMdiSubWindow *window);
     void showFileState(QMdiSubWindow *window);
-    QMdiSubWindow *windowFor(const QString &fileName) const;
     QMenu *indentationMenu(QWidget *parent);
     QList<MdiChild *> documents() const;
     void showIndentation(MdiChild *child);
     void showWithLineEndingNotice(MdiChild *child, const QString &message);
-    bool saveDocumentAs(MdiChild *child);
     void quit();
 
     void setUpRun();

@@ -90,27 +90,6 @@ MdiChild *MainWindow::activeDocumentLoaded() const
     return child;
 }
 
-// The run command's way to the document list, until it holds the list itself.
-MdiChild *MainWindow::createDocument()
-{
-    return documentManager->createDocument();
-}
-
-QMdiSubWindow *MainWindow::windowFor(const QString &fileName) const
-{
-    return documentManager->windowFor(fileName);
-}
-
-void MainWindow::activateDocumentWindow(QMdiSubWindow *window)
-{
-    documentManager->activateDocumentWindow(window);
-}
-
-bool MainWindow::saveDocumentAs(MdiChild *child)
-{
-    return documentManager->saveDocumentAs(child);
-}
-
 void MainWindow::on_action_new_triggered()
 {
     documentManager->newDocument();

@@ -4,6 +4,7 @@
 #include "ui_mainwindow.h"
 
 #include "cursorstatus.h"
+#include "documentmanager.h"
 #include "markdownpreview.h"
 #include "mdichild.h"
 #include "runcontroller.h"
@@ -17,12 +18,12 @@ void MainWindow::setUpRun()
 {
     RunController::Hooks hooks;
     hooks.activeDocument = [this] { return activeDocument(); };
-    hooks.saveAs = [this](MdiChild *child) { return saveDocumentAs(child); };
+    hooks.saveAs = [this](MdiChild *child) { return documentManager->saveDocumentAs(child); };
     hooks.save = [this](MdiChild *) { on_action_save_triggered(); };
     hooks.openPreview = [this](const QString &text, const QString &fileName) { openMarkdownPreview(text, fileName); };
     hooks.showFile = [this](const QString &file) {
-        if (QMdiSubWindow *window = windowFor(file))
-            activateDocumentWindow(window);
+        if (QMdiSubWindow *window = documentManager->windowFor(file))
+            documentManager->activateDocumentWindow(window);
         else
             open(file);
     };
@@ -46,7 +47,7 @@ void MainWindow::openMarkdownPreview(const QString &text, const QString &fileNam
 {
     const QString converted = MarkdownPreview::convert(text);
     qDebug() << converted;
-    MdiChild *child = createDocument();
+    MdiChild *child = documentManager->createDocument();
     child->show();
     child->newFile(QStringLiteral("预览 ") + fileName, converted);
     child->setLanguage(QStringLiteral("HTML"));

@@ -6,6 +6,7 @@
 
 #include "documentprinter.h"
 #include "editorsettings.h"
+#include "documentmanager.h"
 #include "mdichild.h"
 #include "themedialog.h"
 
@@ -112,12 +113,7 @@ void MainWindow::on_action_showWhitespace_triggered(bool checked)
 
 QList<MdiChild *> MainWindow::documents() const
 {
-    QList<MdiChild *> children;
-    for (QMdiSubWindow *window : ui->mdiArea->subWindowList()) {
-        if (auto *child = qobject_cast<MdiChild *>(window->widget()))
-            children.append(child);
-    }
-    return children;
+    return documentManager->documents();
 }
 
 // --- Indentation ------------------------------------------------------------

@@ -1,9 +1,6 @@
 #include "mdichild.h"
 
-#include "documentfile.h"
 #include "editormenu.h"
-#include "editorsettings.h"
-#include "editingkeys.h"
 #include "htmlexport.h"
 #include "htmltags.h"
 #include "languages.h"
@@ -226,38 +223,15 @@ void MdiChild::dropEvent(QDropEvent *e)
 
 // --- HTML tag tools -----------------------------------------------------
 
-// The selected text with its line breaks as "\n".
-QString MdiChild::selectedText() const
+void MdiChild::applyHtmlTool(const QString &action, const QString &input)
 {
-    return EditingKeys::plainSelection(textCursor());
-}
-
-// Inserting an empty text changes nothing: the selection stays.
-void MdiChild::insertAtCursor(const QString &text)
-{
+    const HtmlTags::Rewrite rewrite = HtmlTags::rewriteFor(action);
+    const QString text = rewrite ? rewrite(EditingKeys::plainSelection(textCursor()), input) : QString();
+    // Inserting an empty text changes nothing: the selection stays.
     if (text.isEmpty())
         return;
     finishLoading();
-    QTextCursor cursor = textCursor();
-    cursor.insertText(text);
-}
-
-void MdiChild::insertP() { applyHtmlTool(QStringLiteral("action_p")); }
-void MdiChild::insertH(QString h) { applyHtmlTool(QStringLiteral("heading"), h); }
-void MdiChild::insertBR() { applyHtmlTool(QStringLiteral("action_br")); }
-void MdiChild::insertB() { applyHtmlTool(QStringLiteral("action_b")); }
-void MdiChild::insertTR() { applyHtmlTool(QStringLiteral("action_tr")); }
-void MdiChild::insertTD() { applyHtmlTool(QStringLiteral("action_td")); }
-void MdiChild::insertDIV(QString se) { applyHtmlTool(QStringLiteral("action_div"), se); }
-void MdiChild::insertA(QString se) { applyHtmlTool(QStringLiteral("action_a"), se); }
-void MdiChild::insertImg(QString se) { applyHtmlTool(QStringLiteral("action_img"), se); }
-void MdiChild::deleteTag() { applyHtmlTool(QStringLiteral("action_deleteTag")); }
-void MdiChild::deleteBR() { applyHtmlTool(QStringLiteral("action_deleteBR")); }
-
-void MdiChild::applyHtmlTool(const QString &action, const QString &input)
-{
-    if (const HtmlTags::Rewrite rewrite = HtmlTags::rewriteFor(action))
-        insertAtCursor(rewrite(selectedText(), input));
+    textCursor().insertText(text);
 }
 
 // The page is written in the locale's encoding, like a new document.

@@ -12,9 +12,7 @@
 #include "editorsettings.h"
 #include "editingkeys.h"
 #include "gotoline.h"
-#include "indentation.h"
 #include "linenumberarea.h"
-#include "textfile.h"
 #include "wantedplace.h"
 
 class ShownBlocksHighlighter;
@@ -136,7 +134,6 @@ public:
     // running saves first.
     bool hasUnsavedChanges() const { return doc->isModified(); }
 
-
     // --- Colouring -----------------------------------------------------------
 
     // See Document.
@@ -154,17 +151,17 @@ public:
     void reindent();
 
     // The HTML tag tools: each rewrites the selection in one undo step.
-    void insertP();
-    void insertH(QString h);
-    void insertBR();
-    void insertB();
-    void insertTR();
-    void insertTD();
-    void insertDIV(QString se);
-    void insertA(QString se);
-    void insertImg(QString se);
-    void deleteTag();
-    void deleteBR();
+    void insertP() { applyHtmlTool(QStringLiteral("action_p")); }
+    void insertH(QString h) { applyHtmlTool(QStringLiteral("heading"), h); }
+    void insertBR() { applyHtmlTool(QStringLiteral("action_br")); }
+    void insertB() { applyHtmlTool(QStringLiteral("action_b")); }
+    void insertTR() { applyHtmlTool(QStringLiteral("action_tr")); }
+    void insertTD() { applyHtmlTool(QStringLiteral("action_td")); }
+    void insertDIV(QString se) { applyHtmlTool(QStringLiteral("action_div"), se); }
+    void insertA(QString se) { applyHtmlTool(QStringLiteral("action_a"), se); }
+    void insertImg(QString se) { applyHtmlTool(QStringLiteral("action_img"), se); }
+    void deleteTag() { applyHtmlTool(QStringLiteral("action_deleteTag")); }
+    void deleteBR() { applyHtmlTool(QStringLiteral("action_deleteBR")); }
     // The tool of that action, with `input` as its attributes or heading.
     void applyHtmlTool(const QString &action, const QString &input = QString());
     // Writes the text as an HTML page; shows the error and returns false
@@ -230,8 +227,6 @@ private:
 
     // Editing.
     static bool needsWholeText(QKeyEvent *e);
-    void insertAtCursor(const QString &text);
-    QString selectedText() const;
 
     // Gutter and zoom.
     void zoomText(int delta);

@@ -3,8 +3,6 @@
 // out, and where the cursor goes while a long file goes in.
 #include "mdichild.h"
 
-#include "documentfile.h"
-#include "editorsettings.h"
 #include "shownblockshighlighter.h"
 #include "documentquestions.h"
 #include "questions.h"
