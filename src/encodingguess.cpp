@@ -66,25 +66,6 @@ bool unitsHoldText(const QByteArray &bytes, int width, bool littleEndian)
     return highNuls > lowNuls;
 }
 
-int utf8Length(const uchar *at, const uchar *end)
-{
-    const uchar lead = *at;
-    if (lead < 0xC2 || lead > 0xF4)
-        return 0;
-    const int length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (end - at < length)
-        return 0;
-    const uchar second = at[1];
-    const uchar low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    const uchar high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-    if (second < low || second > high)
-        return 0;
-    for (int i = 2; i < length; ++i)
-        if ((at[i] & 0xC0) != 0x80)
-            return 0;
-    return length;
-}
-
 bool isEastAsian(const QByteArray &codec)
 {
     static const QList<QByteArray> names = {"GB18030", "BIG5",   "BIG5-HKSCS", "SHIFT_JIS",  "EUC-JP",
@@ -140,6 +121,25 @@ void addOnce(QList<QByteArray> *list, const QByteArray &codec)
 
 } // namespace
 
+int utf8SequenceLength(const uchar *at, const uchar *end)
+{
+    const uchar lead = *at;
+    if (lead < 0xC2 || lead > 0xF4)
+        return 0;
+    const int length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (end - at < length)
+        return 0;
+    const uchar second = at[1];
+    const uchar low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const uchar high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (second < low || second > high)
+        return 0;
+    for (int i = 2; i < length; ++i)
+        if ((at[i] & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
 QByteArray unmarkedUnicode(const QByteArray &bytes)
 {
     if (!bytes.contains('\0'))
@@ -170,7 +170,7 @@ bool mostlyUtf8(const QByteArray &bytes)
             ++at;
             continue;
         }
-        const int length = utf8Length(at, end);
+        const int length = utf8SequenceLength(at, end);
         if (length > 0) {
             ++valid;
             inInvalid = false;

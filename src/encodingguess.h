@@ -27,6 +27,11 @@ QByteArray unmarkedUnicode(const QByteArray &bytes);
 // for each of them.
 bool mostlyUtf8(const QByteArray &bytes);
 
+// The length of the UTF-8 sequence that starts at `at`, or 0 where none
+// does: not a lead byte, cut short by `end`, overlong, a surrogate, or
+// beyond U+10FFFF.
+int utf8SequenceLength(const uchar *at, const uchar *end);
+
 // The number of bytes above 0x7F.
 int highBytes(const QByteArray &bytes);
 // Below this many high bytes a text is short: the detectors' statistics

@@ -33,30 +33,6 @@ QString probe(const QString &path, const QByteArray &bytes)
     return known.isEmpty() ? probe(path) : known;
 }
 
-namespace {
-
-// The length of the UTF-8 sequence at `at` (lead byte `lead`, 0xC2 to
-// 0xF4), or 0 where it is not one: cut short, overlong, a surrogate, or
-// beyond U+10FFFF.
-int utf8SequenceLength(const uchar *at, const uchar *end, uchar lead)
-{
-    const int length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (end - at < length)
-        return 0;
-    // The second byte's range depends on the lead; the others are 80-BF.
-    const uchar second = at[1];
-    const uchar low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    const uchar high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-    if (second < low || second > high)
-        return 0;
-    for (int i = 2; i < length; ++i)
-        if ((at[i] & 0xC0) != 0x80)
-            return 0;
-    return length;
-}
-
-} // namespace
-
 QString textAnswer(const QByteArray &bytes)
 {
     // 0: text; 1: a byte `file` does not take for text (controls but BEL to
@@ -100,7 +76,7 @@ QString textAnswer(const QByteArray &bytes)
             ++at;
             continue;
         }
-        const int length = kind == 2 ? utf8SequenceLength(at, end, *at) : 0;
+        const int length = kind == 2 ? EncodingGuess::utf8SequenceLength(at, end) : 0;
         if (length == 0)
             return QString();
         ascii = false;

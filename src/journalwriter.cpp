@@ -1,6 +1,7 @@
 #include "journalwriter.h"
 
 #include "journalbase.h"
+#include "safewrite.h"
 
 #include <QDebug>
 #include <QDir>
@@ -16,17 +17,6 @@ namespace {
 
 const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// A file created, renamed or removed is only sure to stay so after a power
-// cut once its folder is synced too.
-void syncFolder(const QString &file)
-{
-    const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 void writeNew(const QString &file, const QByteArray &bytes)
 {
     QSaveFile out(file);
@@ -35,7 +25,7 @@ void writeNew(const QString &file, const QByteArray &bytes)
         qWarning() << "recovery journal not written:" << file << out.errorString();
         return;
     }
-    syncFolder(file);
+    SafeWrite::syncFolder(file);
 }
 
 void writeCopyNow(const QString &file, const RecoveryJournal::Header &header, const QString &text)
@@ -81,7 +71,7 @@ void compactNow(const QString &file)
 void removeNow(const QString &file)
 {
     if (QFile::remove(file))
-        syncFolder(file);
+        SafeWrite::syncFolder(file);
 }
 
 } // namespace

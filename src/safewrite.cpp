@@ -36,16 +36,6 @@ std::function<QString()> &notePlace()
     return place;
 }
 
-// A file created, renamed or removed is only sure to stay so after a power
-// cut once its folder is synced too.
-void syncFolder(const QString &file)
-{
-    const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
 
 bool writeNote(const QString &file, const InterruptedWrite::Note &note)
 {
@@ -246,6 +236,15 @@ Result writeInPlace(const QByteArray &target, const QByteArray &bytes)
 }
 
 } // namespace
+
+void syncFolder(const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
 
 Result write(const QString &path, const QByteArray &bytes)
 {

@@ -49,6 +49,10 @@ Result putBack(const QString &backup, const QString &target, qint64 modifiedNs);
 // allows.
 bool inPlaceToKeepOwner(const struct stat &old, const struct stat &made, bool fileWritable);
 
+// Syncs the folder of `file`: a file created, renamed or removed there is
+// only sure to stay so after a power cut once its folder is synced too.
+void syncFolder(const QString &file);
+
 } // namespace SafeWrite
 
 #endif
