@@ -1,18 +1,19 @@
 // How much colouring adds to loading a large C++ file: the time of
 // setPlainText on a bare editor against the time the highlighter then takes
 // over the whole document. Run: bench_highlighter [megabytes] [rounds]
+// With a third argument "line", the code is one long line (line breaks and
+// tabs turned into blanks, as in minified code, its "//" comments left out
+// so that the rest is not one comment): the colouring of the whole line,
+// and of it again after a key typed in its middle, as each keystroke does.
 #include "benchsupport.h"
 #include "highlighter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <algorithm>
 #include <cstdio>
-
-namespace {
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -22,7 +23,41 @@ int main(int argc, char **argv)
     const QStringList args = QCoreApplication::arguments();
     const int megabytes = args.value(1, QStringLiteral("4")).toInt();
     const int rounds = args.value(2, QStringLiteral("5")).toInt();
-    const QString text = BenchSupport::cppSample(megabytes * 1024 * 1024);
+    const bool oneLine = args.value(3) == QLatin1String("line");
+    QString text = BenchSupport::cppSample(megabytes * 1024 * 1024);
+    if (oneLine) {
+        text.remove(QStringLiteral(" // the current count"));
+        text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\t'), QLatin1Char(' '));
+        QVector<double> open, key, bare;
+        for (int round = 0; round < rounds; ++round) {
+            QPlainTextEdit editor;
+            editor.setPlainText(text);
+            QElapsedTimer timer;
+            timer.start();
+            auto *highlighter = new Highlighter(editor.document());
+            highlighter->rehighlight();
+            open.append(timer.nsecsElapsed() / 1e6);
+            // A key: the edited block is coloured again at once.
+            QTextCursor cursor(editor.document());
+            cursor.setPosition(text.size() / 2);
+            timer.restart();
+            cursor.insertText(QStringLiteral("x"));
+            key.append(timer.nsecsElapsed() / 1e6);
+            // The same key without colouring: what the text classes cost.
+            QPlainTextEdit plain;
+            plain.setPlainText(text);
+            QTextCursor plainCursor(plain.document());
+            plainCursor.setPosition(text.size() / 2);
+            timer.restart();
+            plainCursor.insertText(QStringLiteral("x"));
+            bare.append(timer.nsecsElapsed() / 1e6);
+        }
+        std::printf("line_chars=%d rounds=%d comments=%d colour_line_ms=%.1f keystroke_ms=%.1f "
+                    "keystroke_uncoloured_ms=%.1f\n",
+                    int(text.size()), rounds, int(text.count(QLatin1String("/*"))), BenchSupport::median(open),
+                    BenchSupport::median(key), BenchSupport::median(bare));
+        return 0;
+    }
 
     QVector<double> load, color;
     for (int round = 0; round < rounds; ++round) {

@@ -102,6 +102,10 @@ struct Highlighter::BlockScan
     bool mayHaveSingleLineComment = false;
     bool mayHaveQuotation = false;
     bool mayOpenComment = false;
+    // No lone surrogate: the expressions need not check the text again at
+    // every match (Qt has PCRE check the whole subject each time, which
+    // for a long line with many comments made the colouring quadratic).
+    bool validUtf16 = true;
 };
 
 void Highlighter::scanBlock(const QString &text, BlockScan *scan)
@@ -130,6 +134,11 @@ void Highlighter::scanBlock(const QString &text, BlockScan *scan)
         }
         if (c == '"') {
             scan->mayHaveQuotation = true;
+        } else if (QChar::isSurrogate(c)) {
+            if (QChar::isHighSurrogate(c) && i + 1 < length && chars[i + 1].isLowSurrogate())
+                ++i;
+            else
+                scan->validUtf16 = false;
         } else if (c == '/' && i + 1 < length) {
             const QChar next = chars[i + 1];
             if (next == QLatin1Char('/'))
@@ -141,10 +150,10 @@ void Highlighter::scanBlock(const QString &text, BlockScan *scan)
     }
 }
 
-void Highlighter::applyRule(int rule, const QString &text)
+void Highlighter::applyRule(int rule, const QString &text, QRegularExpression::MatchOptions options)
 {
     const HighlightingRule &r = highlightingRules.at(rule);
-    QRegularExpressionMatchIterator it = r.pattern.globalMatch(text);
+    QRegularExpressionMatchIterator it = r.pattern.globalMatch(text, 0, QRegularExpression::NormalMatch, options);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         setFormat(match.capturedStart(), match.capturedLength(), r.format);
@@ -190,10 +199,13 @@ void Highlighter::colorBlock(const QString &text)
         if (word.rule != functionRule)
             setFormat(word.start, word.length, highlightingRules.at(word.rule).format);
     }
+    const QRegularExpression::MatchOptions options = scan.validUtf16
+                                                         ? QRegularExpression::DontCheckSubjectStringMatchOption
+                                                         : QRegularExpression::NoMatchOption;
     if (scan.mayHaveSingleLineComment)
-        applyRule(singleLineCommentRule, text);
+        applyRule(singleLineCommentRule, text, options);
     if (scan.mayHaveQuotation)
-        applyRule(quotationRule, text);
+        applyRule(quotationRule, text, options);
     for (const WordMatch &word : qAsConst(scan.words)) {
         if (word.rule == functionRule)
             setFormat(word.start, word.length, functionFormat);
@@ -207,10 +219,11 @@ void Highlighter::colorBlock(const QString &text)
     if (previousBlockState() != InsideComment) {
         if (!scan.mayOpenComment)
             return;
-        startIndex = text.indexOf(commentStartExpression);
+        startIndex = commentStartExpression.match(text, 0, QRegularExpression::NormalMatch, options).capturedStart();
     }
     while (startIndex >= 0) {
-        const QRegularExpressionMatch endMatch = commentEndExpression.match(text, startIndex);
+        const QRegularExpressionMatch endMatch
+            = commentEndExpression.match(text, startIndex, QRegularExpression::NormalMatch, options);
         const int endIndex = endMatch.hasMatch() ? endMatch.capturedStart() : -1;
         int commentLength;
         if (endIndex == -1) {
@@ -220,6 +233,8 @@ void Highlighter::colorBlock(const QString &text)
             commentLength = endIndex - startIndex + endMatch.capturedLength();
         }
         setFormat(startIndex, commentLength, multiLineCommentFormat);
-        startIndex = text.indexOf(commentStartExpression, startIndex + commentLength);
+        startIndex = commentStartExpression
+                         .match(text, startIndex + commentLength, QRegularExpression::NormalMatch, options)
+                         .capturedStart();
     }
 }

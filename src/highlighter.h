@@ -40,7 +40,7 @@ private:
 
     void addRule(const QString &pattern, const QTextCharFormat &format);
     static void scanBlock(const QString &text, BlockScan *scan);
-    void applyRule(int rule, const QString &text);
+    void applyRule(int rule, const QString &text, QRegularExpression::MatchOptions options);
     static int commentState(const QStringRef &text, int previous);
 
     QVector<HighlightingRule> highlightingRules;

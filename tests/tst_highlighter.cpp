@@ -191,6 +191,10 @@ private slots:
         QTest::newRow("empty block in a comment") << "/* a\n" << "MMMM\n" << QList<int>{1, 1};
         QTest::newRow("closed then plain line") << "/* a */\nint" << "MMMMMMM\nKKK"
                                                 << QList<int>{0, 0};
+        // A pair is valid UTF-16: the expressions are not made to check the
+        // text again (only a line with a lone surrogate is).
+        QTest::newRow("surrogate pair") << QString::fromUtf16(u"\xD83D\xDE00 /* a */ \"s\"")
+                                        << ("...MMMMMMM.QQQ") << closed;
     }
 
     void colors()
