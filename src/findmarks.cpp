@@ -189,7 +189,7 @@ void FindMarks::updateMarks()
             const int to = block.contains(last) ? last - block.position() : line.size();
             int length = 0;
             for (int at = m_query.indexIn(line, from, &length); at >= 0 && at <= to && marks < markLimit;
-                 at = m_query.indexIn(line, at + length, &length)) {
+                 at = m_query.indexIn(line, at + length, &length, true)) {
                 QTextEdit::ExtraSelection selection;
                 selection.cursor = QTextCursor(document);
                 selection.cursor.setPosition(block.position() + at);

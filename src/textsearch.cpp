@@ -96,12 +96,12 @@ Query::Query(const QString &term, Options options)
     m_exact.optimize();
 }
 
-int Query::indexIn(const QString &line, int from, int *length) const
+int Query::indexIn(const QString &line, int from, int *length, bool lineChecked) const
 {
-    return indexIn(QStringRef(&line), from, length);
+    return indexIn(QStringRef(&line), from, length, lineChecked);
 }
 
-int Query::indexIn(const QStringRef &line, int from, int *length) const
+int Query::indexIn(const QStringRef &line, int from, int *length, bool lineChecked) const
 {
     if (m_term.isEmpty() || !m_valid)
         return -1;
@@ -112,9 +112,17 @@ int Query::indexIn(const QStringRef &line, int from, int *length) const
         return at;
     }
     for (int pos = startAtOrAfter(line, from); pos <= line.size();) {
-        const QRegularExpressionMatch match = m_search.match(line, pos);
+        // Qt has PCRE check the whole line's UTF-16 at every match unless
+        // told not to: once it has (a line that is not valid finds nothing),
+        // the next matches in the same line skip it, or a long line with
+        // many matches costs its length for each of them.
+        const QRegularExpressionMatch match
+            = m_search.match(line, pos, QRegularExpression::NormalMatch,
+                             lineChecked ? QRegularExpression::DontCheckSubjectStringMatchOption
+                                         : QRegularExpression::NoMatchOption);
         if (!match.hasMatch())
             return -1;
+        lineChecked = true;
         if (match.capturedLength() > 0) {
             *length = match.capturedLength();
             return match.capturedStart();
@@ -147,7 +155,7 @@ int Query::lastIndexIn(const QStringRef &line, int end, int *length) const
     int found = -1;
     int matchLength = 0;
     for (int at = indexIn(line, 0, &matchLength); at >= 0 && at + matchLength <= end;
-         at = indexIn(line, at + matchLength, &matchLength)) {
+         at = indexIn(line, at + matchLength, &matchLength, true)) {
         found = at;
         *length = matchLength;
     }
@@ -342,7 +350,8 @@ MatchPositions matchPositions(const QTextDocument *document, const Query &query,
             end = text.size();
         const QStringRef line(&text, start, end - start);
         int length = 0;
-        for (int at = query.indexIn(line, 0, &length); at >= 0; at = query.indexIn(line, at + length, &length)) {
+        for (int at = query.indexIn(line, 0, &length); at >= 0;
+             at = query.indexIn(line, at + length, &length, true)) {
             if (!add(start + at))
                 return positions;
         }

@@ -40,8 +40,10 @@ public:
 
     // The first match in `line` that starts at or after `from`: its start,
     // and its length in `*length`; -1 when there is none.
-    int indexIn(const QString &line, int from, int *length) const;
-    int indexIn(const QStringRef &line, int from, int *length) const;
+    // `lineChecked`: an earlier match in this same line was looked for, so
+    // its UTF-16 is known to be valid.
+    int indexIn(const QString &line, int from, int *length, bool lineChecked = false) const;
+    int indexIn(const QStringRef &line, int from, int *length, bool lineChecked = false) const;
     // The match that starts last among those ending at or before `end`.
     int lastIndexIn(const QString &line, int end, int *length) const;
     int lastIndexIn(const QStringRef &line, int end, int *length) const;
