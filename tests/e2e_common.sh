@@ -5,6 +5,9 @@
 set -uo pipefail
 editor="$1"
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# What the drive scripts source (they run under xvfb-run, in a process of
+# their own).
+export E2E_DRIVE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/e2e_drive.sh"
 
 for tool in xvfb-run xdotool; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
