@@ -114,21 +114,26 @@ void FindController::findPreviousAgain()
         findPrevious();
 }
 
+// The dialog's query; a regular expression that does not compile is never
+// searched for: the dialog comes up saying what is wrong with it.
+bool FindController::validQuery(TextSearch::Query *query)
+{
+    *query = dialogFind->query();
+    if (!query->isValid())
+        showDialog();
+    return query->isValid();
+}
+
 // Searches from the selection on; when nothing is found, asks whether to go
 // on from the start (from the end, searching backward), and says so once
 // when the term is not in the document at all. A found match is counted in
-// the status bar. A regular expression that does not compile is never
-// searched for: the dialog comes up saying what is wrong with it.
+// the status bar.
 void FindController::findInActiveDocument(QTextDocument::FindFlags flags)
 {
     MdiChild *child = loadedDocument();
-    if (!child)
+    TextSearch::Query query;
+    if (!child || !validQuery(&query))
         return;
-    const TextSearch::Query query = dialogFind->query();
-    if (!query.isValid()) {
-        showDialog();
-        return;
-    }
     const QString sfind = query.term();
     // One copy of a long document's text serves the search and the count.
     auto text = std::make_unique<TextSearch::DocumentText>(child->document());
@@ -156,13 +161,9 @@ void FindController::findInActiveDocument(QTextDocument::FindFlags flags)
 void FindController::replace()
 {
     MdiChild *child = loadedDocument();
-    if (!child)
+    TextSearch::Query query;
+    if (!child || !validQuery(&query))
         return;
-    const TextSearch::Query query = dialogFind->query();
-    if (!query.isValid()) {
-        showDialog();
-        return;
-    }
     QTextCursor cursor = child->textCursor();
     if (TextSearch::replaceSelection(cursor, query, dialogFind->ui->lineEdit_replace->text()))
         find();
@@ -171,13 +172,9 @@ void FindController::replace()
 void FindController::replaceAll()
 {
     MdiChild *child = loadedDocument();
-    if (!child)
+    TextSearch::Query query;
+    if (!child || !validQuery(&query))
         return;
-    const TextSearch::Query query = dialogFind->query();
-    if (!query.isValid()) {
-        showDialog();
-        return;
-    }
     int replaced = 0;
     child->setTextCursor(
         TextSearch::replaceAll(child->document(), query, dialogFind->ui->lineEdit_replace->text(), &replaced));

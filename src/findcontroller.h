@@ -6,6 +6,10 @@
 
 #include <functional>
 
+namespace TextSearch {
+class Query;
+}
+
 class DialogFind;
 class FindMarks;
 class MdiChild;
@@ -47,6 +51,7 @@ signals:
 private:
     MdiChild *loadedDocument() const;
     void showDialog();
+    bool validQuery(TextSearch::Query *query);
     void findInActiveDocument(QTextDocument::FindFlags flags);
 
     DialogFind *dialogFind;
