@@ -1,5 +1,7 @@
 #include "findmarks.h"
 
+#include "selectionlayers.h"
+
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -11,7 +13,7 @@ namespace {
 
 // Set on the format of the marks, so that the editor's other extra
 // selections are told apart and kept.
-const int markProperty = QTextFormat::UserProperty + 0x4d46;
+const int markProperty = SelectionLayers::FindMarks;
 
 // How far before the first visible character a search of the first visible
 // line begins, for a match that starts just above the view.
@@ -154,13 +156,7 @@ void FindMarks::updateMarks()
     if (!m_editor)
         return;
     QList<QTextEdit::ExtraSelection> selections;
-    bool hadMarks = false;
-    for (const QTextEdit::ExtraSelection &selection : m_editor->extraSelections()) {
-        if (selection.format.hasProperty(markProperty))
-            hadMarks = true;
-        else
-            selections.append(selection);
-    }
+    const bool hadMarks = !SelectionLayers::layer(m_editor, SelectionLayers::FindMarks).isEmpty();
     const bool marking = m_shown && !m_query.isEmpty() && m_query.isValid();
     if (!marking) {
         m_marksStale = true;
@@ -200,7 +196,7 @@ void FindMarks::updateMarks()
             }
         }
     }
-    m_editor->setExtraSelections(selections);
+    SelectionLayers::setLayer(m_editor, SelectionLayers::FindMarks, selections);
 }
 
 void FindMarks::watchDocument(QTextDocument *document)
