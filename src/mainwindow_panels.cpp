@@ -51,6 +51,7 @@ void MainWindow::setUpPanels()
     connect(markdownView, &MarkdownView::openFile, this, [this](const QString &file) { open(file); });
 
     connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, &MainWindow::followActiveInPanels);
+    connect(documentManager, &DocumentManager::activationHeldBack, this, &MainWindow::followActiveInPanels);
     connect(documentManager, &DocumentManager::renamed, this, &MainWindow::followActiveInPanels);
     followActiveInPanels();
 }
