@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScrollBar>
+#include <QCoreApplication>
 #include <QTextDocument>
+#include <QThread>
 
 MarkdownView::MarkdownView(QWidget *parent)
     : QTextBrowser(parent)
@@ -20,6 +22,7 @@ MarkdownView::MarkdownView(QWidget *parent)
     delay.setSingleShot(true);
     delay.setInterval(delayMs);
     connect(&delay, &QTimer::timeout, this, &MarkdownView::render);
+    maker.setMaxThreadCount(1);
 }
 
 void MarkdownView::showDocument(QTextDocument *shown, const QString &filePath)
@@ -29,6 +32,8 @@ void MarkdownView::showDocument(QTextDocument *shown, const QString &filePath)
     source = shown;
     folder = filePath.isEmpty() ? QString() : QFileInfo(filePath).absolutePath();
     delay.stop();
+    // A page on its way is for the text shown before.
+    ++request;
     if (source)
         connect(source, &QTextDocument::contentsChanged, &delay, qOverload<>(&QTimer::start));
     render();
@@ -38,17 +43,71 @@ void MarkdownView::render()
 {
     delay.stop();
     if (!source) {
+        ++request;
+        setDocument(nullptr);
         clear();
+        delete page;
         return;
     }
-    const int scrolled = verticalScrollBar()->value();
+    if (busy) {
+        again = true;
+        return;
+    }
+    startPage();
+}
+
+// The page is made from a copy of the text, on the maker's thread: a text
+// document that no other thread touches may be made there (Qt's text
+// classes are reentrant); it moves to this thread when done.
+void MarkdownView::startPage()
+{
+    busy = true;
+    again = false;
+    const QString text = source->toPlainText();
     // Images and links written relative to the file are found beside it.
     setSearchPaths(folder.isEmpty() ? QStringList() : QStringList{folder});
     const QUrl base = folder.isEmpty() ? QUrl() : QUrl::fromLocalFile(folder + QLatin1Char('/'));
-    document()->setBaseUrl(base);
-    setHtml(MarkdownPreview::convert(source->toPlainText()));
-    document()->setBaseUrl(base);
-    verticalScrollBar()->setValue(scrolled);
+    const QFont shownFont = font();
+    const quint64 forRequest = request;
+    QThread *home = thread();
+    QPointer<MarkdownView> self(this);
+    maker.start([text, base, shownFont, forRequest, home, self = std::move(self)]() mutable {
+        auto *made = new QTextDocument;
+        made->setUndoRedoEnabled(false);
+        made->setDefaultFont(shownFont);
+        made->setBaseUrl(base);
+        made->setHtml(MarkdownPreview::convert(text));
+        made->moveToThread(home);
+        // The view is looked at on its own thread only.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [made, forRequest, self = std::move(self)] {
+                if (self)
+                    self->showPage(made, forRequest);
+                else
+                    delete made;
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void MarkdownView::showPage(QTextDocument *made, quint64 forRequest)
+{
+    busy = false;
+    if (forRequest != request || !source) {
+        delete made;
+    } else {
+        const int scrolled = verticalScrollBar()->value();
+        made->setParent(this);
+        QTextDocument *before = page;
+        page = made;
+        setDocument(made);
+        delete before;
+        verticalScrollBar()->setValue(scrolled);
+        emit rendered();
+    }
+    if (again && source)
+        startPage();
 }
 
 MarkdownView::LinkTarget MarkdownView::linkTarget(const QUrl &url)

@@ -36,6 +36,8 @@ private:
         TestSupport::dropFile(w, path);
         w.ui->action_markdownPreview->trigger();
         QVERIFY(viewOf(w)->isVisible());
+        // The page is made on a thread of its own.
+        QTRY_VERIFY(!viewOf(w)->isRendering());
     }
 
     // The images of the rendered page: their names and whether each was found.
@@ -91,8 +93,8 @@ private slots:
         QTest::keyClicks(source, "## second");
         // Not at every key: a moment after the last one.
         QVERIFY(!view->toPlainText().contains("second"));
-        QTest::qWait(MarkdownView::delayMs + 200);
-        QVERIFY(view->toPlainText().contains("second"));
+        QTest::qWait(MarkdownView::delayMs + 100);
+        QTRY_VERIFY(view->toPlainText().contains("second"));
         QTextBlock last = view->document()->lastBlock();
         while (last.isValid() && last.text().isEmpty())
             last = last.previous();
@@ -131,10 +133,16 @@ private slots:
     {
         MainWindow w;
         openWithPreview(w, makeFile("follow.md", "# one\n"));
+        // A page still being made for the Markdown text is not shown over
+        // the next document's.
+        viewOf(w)->render();
         TestSupport::dropFile(w, makeFile("follow.cpp", "int main() {}\n"));
         QCOMPARE(viewOf(w)->toPlainText(), QString());
+        QTRY_VERIFY(!viewOf(w)->isRendering());
+        QApplication::processEvents();
+        QCOMPARE(viewOf(w)->toPlainText(), QString());
         w.ui->mdiArea->setActiveSubWindow(w.ui->mdiArea->subWindowList().at(0));
-        QCOMPARE(viewOf(w)->toPlainText().trimmed(), QStringLiteral("one"));
+        QTRY_COMPARE(viewOf(w)->toPlainText().trimmed(), QStringLiteral("one"));
         // Hidden, it follows nothing.
         w.ui->action_markdownPreview->trigger();
         QVERIFY(!viewOf(w)->isVisible());
