@@ -40,7 +40,6 @@ void MainWindow::setUpPanels()
     previewDock = new QDockWidget(QStringLiteral("预览"), this);
     previewDock->setObjectName(QStringLiteral("dock_preview"));
     markdownView = new MarkdownView(previewDock);
-    markdownView->setPlaceholderText(QStringLiteral("预览只适用于 Markdown 文档"));
     previewDock->setWidget(markdownView);
     addDockWidget(Qt::RightDockWidgetArea, previewDock);
     previewDock->hide();
@@ -67,15 +66,17 @@ void MainWindow::followActiveInPanels()
     MdiChild *child = activeDocument();
     if (child)
         folderPanel->follow(child->path);
+    // In the editor's colours.
+    if (child) {
+        QPalette colours = markdownView->palette();
+        colours.setColor(QPalette::Text, child->palette().color(QPalette::Text));
+        colours.setColor(QPalette::Base, child->palette().color(QPalette::Base));
+        markdownView->setPalette(colours);
+    }
     if (previewDock->isHidden() || !isMarkdown(child)) {
         markdownView->showDocument(nullptr, QString());
         return;
     }
-    // In the editor's colours.
-    QPalette colours = markdownView->palette();
-    colours.setColor(QPalette::Text, child->palette().color(QPalette::Text));
-    colours.setColor(QPalette::Base, child->palette().color(QPalette::Base));
-    markdownView->setPalette(colours);
     if (markdownView->shownDocument() != child->document() || markdownView->property("shownPath") != child->path) {
         markdownView->setProperty("shownPath", child->path);
         markdownView->showDocument(child->document(), child->path);
