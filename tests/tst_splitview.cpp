@@ -286,12 +286,34 @@ private slots:
         s.w.ui->action_zoomin->trigger();
         QCOMPARE(s.second->QWidget::font().pointSizeF(), size + 1);
         QCOMPARE(s.first->QWidget::font().pointSizeF(), size + 1);
+        // The view toggles hold for both views.
+        const bool wrapped = s.first->wordWrap();
+        s.w.ui->action_wordWrap->trigger();
+        QCOMPARE(s.first->wordWrap(), !wrapped);
+        QCOMPARE(s.second->wordWrap(), !wrapped);
         // Turned from one above the other to side by side.
         s.w.ui->action_splitSideBySide->trigger();
         QCOMPARE(SplitView::of(s.window), s.split);
         QCOMPARE(s.split->orientation(), Qt::Horizontal);
         QVERIFY(s.w.ui->action_splitSideBySide->isChecked());
         QVERIFY(!s.w.ui->action_splitAbove->isChecked());
+    }
+
+    // Split and back in separate windows as in tabs: the sub-window keeps
+    // its title and shows the views.
+    void inSeparateWindows()
+    {
+        Split s;
+        s.w.ui->action_subWindowView->trigger();
+        openAndSplit(s, "windows.txt", lines(50), s.w.ui->action_splitSideBySide);
+        QCOMPARE(s.window->windowTitle(), QStringLiteral("windows.txt[*]"));
+        QVERIFY(s.first->width() > 20 && s.second->width() > 20);
+        QVERIFY(s.first->height() > 20 && s.second->height() > 20);
+        s.w.ui->action_splitSideBySide->trigger();
+        QCOMPARE(s.window->widget(), s.first);
+        QCOMPARE(s.window->windowTitle(), QStringLiteral("windows.txt[*]"));
+        QVERIFY(s.first->isVisible());
+        QVERIFY(s.window->isVisible());
     }
 };
 
