@@ -171,9 +171,10 @@ MdiChild *SplitView::split(QMdiSubWindow *window, Qt::Orientation orientation)
 void SplitView::unsplit(QMdiSubWindow *window)
 {
     SplitView *split = of(window);
-    if (!split || !split->first())
+    if (!split || !split->active())
         return;
-    MdiChild *first = split->first();
+    // The document's own view stays, or the one left when it went.
+    MdiChild *first = split->first() ? split->first() : split->second();
     if (split->active() != first)
         copyPlace(split->active(), first);
     const int scroll = first->verticalScrollBar()->value();

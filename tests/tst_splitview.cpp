@@ -195,6 +195,26 @@ private slots:
         QCOMPARE(TestSupport::activeDocument(s.w), s.second);
         typeInto(s.second, 0, "x");
         QCOMPARE(document->textDocument()->firstBlock().text(), QStringLiteral("xline 1"));
+        // Back to one view: the one that is left.
+        s.w.ui->action_splitSideBySide->trigger();
+        QCOMPARE(s.window->widget(), s.second);
+        QVERIFY(s.second->isVisible());
+        QCOMPARE(s.second->documentModel(), document.data());
+    }
+
+    // F5 saves the one document, typed into through the second view, and
+    // runs it.
+    void runActsOnTheOneDocument()
+    {
+        Split s;
+        openAndSplit(s, "run.py", "print('one')\n", s.w.ui->action_splitAbove);
+        typeInto(s.second, 1, "print('two')");
+        s.w.ui->action_run->trigger();
+        QCOMPARE(TestSupport::readFile(s.first->path), QByteArray("print('one')\nprint('two')"));
+        QTRY_VERIFY_WITH_TIMEOUT(s.w.ui->textBrowser->toPlainText().contains("two"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.w.ui->action_stop->isEnabled(), 20000);
+        QVERIFY(s.w.ui->textBrowser->toPlainText().contains("one"));
+        QVERIFY(!s.window->isWindowModified());
     }
 
     // Closing the tab closes both views and asks about the changes once.
