@@ -67,12 +67,7 @@ void MainWindow::followActiveInPanels()
     if (child)
         folderPanel->follow(child->path);
     // In the editor's colours.
-    if (child) {
-        QPalette colours = markdownView->palette();
-        colours.setColor(QPalette::Text, child->palette().color(QPalette::Text));
-        colours.setColor(QPalette::Base, child->palette().color(QPalette::Base));
-        markdownView->setPalette(colours);
-    }
+    markdownView->followColoursOf(child);
     if (previewDock->isHidden() || !isMarkdown(child)) {
         markdownView->showDocument(nullptr, QString());
         return;

@@ -103,11 +103,45 @@ void MarkdownView::showPage(QTextDocument *made, quint64 forRequest)
         page = made;
         setDocument(made);
         delete before;
+        // A page set in does not take the browser's text colour (it would be
+        // drawn in the default one) until the palette changes: it is given
+        // again.
+        const QPalette shown = palette();
+        setPalette(QPalette());
+        setPalette(shown);
         verticalScrollBar()->setValue(scrolled);
         emit rendered();
     }
     if (again && source)
         startPage();
+}
+
+void MarkdownView::followColoursOf(QWidget *editor)
+{
+    if (colours == editor)
+        return;
+    if (colours)
+        colours->removeEventFilter(this);
+    colours = editor;
+    if (colours) {
+        colours->installEventFilter(this);
+        takeColours();
+    }
+}
+
+bool MarkdownView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == colours && event->type() == QEvent::PaletteChange)
+        takeColours();
+    return QTextBrowser::eventFilter(watched, event);
+}
+
+void MarkdownView::takeColours()
+{
+    QPalette shown = palette();
+    shown.setColor(QPalette::Text, colours->palette().color(QPalette::Text));
+    shown.setColor(QPalette::Base, colours->palette().color(QPalette::Base));
+    setPalette(shown);
 }
 
 MarkdownView::LinkTarget MarkdownView::linkTarget(const QUrl &url)

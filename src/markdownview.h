@@ -36,6 +36,10 @@ public:
     // Whether a page is being made.
     bool isRendering() const { return busy; }
 
+    // The page takes the text and background colours of `editor`, now and
+    // whenever they change (the theme, the stored colours of a read).
+    void followColoursOf(QWidget *editor);
+
     // What a click on a link does.
     enum class LinkTarget { Desktop, Editor, Anchor, Nothing };
     static LinkTarget linkTarget(const QUrl &url);
@@ -45,12 +49,17 @@ signals:
     // The page of the text as it was at the last render() is shown.
     void rendered();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void followLink(const QUrl &url);
+    void takeColours();
     void startPage();
     void showPage(QTextDocument *page, quint64 forRequest);
 
     QPointer<QTextDocument> source;
+    QPointer<QWidget> colours;
     QString folder;
     QTimer delay;
     // One page made at a time; a render asked for meanwhile waits for it.

@@ -121,10 +121,25 @@ private slots:
     void inTheEditorsColours()
     {
         MainWindow w;
-        openWithPreview(w, makeFile("colours.md", "text\n"));
+        openWithPreview(w, makeFile("colours.md", "# Heading\n\nSome text in the page.\n"));
         MdiChild *source = TestSupport::activeDocument(w);
         QCOMPARE(viewOf(w)->palette().color(QPalette::Base), source->palette().color(QPalette::Base));
         QCOMPARE(viewOf(w)->palette().color(QPalette::Text), source->palette().color(QPalette::Text));
+        // The text is drawn in that colour, on that background.
+        const QImage shot = viewOf(w)->viewport()->grab().toImage();
+        const QColor text = source->palette().color(QPalette::Text);
+        const QColor base = source->palette().color(QPalette::Base);
+        int inText = 0;
+        int inBase = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                inText += pixel == text;
+                inBase += pixel == base;
+            }
+        }
+        QVERIFY2(inText > 20, qPrintable(QString::number(inText)));
+        QVERIFY(inBase > shot.width() * shot.height() / 2);
     }
 
     // Another kind of document shows nothing; the preview comes back with
