@@ -13,6 +13,7 @@
 #include "ui_dialogfind.h"
 #include "ui_mainwindow.h"
 
+#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -238,6 +239,10 @@ private slots:
         QPointer<MdiChild> first = s.first;
         QPointer<MdiChild> second = s.second;
         typeInto(s.second, 0, "new ");
+        Recovery *recovery = s.w.findChild<DocumentManager *>()->recovery();
+        QTRY_VERIFY(!recovery->journalOf(s.first).isEmpty());
+        const QString journal = recovery->journalOf(s.first);
+        QTRY_VERIFY(QFileInfo::exists(journal));
         QString question;
         TestSupport::answerMessageBox(answer, &question);
         // A second question would take this one.
@@ -252,6 +257,12 @@ private slots:
         QCOMPARE(!document, closed);
         QCOMPARE(TestSupport::readFile(path),
                  answer == "保存" ? ("new " + lines(3)).toUtf8() : lines(3).toUtf8());
+        // The changes thrown away, or saved, need no recovery; kept, they do.
+        recovery->waitForWrites();
+        if (closed)
+            QTRY_VERIFY(!QFileInfo::exists(journal));
+        else
+            QVERIFY(QFileInfo::exists(journal));
     }
 
     // 保存 from the second view writes the one document and clears the mark
