@@ -8,6 +8,7 @@
 #include "questions.h"
 #include "recentfiles.h"
 #include "recovery.h"
+#include "splitview.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -51,7 +52,7 @@ QList<MdiChild *> DocumentManager::documents() const
 {
     QList<MdiChild *> list;
     for (QMdiSubWindow *window : area->subWindowList()) {
-        if (auto *child = qobject_cast<MdiChild *>(window->widget()))
+        if (MdiChild *child = SplitView::firstView(window))
             list.append(child);
     }
     return list;
@@ -60,13 +61,13 @@ QList<MdiChild *> DocumentManager::documents() const
 MdiChild *DocumentManager::activeDocument() const
 {
     QMdiSubWindow *window = area->currentSubWindow();
-    return window ? qobject_cast<MdiChild *>(window->widget()) : nullptr;
+    return viewOf(window);
 }
 
 void DocumentManager::followActivation(QMdiSubWindow *window)
 {
     sessionChanged();
-    if (auto *child = window ? qobject_cast<MdiChild *>(window->widget()) : nullptr)
+    if (MdiChild *child = viewOf(window))
         emit pathChanged(child->path);
 }
 
@@ -79,6 +80,9 @@ MdiChild *DocumentManager::createDocument()
 {
     auto *child = new MdiChild(host);
     QMdiSubWindow *window = area->addSubWindow(child);
+    // The document is the sub-window's, not its first view's: a second view
+    // may show it (see SplitView), and it goes when the tab closes.
+    child->documentModel()->setParent(window);
     window->installEventFilter(this);
     // Its title and modified mark are the main window's while it is active.
     child->installEventFilter(this);
@@ -106,7 +110,52 @@ MdiChild *DocumentManager::createDocument()
 
 QMdiSubWindow *DocumentManager::windowOf(MdiChild *child)
 {
-    return qobject_cast<QMdiSubWindow *>(child->parentWidget());
+    return SplitView::windowOf(child);
+}
+
+MdiChild *DocumentManager::viewOf(const QMdiSubWindow *window)
+{
+    return SplitView::activeView(window);
+}
+
+QList<MdiChild *> DocumentManager::views() const
+{
+    QList<MdiChild *> list;
+    for (QMdiSubWindow *window : area->subWindowList())
+        list += SplitView::views(window);
+    return list;
+}
+
+// The active document shown twice, or the split turned; its new view is
+// wired as every document window is (viewCreated).
+void DocumentManager::splitActive(Qt::Orientation orientation)
+{
+    QMdiSubWindow *window = area->currentSubWindow();
+    if (!window)
+        return;
+    MdiChild *view = SplitView::split(window, orientation);
+    if (!view)
+        return;
+    view->installEventFilter(this);
+    connect(SplitView::of(window), &SplitView::activeViewChanged, this, [this] {
+        emit titleChanged();
+        emit cursorChanged();
+    });
+    emit viewCreated(view);
+}
+
+void DocumentManager::unsplitActive()
+{
+    if (QMdiSubWindow *window = area->currentSubWindow()) {
+        SplitView::unsplit(window);
+        emit cursorChanged();
+    }
+}
+
+void DocumentManager::switchActiveView()
+{
+    if (SplitView *split = SplitView::of(area->currentSubWindow()))
+        split->switchView();
 }
 
 MdiChild *DocumentManager::newDocument()
@@ -153,7 +202,7 @@ void DocumentManager::open(QString fileName)
     const QFileInfo info(path);
     if (info.isSymLink() && !info.exists() && QFileInfo(QFileInfo(info.symLinkTarget()).absolutePath()).isDir()) {
         for (QMdiSubWindow *open : area->subWindowList()) {
-            auto *child = qobject_cast<MdiChild *>(open->widget());
+            auto *child = viewOf(open);
             if (child && !child->path.isEmpty() && QFileInfo(child->path).absoluteFilePath() == info.absoluteFilePath()) {
                 activateDocumentWindow(open);
                 return;
@@ -235,7 +284,7 @@ QMdiSubWindow *DocumentManager::windowFor(const QString &fileName) const
     if (wanted.isEmpty())
         return nullptr;
     for (QMdiSubWindow *window : area->subWindowList()) {
-        auto *child = qobject_cast<MdiChild *>(window->widget());
+        auto *child = viewOf(window);
         if (child && !child->path.isEmpty() && QFileInfo(child->path).canonicalFilePath() == wanted)
             return window;
     }
@@ -340,6 +389,9 @@ bool DocumentManager::confirmClose(MdiChild *child)
         return child->isReadOnly() ? saveDocumentAs(child) : saveDocument(child);
     case SaveChangesAnswer::Discard:
         // The changes are thrown away: so is their recovery journal.
+        // A document's journal is kept by its own view.
+        if (MdiChild *own = SplitView::firstView(windowOf(child)))
+            child = own;
         journals->discard(child);
         return true;
     case SaveChangesAnswer::Cancel:
@@ -363,14 +415,15 @@ bool DocumentManager::closeAllDocuments()
 bool DocumentManager::eventFilter(QObject *watched, QEvent *event)
 {
     if ((event->type() == QEvent::ModifiedChange || event->type() == QEvent::WindowTitleChange)
-        && watched == activeDocument())
+        && qobject_cast<MdiChild *>(watched) && area->currentSubWindow()
+        && windowOf(static_cast<MdiChild *>(watched)) == area->currentSubWindow())
         emit titleChanged();
     // A new name (保存为) changes the files of the session.
     if (event->type() == QEvent::WindowTitleChange && qobject_cast<MdiChild *>(watched))
         sessionChanged();
     if (event->type() == QEvent::Close) {
         if (auto *window = qobject_cast<QMdiSubWindow *>(watched)) {
-            if (!confirmClose(qobject_cast<MdiChild *>(window->widget()))) {
+            if (!confirmClose(viewOf(window))) {
                 event->ignore();
                 return true;
             }
@@ -405,7 +458,7 @@ void DocumentManager::activateNeighbourOf(QMdiSubWindow *window)
 // tool tip, as does one whose file may not be written.
 void DocumentManager::showTabTip(QMdiSubWindow *window)
 {
-    auto *child = qobject_cast<MdiChild *>(window->widget());
+    auto *child = viewOf(window);
     if (!child)
         return;
     // The area's tabs stand in the order of its window list.
@@ -421,7 +474,7 @@ void DocumentManager::detach()
     disconnect(area, nullptr, this, nullptr);
     for (QMdiSubWindow *window : area->subWindowList()) {
         window->removeEventFilter(this);
-        if (QWidget *child = window->widget())
+        for (MdiChild *child : SplitView::views(window))
             child->removeEventFilter(this);
     }
 }

@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <Qt>
 #include <QString>
 #include <QTimer>
 
@@ -38,6 +39,16 @@ public:
     QList<MdiChild *> documents() const;
     MdiChild *activeDocument() const;
     static QMdiSubWindow *windowOf(MdiChild *child);
+    // The view of a sub-window the commands act on: the document's one
+    // view, or of a split the one the user was last in (see SplitView).
+    static MdiChild *viewOf(const QMdiSubWindow *window);
+    // Every view of every document, a split one's both.
+    QList<MdiChild *> views() const;
+    // The active document in two views (side by side for Qt::Horizontal),
+    // back in one, the other of its two views to the keys.
+    void splitActive(Qt::Orientation orientation);
+    void unsplitActive();
+    void switchActiveView();
     // The window of the document that holds this file, whatever spelling
     // of its path or link to it names it.
     QMdiSubWindow *windowFor(const QString &fileName) const;
@@ -80,6 +91,8 @@ signals:
     void pathChanged(const QString &path);
     void fileNameChosen(const QString &fileName);
     void documentCreated(MdiChild *child);
+    // A second view of a document: its signals are wired as a document's.
+    void viewCreated(MdiChild *view);
     // A new document shows its first cursor text.
     void newDocumentShown();
     // For the status bar: a message, or one with the file's notices.

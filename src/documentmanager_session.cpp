@@ -72,7 +72,7 @@ void DocumentManager::openStartFiles(const QStringList &args)
         // A long file is not loaded for it: the cursor goes there once
         // that line is in.
         if (QMdiSubWindow *window = windowFor(fileName))
-            qobject_cast<MdiChild *>(window->widget())->goTo(request.position);
+            viewOf(window)->goTo(request.position);
     }
     if (args.isEmpty() && Session::restoreOnStart(settings))
         restoreSession();
@@ -95,7 +95,7 @@ void DocumentManager::restoreSession()
             continue;
         // Only the document shown is loaded; each of the others when the
         // user turns to it, its cursor going where it was then.
-        qobject_cast<MdiChild *>(window->widget())->goTo({entry.line, entry.column});
+        viewOf(window)->goTo({entry.line, entry.column});
         if (i == state.active)
             active = window;
     }
@@ -112,7 +112,7 @@ void DocumentManager::storeSession()
     Session::State state;
     MdiChild *current = activeDocument();
     for (QMdiSubWindow *window : area->subWindowList()) {
-        auto *child = qobject_cast<MdiChild *>(window->widget());
+        auto *child = viewOf(window);
         if (!child || child->path.isEmpty() || !QFileInfo(child->path).isFile())
             continue;
         // A document never shown since the start keeps the place it came with.
@@ -230,7 +230,7 @@ bool DocumentManager::recoverDocument(const RecoveryJournal::Replay &replay, QSt
     if (!header.path.isEmpty() && info.exists()) {
         open(header.path);
         if (QMdiSubWindow *window = windowFor(header.path))
-            child = qobject_cast<MdiChild *>(window->widget());
+            child = viewOf(window);
         if (!child) {
             *notes << QStringLiteral("“%1”无法打开，它的未保存修改留到下次启动时再恢复。").arg(header.path);
             return false;

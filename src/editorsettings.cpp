@@ -31,6 +31,8 @@ const char *const wordWrapKey = "WordWrap";
 const char *const showWhitespaceKey = "ShowWhitespace";
 const char *const indentationKey = "Indentation";
 const char *const tabWidthKey = "TabWidth";
+const char *const folderPanelShownKey = "FolderPanelShown";
+const char *const folderPanelWidthKey = "FolderPanelWidth";
 
 namespace {
 const int defaultTextColor = 0xFFFFFF; // white
@@ -242,6 +244,28 @@ void setIndentation(QSettings &settings, const Indentation &indentation)
 void setTabWidth(QSettings &settings, int columns)
 {
     settings.setValue(tabWidthKey, columns);
+}
+
+bool folderPanelShown(const QSettings &settings)
+{
+    return settings.value(folderPanelShownKey, false).toBool();
+}
+
+int folderPanelWidth(const QSettings &settings)
+{
+    bool ok = false;
+    const int pixels = settings.value(folderPanelWidthKey).toInt(&ok);
+    return ok ? qMax(80, pixels) : 240;
+}
+
+void setFolderPanelShown(QSettings &settings, bool on)
+{
+    settings.setValue(folderPanelShownKey, on);
+}
+
+void setFolderPanelWidth(QSettings &settings, int pixels)
+{
+    settings.setValue(folderPanelWidthKey, qMax(80, pixels));
 }
 
 } // namespace EditorSettings

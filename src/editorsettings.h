@@ -67,6 +67,10 @@ extern const char *const showWhitespaceKey; // "ShowWhitespace"
 extern const char *const indentationKey;    // "Indentation"
 // How many columns a tab takes, 1 to 16; 4 by default.
 extern const char *const tabWidthKey;       // "TabWidth"
+// The 文件夹 panel: shown (false by default) and its width in pixels (240
+// by default, at least 80).
+extern const char *const folderPanelShownKey; // "FolderPanelShown"
+extern const char *const folderPanelWidthKey; // "FolderPanelWidth"
 
 // "family,pointSize,weight,italic". An empty text means defaultFont();
 // missing fields keep QFont's defaults, fields that are no number read as 0.
@@ -112,6 +116,10 @@ void setWordWrap(QSettings &settings, bool on);
 void setShowWhitespace(QSettings &settings, bool on);
 void setIndentation(QSettings &settings, const Indentation &indentation);
 void setTabWidth(QSettings &settings, int columns);
+bool folderPanelShown(const QSettings &settings);
+int folderPanelWidth(const QSettings &settings);
+void setFolderPanelShown(QSettings &settings, bool on);
+void setFolderPanelWidth(QSettings &settings, int pixels);
 
 } // namespace EditorSettings
 

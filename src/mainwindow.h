@@ -15,6 +15,9 @@ class DialogFind;
 class DocumentManager;
 class EncodingStatus;
 class FindController;
+class FolderPanel;
+class MarkdownView;
+class QDockWidget;
 class QPrinter;
 class MdiChild;
 class RunController;
@@ -92,6 +95,11 @@ private slots:
     void on_action_resetZoom_triggered();
     void on_action_wordWrap_triggered(bool checked);
     void on_action_showWhitespace_triggered(bool checked);
+    void on_action_splitSideBySide_triggered();
+    void on_action_splitAbove_triggered();
+    void on_action_switchView_triggered();
+    void on_action_folderPanel_triggered(bool checked);
+    void on_action_markdownPreview_triggered(bool checked);
     void on_action_undo_triggered();
     void on_action_redo_triggered();
     void on_action_copy_triggered();
@@ -131,6 +139,11 @@ private:
     void quit();
 
     void setUpRun();
+    // The split view, the folder panel and the Markdown preview
+    // (mainwindow_panels.cpp).
+    void setUpPanels();
+    void followActiveInPanels();
+    void toggleSplit(Qt::Orientation orientation);
     void openMarkdownPreview(const QString &text, const QString &fileName);
     void refillCommand(MdiChild *child);
     void recolorActiveDocument(QPalette::ColorRole role, const QColor &color);
@@ -167,6 +180,10 @@ private:
     // the status bar (a button that opens the same menu).
     QMenu *menu_language = nullptr;
     QToolButton *languageButton = nullptr;
+    // 文件夹 at the left, 预览 at the right.
+    FolderPanel *folderPanel = nullptr;
+    QDockWidget *previewDock = nullptr;
+    MarkdownView *markdownView = nullptr;
 };
 
 #endif

@@ -32,6 +32,7 @@ void MainWindow::setUpDocuments()
     connect(documentManager, &DocumentManager::fileNameChosen, this,
             [this](const QString &chosen) { filename = chosen; });
     connect(documentManager, &DocumentManager::documentCreated, this, &MainWindow::wireDocument);
+    connect(documentManager, &DocumentManager::viewCreated, this, &MainWindow::wireDocument);
     connect(documentManager, &DocumentManager::newDocumentShown, this,
             [this] { LS2->setText(CursorStatus::atStart(CursorStatus::Start::NewDocument)); });
     connect(documentManager, &DocumentManager::message, this, [this](const QString &text) { LS1->setText(text); });
@@ -161,7 +162,7 @@ void MainWindow::subWindowActivate(QMdiSubWindow *window)
         return;
     }
     keepTabMaximized(window);
-    auto *child = qobject_cast<MdiChild *>(window->widget());
+    auto *child = DocumentManager::viewOf(window);
     if (!child)
         return;
     // The window's path has followed it (DocumentManager::pathChanged).
@@ -185,7 +186,7 @@ void MainWindow::showEncoding(MdiChild *child)
 // file may not be written says that in the tool tip.
 void MainWindow::showFileState(QMdiSubWindow *window)
 {
-    auto *child = qobject_cast<MdiChild *>(window->widget());
+    auto *child = DocumentManager::viewOf(window);
     if (!child)
         return;
     const bool missing = child->isMissingOnDisk();

@@ -8,6 +8,7 @@
 #include "editorsettings.h"
 #include "documentmanager.h"
 #include "mdichild.h"
+#include "splitview.h"
 #include "themedialog.h"
 
 #include <QActionGroup>
@@ -113,7 +114,7 @@ void MainWindow::on_action_showWhitespace_triggered(bool checked)
 
 QList<MdiChild *> MainWindow::documents() const
 {
-    return documentManager->documents();
+    return documentManager->views();
 }
 
 // --- Indentation ------------------------------------------------------------
@@ -252,7 +253,9 @@ void MainWindow::recolorActiveDocument(QPalette::ColorRole role, const QColor &c
     MdiChild *child = activeDocument();
     if (!child)
         return;
-    child->setColor(role, color);
+    // Both views of a document shown twice.
+    for (MdiChild *view : SplitView::views(ui->mdiArea->currentSubWindow()))
+        view->setColor(role, color);
     child->attachHighlighter();
 }
 

@@ -2,6 +2,7 @@
 
 #include "mainwindow.h"
 #include "mdichild.h"
+#include "splitview.h"
 #include "ui_mainwindow.h"
 
 #include <QAbstractButton>
@@ -221,8 +222,8 @@ void dropFile(MainWindow &window, const QString &path)
 
 MdiChild *activeDocument(MainWindow &window)
 {
-    QMdiSubWindow *sub = window.ui->mdiArea->currentSubWindow();
-    return sub ? qobject_cast<MdiChild *>(sub->widget()) : nullptr;
+    // The view the commands act on, also of a document shown twice.
+    return SplitView::activeView(window.ui->mdiArea->currentSubWindow());
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
