@@ -550,6 +550,13 @@ private slots:
         QTest::newRow("line ends") << "ab\nab" << "b$" << "c" << "r" << "ac\nac" << 2;
         QTest::newRow("empty matches") << "x\ny" << "^" << "-" << "r" << "x\ny" << 0;
         QTest::newRow("faulty expression") << "a(b" << "(" << "x" << "r" << "a(b" << 0;
+        // Each match is looked for in its line as the replacements before it
+        // left it, not as the line was at the start.
+        QTest::newRow("looks behind a replacement") << "aaa\naa" << "(?<=b)a|^a" << "b" << "r" << "bbb\nbb" << 5;
+        QTest::newRow("replacement ends a word") << "a-b a-b" << "-b|a" << "x" << "rw" << "xx xx" << 4;
+        QTest::newRow("replacement splits the line") << "ab ab\nab" << "b" << "c\n" << "r" << "ac\n ac\n\nac\n" << 3;
+        QTest::newRow("far apart") << QString("x" + QString("\n").repeated(3000) + "x") << "x" << "yy" << ""
+                                   << QString("yy" + QString("\n").repeated(3000) + "yy") << 2;
     }
 
     void replaceAllByOptions()
