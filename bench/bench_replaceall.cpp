@@ -1,7 +1,9 @@
 // Replace-all in a large document as the user runs it: a 1 MB C++ file with
 // 10,000 matches, loaded and coloured in a shown main window, "全部替换"
-// from the find dialog. Every replacement stays its own undo step.
-// Run: bench_replaceall [rounds]
+// from the find dialog. Every replacement stays its own undo step. With
+// "headers", 20 MB (or MB) of the system's C++ headers instead, every
+// "typename" replaced by "typenames" (about 58,000 of them).
+// Run: bench_replaceall [rounds [matches | headers [MB]]]
 #include "dialogfind.h"
 #include "benchsupport.h"
 #include "mainwindow.h"
@@ -21,8 +23,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
+
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 // About 1 MB of C++ with exactly `matches` occurrences of "counter".
 QByteArray sampleSource(int matches)
@@ -54,7 +64,11 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     BenchSupport::isolate(home);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
-    const int matches = argc > 2 ? std::atoi(argv[2]) : 10000;
+    const bool headers = argc > 2 && QByteArray(argv[2]) == "headers";
+    int matches = argc > 2 && !headers ? std::atoi(argv[2]) : 10000;
+    const qint64 headerMb = headers && argc > 3 ? std::atoi(argv[3]) : 20;
+    const QString term = headers ? QStringLiteral("typename") : QStringLiteral("counter");
+    const QString replacement = headers ? QStringLiteral("typenames") : QStringLiteral("tally");
     // The main window opens its command line as files: it gets none.
     int appArgc = 1;
     QApplication app(appArgc, argv);
@@ -62,10 +76,13 @@ int main(int argc, char **argv)
     {
         QFile out(file);
         out.open(QIODevice::WriteOnly);
-        out.write(sampleSource(matches));
+        const QByteArray source = headers ? BenchSupport::systemCpp(headerMb << 20) : sampleSource(matches);
+        out.write(source);
+        if (headers)
+            matches = QString::fromUtf8(source).count(term);
     }
 
-    QVector<double> replaceMs, loadMs;
+    QVector<double> replaceMs, cpuReplaceMs, loadMs;
     for (int round = 0; round < rounds; ++round) {
         MainWindow w;
         w.resize(1000, 700);
@@ -74,6 +91,8 @@ int main(int argc, char **argv)
         timer.start();
         TestSupport::dropFile(w, file);
         auto *child = qobject_cast<MdiChild *>(w.ui->mdiArea->currentSubWindow()->widget());
+        while (child->isLoading())
+            QApplication::processEvents();
         {
             // The bare cost of the text going in, for scale.
             QPlainTextEdit bare;
@@ -85,20 +104,22 @@ int main(int argc, char **argv)
         QApplication::processEvents();
 
         auto *dialog = w.findChild<DialogFind *>();
-        dialog->ui->lineEdit_find->setText(QStringLiteral("counter"));
-        dialog->ui->lineEdit_replace->setText(QStringLiteral("tally"));
+        dialog->ui->lineEdit_find->setText(term);
+        dialog->ui->lineEdit_replace->setText(replacement);
         timer.restart();
+        const double cpuBefore = cpuMs();
         dialog->ui->pushButton_replaceAll->click();
         QApplication::processEvents();
         replaceMs.append(timer.nsecsElapsed() / 1e6);
-        if (child->toPlainText().count(QStringLiteral("tally")) != matches
+        cpuReplaceMs.append(cpuMs() - cpuBefore);
+        if (child->toPlainText().count(replacement) != matches
             || child->document()->availableUndoSteps() < matches) {
             std::fprintf(stderr, "wrong result\n");
             return 1;
         }
     }
     const double replace = BenchSupport::median(replaceMs);
-    std::printf("matches=%d rounds=%d replace_all_ms=%.1f set_plain_text_ms=%.1f ratio=%.2f target_ms=1000\n",
-                matches, rounds, replace, BenchSupport::median(loadMs), replace / BenchSupport::median(loadMs));
+    std::printf("%smatches=%d rounds=%d replace_all_ms=%.1f cpu_ms=%.1f set_plain_text_ms=%.1f ratio=%.2f target_ms=1000\n",
+                headers ? "headers " : "", matches, rounds, replace, BenchSupport::median(cpuReplaceMs), BenchSupport::median(loadMs), replace / BenchSupport::median(loadMs));
     return replace <= 1000 ? 0 : 1;
 }

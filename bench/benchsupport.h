@@ -1,8 +1,10 @@
 #ifndef BENCHSUPPORT_H
 #define BENCHSUPPORT_H
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVector>
@@ -54,6 +56,33 @@ inline QString cppSample(int bytes)
     text.reserve(bytes + unit.size());
     while (text.size() < bytes)
         text += unit;
+    return text;
+}
+
+// Real C++: the system's libstdc++ headers (*.h and *.tcc under
+// /usr/include/c++, in the order of their paths) one after another, again
+// from the first when they run out, cut at `bytes` (UTF-8). The same input
+// bench/run_peers.sh gives the peers.
+inline QByteArray systemCpp(qint64 bytes)
+{
+    QStringList files;
+    QDirIterator it(QStringLiteral("/usr/include/c++"), {QStringLiteral("*.h"), QStringLiteral("*.tcc")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    std::sort(files.begin(), files.end());
+    QByteArray text;
+    text.reserve(int(bytes));
+    while (!files.isEmpty() && text.size() < bytes) {
+        for (const QString &name : files) {
+            QFile in(name);
+            if (in.open(QIODevice::ReadOnly))
+                text += in.readAll();
+            if (text.size() >= bytes)
+                break;
+        }
+    }
+    text.truncate(int(bytes));
     return text;
 }
 

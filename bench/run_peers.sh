@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Makes the benchmark inputs in a temporary folder (C++ text from the
-# system's libstdc++ headers: 4 MB and 20 MB; 20 MB of Python from the
-# system's Python library; one 5 MB line; five copies of
-# the 4 MB file at once), runs bench_open on them, and then the whole editor
+# system's libstdc++ headers: 4 MB and 20 MB (100 MB when SETTLE_FILES
+# asks for it); 20 MB of Python from
+# the system's Python library; one 5 MB line of those headers with their
+# line breaks and tabs turned into blanks, as minified code is; five copies
+# of the 4 MB file at once), runs bench_open on them, and then the whole editor
 # against Geany and FeatherPad under Xvfb, each started with the files as
 # arguments and timed by bench/settle.sh until its CPU settles, alternating
 # A B A B. Before that, the first screen of the 20 MB file and a key typed
@@ -28,7 +30,12 @@ headers=$(find /usr/include/c++ -type f \( -name '*.h' -o -name '*.tcc' \) | sor
 repeat() { for _ in $(seq 1 "$1"); do cat $headers; done 2>/dev/null; }
 repeat 40 | head -c $((4 * 1024 * 1024)) > "$work/4mb.cpp" || true
 repeat 40 | head -c $((20 * 1024 * 1024)) > "$work/20mb.cpp" || true
-head -c $((5 * 1024 * 1024)) /dev/zero | tr '\0' 'x' > "$work/line.txt"
+# 100 MB only when asked for (SETTLE_FILES="100mb.cpp"): the editor asks
+# before it opens a file over 64 MB, so its settle is the question's.
+case "${SETTLE_FILES:-}" in *100mb*) repeat 200 | head -c $((100 * 1024 * 1024)) > "$work/100mb.cpp" || true ;; esac
+# The long line: real code, not one letter repeated (which no editor
+# colours, and which shapes far more cheaply than code).
+repeat 40 | tr '\n\t' '  ' | head -c $((5 * 1024 * 1024)) > "$work/line.cpp" || true
 # 20 MB of Python from the system's Python library, whole files that are
 # UTF-8 with Unix line ends (others would open read-only with a warning).
 python3 - "$work/20mb.py" <<'PY'
@@ -52,7 +59,7 @@ PY
 [ "${SKIP_IN_PROCESS:-}" ] || {
 echo "== in-process (offscreen), medians of 3 (of 1 for the long line)"
 for f in 4mb.cpp 20mb.cpp 20mb.py; do "$repo/build/bench/bench_open" "$work/$f" 3 2>/dev/null; done
-"$repo/build/bench/bench_open" "$work/line.txt" 1 2>/dev/null
+"$repo/build/bench/bench_open" "$work/line.cpp" 1 2>/dev/null
 }
 
 # The first screen and a key typed early, seen from outside: each program is
@@ -125,29 +132,38 @@ export XDG_CONFIG_HOME="$work/config" HOME="$work/home" XDG_STATE_HOME="$work/st
 mkdir -p "$XDG_CONFIG_HOME" "$HOME"
 # One start of one program, settled; a script of its own, as xvfb-run goes
 # through sh, which passes no exported shell functions.
+# Every run with fresh folders of its own: HOME, XDG_CONFIG_HOME and
+# XDG_STATE_HOME, and Geany's configuration folder (-c); a peer that kept
+# its settings, session or sockets from the run before would start otherwise.
 cat > "$work/one.sh" <<ONE
 #!/usr/bin/env bash
 name="\$1"; shift
+run="\$(mktemp -d "$work/run.XXXXXX")"
+mkdir -p "\$run/home" "\$run/config" "\$run/state"
+export HOME="\$run/home" XDG_CONFIG_HOME="\$run/config" XDG_STATE_HOME="\$run/state"
 case "\$name" in
   varnedit) "$settle" "$repo/build/src/varnedit" "\$@" ;;
-  geany) "$settle" geany -i -c "$work/geany-config" "\$@" ;;
+  before) "$settle" "${BEFORE:-}" "\$@" ;;
+  geany) "$settle" geany -i -c "\$run/geany" "\$@" ;;
   featherpad) "$settle" featherpad "\$@" ;;
   bare) "$settle" "$repo/build/bench/bench_bare_editor" "\$@" ;;
 esac
+rm -rf "\$run"
 ONE
 chmod +x "$work/one.sh"
 if [ -z "${FIND_SAVE_ONLY:-}" ]; then
 echo "== whole program under Xvfb (settle.sh): name file settle_s cpu_s rss_mb"
 # "five" is five copies of the 4 MB file opened at once.
 for i in 1 2 3 4 5; do cp "$work/4mb.cpp" "$work/five$i.cpp"; done
-for f in 4mb.cpp 20mb.cpp line.txt five; do
+for f in ${SETTLE_FILES:-4mb.cpp 20mb.cpp line.cpp five}; do
   files=("$work/$f")
   [ "$f" = five ] && files=("$work"/five?.cpp)
   for peer in geany featherpad; do
     for i in $(seq 1 "$pairs"); do
       # A bare QPlainTextEdit with the same file: Qt's own floor for a start.
       names=(varnedit "$peer")
-      [ "$peer" = geany ] && [ "$f" != line.txt ] && [ "$f" != five ] && names+=(bare)
+      [ -z "${BEFORE:-}" ] || names=(before varnedit "$peer")
+      [ "$peer" = geany ] && [ "$f" != line.cpp ] && [ "$f" != five ] && names+=(bare)
       for name in "${names[@]}"; do
         echo "$name $f $(xvfb-run -a -s '-screen 0 1280x1024x24' "$work/one.sh" "$name" "${files[@]}")" | tee -a "$work/settle.log"
       done
@@ -173,11 +189,13 @@ settle_summary() {
     }' | sort
 }
 settle_summary settle_s "settle, s"
+settle_summary cpu_s "CPU until settled, s"
 settle_summary rss_mb "peak RSS, MB"
 fi
 
 # Find and save at 20 MB, the whole program against Geany under Xvfb, driven
-# by xdotool: after the start settled, one character typed and Ctrl+S until
+# by xdotool (BEFORE, when set, names another build to time beside this one
+# in the settle runs above): after the start settled, one character typed and Ctrl+S until
 # the file on disk is the new one (save_s), then Ctrl+F, a word found only on
 # the last line typed and Enter until the CPU settles (find_s; from Enter on:
 # find_after_enter_s). Each run on a fresh copy of the file (and, for
@@ -278,12 +296,14 @@ PY
   for i in $(seq 1 "$pairs"); do
     for name in varnedit geany; do
       cp "$work/find20.cpp" "$work/edit20.cpp"
-      rm -rf "$work/geany-find-config"
+      rm -rf "$work/geany-find-config" "$work/fresh"
+      mkdir -p "$work/fresh/home" "$work/fresh/config" "$work/fresh/state"
       case "$name" in
         varnedit) set -- "${VARNEDIT:-$repo/build/src/varnedit}" "$work/edit20.cpp" ;;
         geany) set -- geany -i -c "$work/geany-find-config" "$work/edit20.cpp" ;;
       esac
-      echo "$name $(xvfb-run -a -s '-screen 0 1280x1024x24' python3 "$work/findsave.py" "$work/edit20.cpp" varnLastLine "$@")"
+      echo "$name $(HOME="$work/fresh/home" XDG_CONFIG_HOME="$work/fresh/config" XDG_STATE_HOME="$work/fresh/state" \
+        xvfb-run -a -s '-screen 0 1280x1024x24' python3 "$work/findsave.py" "$work/edit20.cpp" varnLastLine "$@")"
     done
   done
 }

@@ -177,6 +177,14 @@ void DocumentJournal::modificationChanged(bool modified)
         return;
     }
     timer.stop();
+    // While a long file loads, Qt takes each turn's colouring for an edit,
+    // which the document takes back at once: with nothing written there is
+    // no journal to remove, and the file as it is clean is noted once the
+    // load is in (not looked at again every turn).
+    if (child && child->isLoading() && !live && copied < 0) {
+        copyNeeded = false;
+        return;
+    }
     removeJournal();
     noteClean();
 }

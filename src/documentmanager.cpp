@@ -42,10 +42,9 @@ DocumentManager::DocumentManager(QMdiArea *area, QWidget *window, QSettings &set
     // The session is stored whenever the open files or the active one
     // change, so that a crash or a kill finds it; a burst of changes (a
     // session coming back, closing many tabs) is stored once, and at most
-    // once a second.
+    // once a second (see sessionChanged).
     sessionStore.setSingleShot(true);
-    sessionStore.setInterval(1000);
-    connect(&sessionStore, &QTimer::timeout, this, &DocumentManager::storeSession);
+    connect(&sessionStore, &QTimer::timeout, this, &DocumentManager::sessionTimeout);
 }
 
 QList<MdiChild *> DocumentManager::documents() const

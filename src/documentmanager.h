@@ -116,6 +116,7 @@ private:
     void activateNeighbourOf(QMdiSubWindow *window);
     // The session and the window's path follow the active document.
     void followActivation(QMdiSubWindow *window);
+    void sessionTimeout();
     bool recoverDocument(const RecoveryJournal::Replay &replay, QStringList *notes);
 
     QMdiArea *area;
@@ -127,6 +128,9 @@ private:
     // The open files are stored a moment after they or the active one
     // change (see sessionChanged), not only when the editor quits.
     QTimer sessionStore;
+    static const int sessionQuietMs = 1000;
+    // A change came within the second after the last store.
+    bool sessionPending = false;
     bool sessionFrozen = false;
 };
 

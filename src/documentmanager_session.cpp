@@ -126,10 +126,28 @@ void DocumentManager::storeSession()
     settings.sync();
 }
 
+// A change is stored once the turn of the event loop that made it is over
+// (the files of one command line or drop together), and the changes after
+// it within a second once that second is over. A file opened at the start
+// is in the session while it still loads: storing it a second later was
+// work of its own after the editor had settled.
 void DocumentManager::sessionChanged()
 {
-    if (!sessionFrozen && !sessionStore.isActive())
-        sessionStore.start();
+    if (sessionFrozen)
+        return;
+    if (!sessionStore.isActive())
+        sessionStore.start(0);
+    else if (sessionStore.interval() > 0)
+        sessionPending = true;
+}
+
+void DocumentManager::sessionTimeout()
+{
+    if (sessionStore.interval() > 0 && !sessionPending)
+        return;
+    sessionPending = false;
+    storeSession();
+    sessionStore.start(sessionQuietMs);
 }
 
 // Closing the editor. The documents as they are now: closing them may
@@ -138,6 +156,7 @@ void DocumentManager::sessionChanged()
 bool DocumentManager::closeAllForQuit()
 {
     sessionStore.stop();
+    sessionPending = false;
     storeSession();
     sessionFrozen = true;
     const bool closed = closeAllDocuments();

@@ -274,6 +274,49 @@ bool replaceSelection(QTextCursor &cursor, const QString &text, const QString &r
     return replaceSelection(cursor, Query(text), replacement);
 }
 
+namespace {
+
+struct Match {
+    int start;
+    int length;
+};
+
+// Every match in `text` (a document's raw text) from its start, in order,
+// given to `take` until it returns false.
+template<typename Take>
+void forEachMatch(const QString &text, const Query &query, Take take)
+{
+    // A plain term: one search through it all, as a match never takes in a
+    // line break.
+    if (searchesWholeText(query)) {
+        const int size = query.term().size();
+        const QStringMatcher matcher(query.term(),
+                                     query.options().caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        for (int at = matcher.indexIn(text, 0); at >= 0; at = matcher.indexIn(text, at + size)) {
+            if (!take(at, size))
+                return;
+        }
+        return;
+    }
+    // Otherwise its lines one by one, taken out of it in place.
+    const QChar separator(QChar::ParagraphSeparator);
+    for (int start = 0; start <= text.size();) {
+        int end = text.indexOf(separator, start);
+        if (end < 0)
+            end = text.size();
+        const QStringRef line(&text, start, end - start);
+        int length = 0;
+        for (int at = query.indexIn(line, 0, &length); at >= 0;
+             at = query.indexIn(line, at + length, &length, true)) {
+            if (!take(start + at, length))
+                return;
+        }
+        start = end + 1;
+    }
+}
+
+} // namespace
+
 QTextCursor replaceAll(QTextDocument *document, const Query &query, const QString &replacement, int *replaced)
 {
     QTextCursor at(document);
@@ -282,25 +325,70 @@ QTextCursor replaceAll(QTextDocument *document, const Query &query, const QStrin
         *replaced = 0;
     if (query.isEmpty() || !query.isValid())
         return at;
-    int from = 0;
-    int length = 0;
-    // The text changes with every replacement: each search takes it anew.
-    for (int start = matchAt(document, from, query, false, &length, DocumentText(document)); start >= 0;
-         start = matchAt(document, from, query, false, &length, DocumentText(document))) {
-        const QTextBlock block = document->findBlock(start);
-        QString result;
+    // One pass over the text as it is finds the places. A line after the
+    // last replacement is as it was, so its matches stand, moved by what the
+    // replacements before added or took away. Within the line of a
+    // replacement an expression may match otherwise once the line has
+    // changed (it may look behind), so there each next match is looked for
+    // again in the line as it is now, as the search after each replacement
+    // always did; a plain term's next match lies wholly after the
+    // replacement, in text that has not changed.
+    const DocumentText whole(document);
+    const QString &text = whole.text();
+    const bool plain = searchesWholeText(query);
+    QVector<Match> places;
+    forEachMatch(text, query, [&places](int start, int length) {
+        places.append({start, length});
+        return true;
+    });
+    int shift = 0;       // how far the text after the last replacement moved
+    int lineEnd = -1;    // where the line of the last replacement ends, in the original text
+    const auto replaceAt = [&](int start, int length, const QString &line, int lineStart) {
+        // A plain term is replaced where the text has the term's own case.
+        QString result = replacement;
+        const bool ok = plain ? QStringRef(&text, start - shift, length) == query.term()
+                              : query.replacementAt(line, start - lineStart, length, replacement, &result);
         // Inside an edit block the cursor does not lay out the line to work
         // out its place on screen after every move; each block is still one
         // undo step of its own.
         at.beginEditBlock();
         at.setPosition(start);
         at.setPosition(start + length, QTextCursor::KeepAnchor);
-        if (query.replacementAt(block.text(), start - block.position(), length, replacement, &result)) {
+        if (ok) {
             at.insertText(result);
             ++count;
         }
         at.endEditBlock();
-        from = at.position();
+        return at.position() - (start + length);
+    };
+    for (int i = 0; i < places.size(); ++i) {
+        const Match place = places.at(i);
+        if (!plain && place.start < lineEnd)
+            continue; // found again below, in the line as it is now
+        const int start = place.start + shift;
+        if (plain) {
+            shift += replaceAt(start, place.length, QString(), 0);
+            continue;
+        }
+        // This match and the next ones of its line (which a replacement
+        // with a line break may have made several).
+        const QTextBlock first = document->findBlock(start);
+        lineEnd = place.start + (first.position() + first.length() - 1 - start);
+        int length = place.length;
+        for (int next = start; next >= 0;) {
+            const QTextBlock block = document->findBlock(next);
+            shift += replaceAt(next, length, block.text(), block.position());
+            const int from = at.position();
+            next = -1;
+            for (QTextBlock b = document->findBlock(from); b.isValid() && b.position() <= lineEnd + shift;
+                 b = b.next()) {
+                const int found = query.indexIn(b.text(), qMax(0, from - b.position()), &length);
+                if (found >= 0) {
+                    next = b.position() + found;
+                    break;
+                }
+            }
+        }
     }
     if (replaced)
         *replaced = count;
@@ -322,41 +410,14 @@ MatchPositions matchPositions(const QTextDocument *document, const Query &query,
     // turn.
     const DocumentText own(document);
     const QString &text = whole ? whole->text() : own.text();
-    const auto add = [&positions, limit](int at) {
+    forEachMatch(text, query, [&positions, limit](int at, int) {
         if (positions.starts.size() >= limit) {
             positions.complete = false;
             return false;
         }
         positions.starts.append(at);
         return true;
-    };
-    // A plain term: one search through it all, as a match never takes in a
-    // line break.
-    if (searchesWholeText(query)) {
-        const int size = query.term().size();
-        const QStringMatcher matcher(query.term(),
-                                     query.options().caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
-        for (int at = matcher.indexIn(text, 0); at >= 0; at = matcher.indexIn(text, at + size)) {
-            if (!add(at))
-                break;
-        }
-        return positions;
-    }
-    // Otherwise its lines one by one, taken out of it in place.
-    const QChar separator(QChar::ParagraphSeparator);
-    for (int start = 0; start <= text.size();) {
-        int end = text.indexOf(separator, start);
-        if (end < 0)
-            end = text.size();
-        const QStringRef line(&text, start, end - start);
-        int length = 0;
-        for (int at = query.indexIn(line, 0, &length); at >= 0;
-             at = query.indexIn(line, at + length, &length, true)) {
-            if (!add(start + at))
-                return positions;
-        }
-        start = end + 1;
-    }
+    });
     return positions;
 }
 

@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
@@ -550,6 +551,13 @@ private slots:
         QTest::newRow("line ends") << "ab\nab" << "b$" << "c" << "r" << "ac\nac" << 2;
         QTest::newRow("empty matches") << "x\ny" << "^" << "-" << "r" << "x\ny" << 0;
         QTest::newRow("faulty expression") << "a(b" << "(" << "x" << "r" << "a(b" << 0;
+        // Each match is looked for in its line as the replacements before it
+        // left it, not as the line was at the start.
+        QTest::newRow("looks behind a replacement") << "aaa\naa" << "(?<=b)a|^a" << "b" << "r" << "bbb\nbb" << 5;
+        QTest::newRow("replacement ends a word") << "a-b a-b" << "-b|a" << "x" << "rw" << "xx xx" << 4;
+        QTest::newRow("replacement splits the line") << "ab ab\nab" << "b" << "c\n" << "r" << "ac\n ac\n\nac\n" << 3;
+        QTest::newRow("far apart") << QString("x" + QString("\n").repeated(3000) + "x") << "x" << "yy" << ""
+                                   << QString("yy" + QString("\n").repeated(3000) + "yy") << 2;
     }
 
     void replaceAllByOptions()
@@ -571,6 +579,51 @@ private slots:
         QCOMPARE(child->toPlainText() == text, replaced == 0);
         child->undo();
         QCOMPARE(child->toPlainText(), text);
+    }
+
+    // "全部替换" comes to the same text, count and cursor as replacing each
+    // next match in turn, the search going on after each replacement (the
+    // way "替换" goes), over many short texts of letters, dashes, blanks and
+    // line breaks, for plain terms, whole words and expressions (some that
+    // look behind, some whose replacement adds a line break).
+    void replaceAllIsEachNextInTurn()
+    {
+        const struct {
+            const char *term;
+            const char *options;
+            const char *replacement;
+        } queries[] = {
+            {"a", "", "x"},    {"ab", "", ""},    {"a", "", "aa"},     {"A", "c", "b"},    {"ab", "w", "b"},
+            {"a-", "w", "x"},  {"a|b", "r", "ba"}, {"(?<=a)b", "r", "a"}, {"b\\b", "r", ""}, {"^a", "r", "\n"},
+            {"a$", "r", "b"},  {"(a)(b)?", "r", "\\2\\1"}, {"-a|b-", "rw", "a"}, {"a", "w", "a\na"}, {"ba", "rc", "ab"},
+        };
+        QRandomGenerator random(34);
+        const QString letters = QStringLiteral("aabAB- \n");
+        for (int round = 0; round < 60; ++round) {
+            QString text;
+            for (int i = random.bounded(1, 30); i > 0; --i)
+                text += letters.at(random.bounded(letters.size()));
+            for (const auto &q : queries) {
+                const TextSearch::Query query(QString::fromUtf8(q.term), optionsOf(QString::fromLatin1(q.options)));
+                const QString replacement = QString::fromUtf8(q.replacement);
+                QTextDocument all(text);
+                int replaced = 0;
+                const QTextCursor allEnd = TextSearch::replaceAll(&all, query, replacement, &replaced);
+                QTextDocument inTurn(text);
+                QTextCursor at(&inTurn);
+                int count = 0;
+                for (QTextCursor match = TextSearch::find(&inTurn, at, query); !match.isNull();
+                     match = TextSearch::find(&inTurn, at, query)) {
+                    count += TextSearch::replaceSelection(match, query, replacement);
+                    at = match;
+                }
+                const QString what = QStringLiteral("\"%1\" %2 \"%3\" in \"%4\"")
+                                         .arg(q.term, q.options, q.replacement, text);
+                QVERIFY2(all.toPlainText() == inTurn.toPlainText(), qPrintable(what));
+                QVERIFY2(replaced == count, qPrintable(what));
+                QVERIFY2(allEnd.position() == at.position() && allEnd.anchor() == at.anchor(), qPrintable(what));
+            }
+        }
     }
 
     // "全部替换" says in the status bar how many it replaced, in place of the

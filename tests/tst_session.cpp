@@ -222,6 +222,24 @@ private slots:
         QCOMPARE(Session::read(settings), (Session::State{{{b, 1, 2}}, 0}));
     }
 
+    // A file opened is in the stored session as soon as the event loop has
+    // gone round, not a second later: by then a short load is over, and the
+    // store would be the editor's one piece of work after it.
+    void storedOnceTheOpenIsDone()
+    {
+        const QString a = makeFile("soon a.txt", fiveLines.toUtf8());
+        TestSupport::setArguments({QStringLiteral("varnedit")});
+        MainWindow w;
+        w.show();
+        QCoreApplication::processEvents();
+        TestSupport::dropFile(w, a);
+        QCoreApplication::processEvents();
+        const QString copy = file(QStringLiteral("soon.conf"));
+        QFile::copy(QSettings().fileName(), copy);
+        QSettings stored(copy, QSettings::IniFormat);
+        QCOMPARE(Session::read(stored), (Session::State{{{a, 1, 1}}, 0}));
+    }
+
     // The open files and the active one are on disk a moment after they
     // change (a burst of changes stored once), without a quit: an editor
     // killed then comes back with them.

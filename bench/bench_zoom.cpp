@@ -1,0 +1,119 @@
+// Zooming a large document: Ctrl+wheel steps in and out on 20 MB (or MB) of
+// the system's C++ headers, loaded and coloured in a shown main window, each
+// timed until the view is painted in the new size; beside it the same step
+// on a bare QPlainTextEdit holding the same text (Qt's own cost of a new
+// font), and the "放大" command. Also how many lines hold a layout
+// afterwards and the memory held before and after the steps (what a zoom
+// leaves behind).
+// Run: bench_zoom [rounds [MB]]
+#include "benchsupport.h"
+#include "mainwindow.h"
+#include "mdichild.h"
+#include "testsupport.h"
+#include "ui_mainwindow.h"
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QWheelEvent>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using BenchSupport::ms;
+
+// One Ctrl+wheel step on `editor`, until it is painted.
+double wheelStep(QPlainTextEdit *editor, int delta)
+{
+    QElapsedTimer t;
+    t.start();
+    QWheelEvent step(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton,
+                     Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QTest::keyPress(editor, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(editor->viewport(), &step);
+    QTest::keyRelease(editor, Qt::Key_Control, Qt::NoModifier);
+    QApplication::processEvents();
+    editor->viewport()->repaint();
+    return ms(t);
+}
+
+// The same for a bare editor, which has no zoom of its own on the wheel.
+double fontStep(QPlainTextEdit *editor, int delta)
+{
+    QElapsedTimer t;
+    t.start();
+    QFont font = editor->font();
+    font.setPointSizeF(font.pointSizeF() + (delta > 0 ? 1 : -1));
+    editor->setFont(font);
+    QApplication::processEvents();
+    editor->viewport()->repaint();
+    return ms(t);
+}
+
+int laidOut(const QTextDocument *document)
+{
+    int count = 0;
+    for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
+        count += b.layout() && b.layout()->lineCount() > 0;
+    return count;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    BenchSupport::isolate(home);
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    const qint64 mb = argc > 2 ? std::atoi(argv[2]) : 20;
+    int appArgc = 1;
+    QApplication app(appArgc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const QString file = home.filePath(QStringLiteral("zoom.cpp"));
+    const QByteArray source = BenchSupport::systemCpp(mb << 20);
+    TestSupport::writeFile(file, source);
+
+    MainWindow w;
+    w.resize(1000, 700);
+    w.show();
+    QApplication::processEvents();
+    TestSupport::dropFile(w, file);
+    auto *child = qobject_cast<MdiChild *>(w.ui->mdiArea->currentSubWindow()->widget());
+    while (child->isLoading())
+        QApplication::processEvents();
+    QApplication::processEvents();
+
+    const long rssLoaded = BenchSupport::rssMb("VmRSS:");
+    QVector<double> wheelMs, bareMs, commandMs;
+    for (int round = 0; round < rounds; ++round)
+        wheelMs.append(wheelStep(child, round % 2 ? -120 : 120));
+    const long rssZoomed = BenchSupport::rssMb("VmRSS:");
+
+    QPlainTextEdit bare;
+    bare.resize(1000, 700);
+    bare.show();
+    bare.setPlainText(QString::fromUtf8(source));
+    QApplication::processEvents();
+    for (int round = 0; round < rounds; ++round) {
+        const int delta = round % 2 ? -120 : 120;
+        bareMs.append(fontStep(&bare, delta));
+        QElapsedTimer t;
+        t.start();
+        (round % 2 ? w.ui->action_zoomout : w.ui->action_zoomin)->trigger();
+        QApplication::processEvents();
+        child->viewport()->repaint();
+        commandMs.append(ms(t));
+    }
+    const double wheel = BenchSupport::median(wheelMs);
+    const double bareWheel = BenchSupport::median(bareMs);
+    std::printf("mb=%lld lines=%d rounds=%d ctrl_wheel_ms=%.1f bare_set_font_ms=%.1f ratio=%.2f zoom_command_ms=%.1f "
+                "rss_loaded_mb=%ld rss_after_steps_mb=%ld laid_out_lines=%d bare_laid_out_lines=%d\n",
+                mb, child->document()->blockCount(), rounds, wheel, bareWheel, wheel / bareWheel,
+                BenchSupport::median(commandMs), rssLoaded, rssZoomed, laidOut(child->document()),
+                laidOut(bare.document()));
+    return 0;
+}
