@@ -15,6 +15,7 @@ class DialogFind;
 class DocumentManager;
 class EncodingStatus;
 class FindController;
+class FindInFilesController;
 class QPrinter;
 class MdiChild;
 class RunController;
@@ -69,6 +70,7 @@ private slots:
     void replaceAll();
     void on_action_findNext_triggered();
     void on_action_findPrevious_triggered();
+    void on_action_findInFiles_triggered();
 
     void on_action_p_triggered();
     void on_action_br_triggered();
@@ -131,6 +133,7 @@ private:
     void quit();
 
     void setUpRun();
+    void setUpFindInFiles();
     void openMarkdownPreview(const QString &text, const QString &fileName);
     void refillCommand(MdiChild *child);
     void recolorActiveDocument(QPalette::ColorRole role, const QColor &color);
@@ -161,6 +164,8 @@ private:
     DocumentManager *documentManager;
     // The run command, from F5 to the output pane.
     RunController *runController;
+    // "在文件中查找", its results in the output pane.
+    FindInFilesController *findInFilesController = nullptr;
     // "最近打开" in the 文件 menu.
     QMenu *menu_recent;
     // 语言: what the active document is coloured as, in the 查看 menu and
