@@ -16,6 +16,7 @@ class DocumentManager;
 class EncodingStatus;
 class FindController;
 class FindInFilesController;
+class SymbolList;
 class QPrinter;
 class MdiChild;
 class RunController;
@@ -134,6 +135,7 @@ private:
 
     void setUpRun();
     void setUpFindInFiles();
+    void setUpSymbolList();
     void openMarkdownPreview(const QString &text, const QString &fileName);
     void refillCommand(MdiChild *child);
     void recolorActiveDocument(QPalette::ColorRole role, const QColor &color);
@@ -166,6 +168,8 @@ private:
     RunController *runController;
     // "在文件中查找", its results in the output pane.
     FindInFilesController *findInFilesController = nullptr;
+    // The tool bar's list of the active document's functions and classes.
+    SymbolList *symbolList = nullptr;
     // "最近打开" in the 文件 menu.
     QMenu *menu_recent;
     // 语言: what the active document is coloured as, in the 查看 menu and

@@ -267,7 +267,7 @@ private slots:
         const QList<QAction *> tools = w.ui->mainToolBar->actions();
         QCOMPARE(texts(tools.mid(0, 12)),
                  QStringList({"字体", "运行", "p", "br", "b", "tr", "td", "div", "a", "img", "-<>", "-BR"}));
-        QCOMPARE(tools.size(), 15);
+        QCOMPARE(tools.size(), 16);
         auto *combo = qobject_cast<QComboBox *>(w.ui->mainToolBar->widgetForAction(tools[12]));
         QVERIFY(combo);
         QStringList items;
@@ -282,6 +282,8 @@ private slots:
         QCOMPARE(command->placeholderText(), QStringLiteral("命令"));
         // 停止 after the command line; only while something runs.
         QCOMPARE(tools[14], w.ui->action_stop);
+        // Then the active document's symbols.
+        QCOMPARE(w.ui->mainToolBar->widgetForAction(tools[15])->objectName(), QStringLiteral("comboBox_symbols"));
         QVERIFY(!w.ui->action_stop->isEnabled());
     }
 

@@ -1,0 +1,199 @@
+#include "symbollist.h"
+
+#include "mdichild.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QTextBlock>
+#include <QThread>
+
+namespace {
+
+// A while after the last key; longer for a long document, whose text costs
+// more to take.
+const int settleMs = 400;
+const int longSettleMs = 1500;
+const int longDocument = 1000000;
+
+QString itemText(const Symbols::Symbol &symbol)
+{
+    const QString indent(2 * symbol.depth, QLatin1Char(' '));
+    switch (symbol.kind) {
+    case Symbols::Kind::Function:
+        return indent + symbol.name + QStringLiteral("()");
+    case Symbols::Kind::Class:
+        return indent + QStringLiteral("class ") + symbol.name;
+    case Symbols::Kind::Heading:
+        break;
+    }
+    return indent + symbol.name;
+}
+
+} // namespace
+
+SymbolList::SymbolList(QComboBox *combo, QObject *parent)
+    : QObject(parent)
+    , combo(combo)
+{
+    combo->setPlaceholderText(QStringLiteral("符号"));
+    combo->setToolTip(QStringLiteral("当前文档的函数和类"));
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(20);
+    combo->setMaxVisibleItems(30);
+    combo->setEnabled(false);
+    combo->installEventFilter(this);
+    debounce.setSingleShot(true);
+    connect(&debounce, &QTimer::timeout, this, &SymbolList::refresh);
+    connect(combo, QOverload<int>::of(&QComboBox::activated), this, &SymbolList::choose);
+}
+
+SymbolList::~SymbolList()
+{
+    ++generation;
+    if (worker) {
+        worker->wait();
+        delete worker;
+    }
+}
+
+void SymbolList::follow(MdiChild *next)
+{
+    if (next == child && next)
+        return;
+    for (const QMetaObject::Connection &c : qAsConst(connections))
+        disconnect(c);
+    connections.clear();
+    child = next;
+    ++generation;
+    debounce.stop();
+    show({});
+    if (!child)
+        return;
+    connections << connect(child->document(), &QTextDocument::contentsChanged, this, &SymbolList::schedule)
+                << connect(child, &MdiChild::languageChanged, this, &SymbolList::refresh)
+                << connect(child, &QPlainTextEdit::cursorPositionChanged, this, &SymbolList::showCursorSymbol);
+    refresh();
+}
+
+void SymbolList::setSymbols(QTextDocument *document, const QVector<Symbols::Symbol> &symbols)
+{
+    if (!given.contains(document))
+        connect(document, &QObject::destroyed, this, [this, document] { given.remove(document); });
+    given.insert(document, symbols);
+    if (child && child->document() == document) {
+        ++generation;
+        show(symbols);
+    }
+}
+
+void SymbolList::clearSymbols(QTextDocument *document)
+{
+    given.remove(document);
+    if (child && child->document() == document)
+        refresh();
+}
+
+void SymbolList::schedule()
+{
+    if (!child || given.contains(child->document()))
+        return;
+    debounce.start(child->document()->characterCount() > longDocument ? longSettleMs : settleMs);
+}
+
+bool SymbolList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == combo && event->type() == QEvent::Show && stale)
+        QTimer::singleShot(0, this, &SymbolList::refresh);
+    return QObject::eventFilter(watched, event);
+}
+
+void SymbolList::refresh()
+{
+    debounce.stop();
+    if (!child)
+        return;
+    if (given.contains(child->document())) {
+        show(given.value(child->document()));
+        return;
+    }
+    const QString language = child->language();
+    if (!Symbols::hasRules(language)) {
+        ++generation;
+        show({});
+        return;
+    }
+    // Hidden, the list waits until it shows.
+    if (!combo->isVisible()) {
+        stale = true;
+        return;
+    }
+    stale = false;
+    if (worker) {
+        again = true;
+        return;
+    }
+    const int id = ++generation;
+    const QString text = child->document()->toPlainText();
+    worker = QThread::create([this, id, language, text] {
+        const QVector<Symbols::Symbol> symbols = Symbols::find(language, text);
+        QMetaObject::invokeMethod(
+            this,
+            [this, id, symbols] {
+                finishWorker();
+                if (id == generation) {
+                    show(symbols);
+                    emit updated();
+                }
+                if (again) {
+                    again = false;
+                    refresh();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    worker->start();
+}
+
+void SymbolList::finishWorker()
+{
+    if (!worker)
+        return;
+    worker->wait();
+    delete worker;
+    worker = nullptr;
+}
+
+void SymbolList::show(const QVector<Symbols::Symbol> &symbols)
+{
+    shown = symbols;
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    for (const Symbols::Symbol &symbol : symbols)
+        combo->addItem(itemText(symbol));
+    combo->setEnabled(!symbols.isEmpty());
+    showCursorSymbol();
+}
+
+void SymbolList::showCursorSymbol()
+{
+    if (!child || shown.isEmpty())
+        return;
+    const QSignalBlocker blocker(combo);
+    combo->setCurrentIndex(Symbols::symbolAt(shown, child->textCursor().blockNumber()));
+}
+
+void SymbolList::choose(int index)
+{
+    if (!child || index < 0 || index >= shown.size())
+        return;
+    const Symbols::Symbol &symbol = shown.at(index);
+    // Every line within reach.
+    child->finishLoading();
+    QTextDocument *document = child->document();
+    const QTextBlock block = document->findBlockByNumber(qBound(0, symbol.line, document->blockCount() - 1));
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + qBound(0, symbol.column, block.length() - 1));
+    child->setTextCursor(cursor);
+    child->centerCursor();
+    child->setFocus();
+}
