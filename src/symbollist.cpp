@@ -4,16 +4,21 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QStandardItemModel>
 #include <QTextBlock>
 #include <QThread>
 
 namespace {
 
-// A while after the last key; longer for a long document, whose text costs
-// more to take.
+// A while after the last key.
 const int settleMs = 400;
-const int longSettleMs = 1500;
-const int longDocument = 1000000;
+// A longer document's text costs the main thread too much to take after
+// every edit (about 80 ms at 20 MB): its symbols are found when the user
+// opens the list.
+const int longDocument = 2000000;
+// The list holds at most this many.
+const int mostItems = 5000;
 
 QString itemText(const Symbols::Symbol &symbol)
 {
@@ -43,7 +48,7 @@ SymbolList::SymbolList(QComboBox *combo, QObject *parent)
     combo->setEnabled(false);
     combo->installEventFilter(this);
     debounce.setSingleShot(true);
-    connect(&debounce, &QTimer::timeout, this, &SymbolList::refresh);
+    connect(&debounce, &QTimer::timeout, this, [this] { refresh(); });
     connect(combo, QOverload<int>::of(&QComboBox::activated), this, &SymbolList::choose);
 }
 
@@ -70,7 +75,7 @@ void SymbolList::follow(MdiChild *next)
     if (!child)
         return;
     connections << connect(child->document(), &QTextDocument::contentsChanged, this, &SymbolList::schedule)
-                << connect(child, &MdiChild::languageChanged, this, &SymbolList::refresh)
+                << connect(child, &MdiChild::languageChanged, this, [this] { refresh(); })
                 << connect(child, &QPlainTextEdit::cursorPositionChanged, this, &SymbolList::showCursorSymbol);
     refresh();
 }
@@ -97,17 +102,34 @@ void SymbolList::schedule()
 {
     if (!child || given.contains(child->document()))
         return;
-    debounce.start(child->document()->characterCount() > longDocument ? longSettleMs : settleMs);
+    if (child->document()->characterCount() > longDocument) {
+        stale = true;
+        combo->setEnabled(true);
+        return;
+    }
+    debounce.start(settleMs);
 }
 
 bool SymbolList::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == combo && event->type() == QEvent::Show && stale)
-        QTimer::singleShot(0, this, &SymbolList::refresh);
+    if (watched == combo && stale) {
+        const bool opens = event->type() == QEvent::MouseButtonPress
+                           || (event->type() == QEvent::KeyPress
+                               && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down
+                                   || static_cast<QKeyEvent *>(event)->key() == Qt::Key_F4
+                                   || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space));
+        if (opens || (event->type() == QEvent::Show && !isLong()))
+            QTimer::singleShot(0, this, [this] { refresh(true); });
+    }
     return QObject::eventFilter(watched, event);
 }
 
-void SymbolList::refresh()
+bool SymbolList::isLong() const
+{
+    return child && child->document()->characterCount() > longDocument;
+}
+
+void SymbolList::refresh(bool asked)
 {
     debounce.stop();
     if (!child)
@@ -122,9 +144,12 @@ void SymbolList::refresh()
         show({});
         return;
     }
-    // Hidden, the list waits until it shows.
-    if (!combo->isVisible()) {
+    // Hidden, the list waits until it shows; a long document's until the
+    // user opens it.
+    if (!combo->isVisible() || (isLong() && !asked)) {
         stale = true;
+        // Enabled, so that it can be opened.
+        combo->setEnabled(true);
         return;
     }
     stale = false;
@@ -146,7 +171,7 @@ void SymbolList::refresh()
                 }
                 if (again) {
                     again = false;
-                    refresh();
+                    refresh(true);
                 }
             },
             Qt::QueuedConnection);
@@ -165,12 +190,20 @@ void SymbolList::finishWorker()
 
 void SymbolList::show(const QVector<Symbols::Symbol> &symbols)
 {
-    shown = symbols;
+    shown = symbols.mid(0, mostItems);
     const QSignalBlocker blocker(combo);
     combo->clear();
-    for (const Symbols::Symbol &symbol : symbols)
-        combo->addItem(itemText(symbol));
-    combo->setEnabled(!symbols.isEmpty());
+    QStringList texts;
+    texts.reserve(shown.size());
+    for (const Symbols::Symbol &symbol : qAsConst(shown))
+        texts << itemText(symbol);
+    combo->addItems(texts);
+    if (symbols.size() > shown.size()) {
+        combo->addItem(QStringLiteral("……还有 %1 个").arg(symbols.size() - shown.size()));
+        if (auto *model = qobject_cast<QStandardItemModel *>(combo->model()))
+            model->item(combo->count() - 1)->setEnabled(false);
+    }
+    combo->setEnabled(!symbols.isEmpty() || stale);
     showCursorSymbol();
 }
 

@@ -36,8 +36,9 @@ public:
 
     // What the list holds now.
     const QVector<Symbols::Symbol> &symbols() const { return shown; }
-    // Finds the symbols again now.
-    void refresh();
+    // Finds the symbols again now; `asked`: the user opened the list, which
+    // a long document waits for.
+    void refresh(bool asked = false);
 
 signals:
     // The list holds the symbols of the document's text as it is.
@@ -48,6 +49,7 @@ protected:
 
 private:
     void schedule();
+    bool isLong() const;
     void show(const QVector<Symbols::Symbol> &symbols);
     void showCursorSymbol();
     void choose(int index);

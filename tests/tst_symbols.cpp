@@ -47,6 +47,7 @@ private slots:
     void chooseMovesCursor();
     void followsEdits();
     void givenSymbols();
+    void longDocumentWhenOpened();
 };
 
 void TestSymbols::cpp_data()
@@ -226,6 +227,34 @@ void TestSymbols::givenSymbols()
     QCOMPARE(child->textCursor().blockNumber(), 2);
     list->clearSymbols(child->document());
     QTRY_COMPARE(items(combo), (QStringList{"own()", "other()"}));
+}
+
+// A long document's symbols are not looked for after every edit, only when
+// the list is opened; the list holds a bounded number of them.
+void TestSymbols::longDocumentWhenOpened()
+{
+    MainWindow w;
+    w.resize(1600, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.ui->action_new->trigger();
+    MdiChild *child = TestSupport::activeDocument(w);
+    QVERIFY(child);
+    QString text;
+    for (int i = 0; text.size() < 3 * 1024 * 1024; ++i)
+        text += QStringLiteral("int function%1(int x)\n{\n    return x + %1;\n}\n\n").arg(i);
+    child->setLanguage(Languages::cpp);
+    child->setPlainText(text);
+    QComboBox *combo = symbolCombo(w);
+    QTest::qWait(1000);
+    QCOMPARE(combo->count(), 0);
+    QVERIFY(combo->isEnabled());
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QTRY_VERIFY(combo->count() > 0);
+    combo->hidePopup();
+    QCOMPARE(combo->count(), 5001);
+    QCOMPARE(combo->itemText(0), QStringLiteral("function0()"));
+    QVERIFY(combo->itemText(5000).startsWith(QStringLiteral("……还有 ")));
 }
 
 VARN_TEST_MAIN(TestSymbols)
