@@ -104,7 +104,8 @@ void SymbolList::schedule()
         return;
     if (child->document()->characterCount() > longDocument) {
         stale = true;
-        combo->setEnabled(true);
+        if (combo)
+            combo->setEnabled(true);
         return;
     }
     debounce.start(settleMs);
@@ -132,7 +133,7 @@ bool SymbolList::isLong() const
 void SymbolList::refresh(bool asked)
 {
     debounce.stop();
-    if (!child)
+    if (!child || !combo)
         return;
     if (given.contains(child->document())) {
         show(given.value(child->document()));
@@ -190,6 +191,8 @@ void SymbolList::finishWorker()
 
 void SymbolList::show(const QVector<Symbols::Symbol> &symbols)
 {
+    if (!combo)
+        return;
     shown = symbols.mid(0, mostItems);
     const QSignalBlocker blocker(combo);
     combo->clear();
@@ -209,7 +212,7 @@ void SymbolList::show(const QVector<Symbols::Symbol> &symbols)
 
 void SymbolList::showCursorSymbol()
 {
-    if (!child || shown.isEmpty())
+    if (!child || !combo || shown.isEmpty())
         return;
     const QSignalBlocker blocker(combo);
     combo->setCurrentIndex(Symbols::symbolAt(shown, child->textCursor().blockNumber()));

@@ -55,7 +55,8 @@ private:
     void choose(int index);
     void finishWorker();
 
-    QComboBox *combo;
+    // (Gone before the list when the window closes.)
+    QPointer<QComboBox> combo;
     QPointer<MdiChild> child;
     QList<QMetaObject::Connection> connections;
     QTimer debounce;

@@ -327,6 +327,17 @@ void TestFindInFiles::patterns()
     QCOMPARE(lines.mid(1, lines.size() - 2), QStringList{"main.c:3: return needle();"});
     QVERIFY2(lines.last().startsWith(QStringLiteral("找到 1 行，在 1 个文件中（搜索了 2 个文件，用时 ")),
              qPrintable(lines.last()));
+
+    // Beyond the list's limit the lines are counted, not listed.
+    request.patterns.clear();
+    request.query = Query(QStringLiteral("needle"));
+    request.listLimit = 2;
+    controller(w)->start(request);
+    QVERIFY(waitForSearch(w));
+    const QStringList cut = paneLines(w);
+    QCOMPARE(cut.size(), 4);
+    QVERIFY2(cut.last().startsWith(QStringLiteral("找到 4 行，在 3 个文件中")), qPrintable(cut.last()));
+    QVERIFY2(cut.last().endsWith(QStringLiteral("；只列出了前 2 行")), qPrintable(cut.last()));
 }
 
 // A click on a result opens its file with the match selected.
