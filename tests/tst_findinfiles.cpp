@@ -109,6 +109,7 @@ private slots:
     void newSearchStopsOld();
     void runTakesPane();
     void dialogRefuses();
+    void browse();
 
 private:
     QString tree;
@@ -473,6 +474,20 @@ void TestFindInFiles::dialogRefuses()
     dialog.accept();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+// "浏览" chooses the folder in a folder dialog.
+void TestFindInFiles::browse()
+{
+    FindInFilesDialog dialog;
+    FindInFiles::Request request;
+    request.folder = dir.path();
+    dialog.setRequest(request);
+    TestSupport::whenModal([this](QWidget *widget) { TestSupport::chooseFile(widget, tree + QStringLiteral("/sub")); });
+    dialog.ui->pushButton_browse->click();
+    QCOMPARE(TestSupport::pendingAnswers(), 0);
+    QCOMPARE(dialog.ui->lineEdit_folder->text(), tree + QStringLiteral("/sub"));
+    QCOMPARE(dialog.request().folder, tree + QStringLiteral("/sub"));
 }
 
 VARN_TEST_MAIN(TestFindInFiles)
