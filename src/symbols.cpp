@@ -120,7 +120,9 @@ ScopeKind classify(const Statement &statement, QString *name, int *nameAt)
     if (depth != 0)
         return ScopeKind::Other; // a brace inside a call: a lambda, an initializer
 
-    static const QRegularExpression space(QStringLiteral("^\\s*(?:extern|namespace(?:\\s+[\\w:]+)?|inline\\s+namespace\\s+[\\w:]+)\\s*$"));
+    // "namespace std _GLIBCXX_VISIBILITY(default)" too; "extern" is what
+    // is left of extern "C".
+    static const QRegularExpression space(QStringLiteral("^\\s*(?:extern\\s*$|(?:inline\\s+)?namespace\\b)"));
     if (space.match(s).hasMatch())
         return ScopeKind::Namespace;
 

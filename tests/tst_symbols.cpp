@@ -61,6 +61,8 @@ void TestSymbols::cpp_data()
         << QStringList{"1:7 class Counter", "4:9 fn Counter::value"};
     QTest::newRow("out of line member") << "void Counter::set(int v)\n{\n    m = v;\n}\n" << QStringList{"1:6 fn Counter::set"};
     QTest::newRow("namespace") << "namespace a {\nnamespace {\nvoid f() {}\n}\n}\n" << QStringList{"3:6 fn f"};
+    QTest::newRow("namespace with a macro") << "namespace std _GLIBCXX_VISIBILITY(default)\n{\ntemplate<typename T> class shared_ptr {\n};\n}\n"
+                                            << QStringList{"3:28 class shared_ptr"};
     QTest::newRow("extern C") << "extern \"C\" {\nint g(void) { return 1; }\n}\n" << QStringList{"2:5 fn g"};
     QTest::newRow("in a comment") << "/* void f() { } */\n// void g() {\nvoid h() {}\n" << QStringList{"3:6 fn h"};
     QTest::newRow("in a string") << "const char *s = \"void f() {\";\nvoid h() {}\n" << QStringList{"2:6 fn h"};
