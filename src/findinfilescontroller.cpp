@@ -87,6 +87,7 @@ void FindInFilesController::start(const FindInFiles::Request &request)
     if (!request.patterns.isEmpty())
         head += QStringLiteral("（%1）").arg(request.patterns.join(QLatin1Char(';')));
     ui.output->addLine(head);
+    listed = 0;
     ui.stop->setEnabled(true);
     finder->start(request);
 }
@@ -101,6 +102,7 @@ void FindInFilesController::showBatch(const QVector<FindInFiles::FileMatches> &b
     const QDir folder(last.folder);
     QVector<Run> runs;
     int lines = 0;
+    int pieces = 0;
     for (const FindInFiles::FileMatches &file : batch) {
         const QString shown = QDir::toNativeSeparators(folder.relativeFilePath(file.path));
         for (const FindInFiles::Match &match : file.matches) {
@@ -116,10 +118,15 @@ void FindInFilesController::showBatch(const QVector<FindInFiles::FileMatches> &b
                 ui.output->addRuns(runs);
                 runs.clear();
                 lines = 0;
+                ++pieces;
             }
         }
     }
     ui.output->addRuns(runs);
+    // The rest is only counted: the pane says so while the search goes on.
+    if (listed < last.listLimit && listed + lines + pieces * linesPerPiece >= last.listLimit)
+        ui.output->addLine(QStringLiteral("只列出前 %1 行，其余的只计数，仍在查找……").arg(last.listLimit));
+    listed += lines + pieces * linesPerPiece;
 }
 
 void FindInFilesController::showSummary(const FindInFiles::Summary &summary)

@@ -78,6 +78,8 @@ private:
     FindInFilesDialog *dialog = nullptr;
     FindInFiles::Request last;
     bool clearing = false;
+    // The lines of this search listed so far.
+    int listed = 0;
 };
 
 #endif

@@ -336,7 +336,8 @@ void TestFindInFiles::patterns()
     controller(w)->start(request);
     QVERIFY(waitForSearch(w));
     const QStringList cut = paneLines(w);
-    QCOMPARE(cut.size(), 4);
+    QCOMPARE(cut.size(), 5);
+    QCOMPARE(cut.at(3), QStringLiteral("只列出前 2 行，其余的只计数，仍在查找……"));
     QVERIFY2(cut.last().startsWith(QStringLiteral("找到 4 行，在 3 个文件中")), qPrintable(cut.last()));
     QVERIFY2(cut.last().endsWith(QStringLiteral("；只列出了前 2 行")), qPrintable(cut.last()));
 }
