@@ -424,16 +424,11 @@ FindInFiles::~FindInFiles()
 {
     if (shared)
         shared->cancel = true;
-    wait();
-}
-
-void FindInFiles::wait()
-{
-    if (!thread)
-        return;
-    thread->wait();
-    delete thread;
-    thread = nullptr;
+    // Each thread posts to this object: all of them end first.
+    for (QThread *thread : qAsConst(threads)) {
+        thread->wait();
+        delete thread;
+    }
 }
 
 bool FindInFiles::isRunning() const
@@ -443,14 +438,16 @@ bool FindInFiles::isRunning() const
 
 void FindInFiles::start(const Request &request)
 {
+    // The search before is told to stop and ends on its own: a file that
+    // is slow to read does not hold up the window, and what it still finds
+    // is of an earlier generation and dropped.
     if (shared)
         shared->cancel = true;
-    wait();
     const int id = ++generation;
     running = true;
     shared = std::make_shared<Shared>();
     std::shared_ptr<Shared> state = shared;
-    thread = QThread::create([this, request, state, id] {
+    QThread *thread = QThread::create([this, request, state, id] {
         Search search(request, state->cancel, [this, id](const QVector<FileMatches> &batch) {
             QMetaObject::invokeMethod(
                 this,
@@ -470,6 +467,13 @@ void FindInFiles::start(const Request &request)
                 emit finished(summary);
             },
             Qt::QueuedConnection);
+    });
+    threads.append(thread);
+    connect(thread, &QThread::finished, this, [this, thread] {
+        threads.removeOne(thread);
+        // Finished is said just before the thread ends.
+        thread->wait();
+        thread->deleteLater();
     });
     thread->start();
 }

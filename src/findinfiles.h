@@ -107,9 +107,9 @@ signals:
 
 private:
     struct Shared;
-    void wait();
-
-    QThread *thread = nullptr;
+    // The searches' threads: the current one, and those told to stop that
+    // have not ended yet.
+    QList<QThread *> threads;
     std::shared_ptr<Shared> shared;
     // Which search the batches on their way belong to.
     int generation = 0;
