@@ -99,6 +99,8 @@ MainWindow::MainWindow(QWidget *parent)
     connect(ui->textBrowser, &QTextBrowser::anchorClicked, this, &MainWindow::anchorClick);
     setUpRun();
     setUpPanels();
+    setUpFindInFiles();
+    setUpSymbolList();
 
     // The 文件 menu reopens the active document in another encoding and
     // chooses what its saves write: one group of its own, 退出 stays last.

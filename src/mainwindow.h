@@ -18,6 +18,8 @@ class FindController;
 class FolderPanel;
 class MarkdownView;
 class QDockWidget;
+class FindInFilesController;
+class SymbolList;
 class QPrinter;
 class MdiChild;
 class RunController;
@@ -72,6 +74,7 @@ private slots:
     void replaceAll();
     void on_action_findNext_triggered();
     void on_action_findPrevious_triggered();
+    void on_action_findInFiles_triggered();
 
     void on_action_p_triggered();
     void on_action_br_triggered();
@@ -144,6 +147,8 @@ private:
     void setUpPanels();
     void followActiveInPanels();
     void toggleSplit(Qt::Orientation orientation);
+    void setUpFindInFiles();
+    void setUpSymbolList();
     void openMarkdownPreview(const QString &text, const QString &fileName);
     void refillCommand(MdiChild *child);
     void recolorActiveDocument(QPalette::ColorRole role, const QColor &color);
@@ -174,6 +179,10 @@ private:
     DocumentManager *documentManager;
     // The run command, from F5 to the output pane.
     RunController *runController;
+    // "在文件中查找", its results in the output pane.
+    FindInFilesController *findInFilesController = nullptr;
+    // The tool bar's list of the active document's functions and classes.
+    SymbolList *symbolList = nullptr;
     // "最近打开" in the 文件 menu.
     QMenu *menu_recent;
     // 语言: what the active document is coloured as, in the 查看 menu and

@@ -13,6 +13,7 @@
 #include "gotoline.h"
 #include "mdichild.h"
 #include "session.h"
+#include "symbollist.h"
 
 #include <QDebug>
 #include <QDragEnterEvent>
@@ -151,6 +152,8 @@ void MainWindow::subWindowActivate(QMdiSubWindow *window)
 {
     // The find term's marks go with the active document.
     findController->followActiveDocument();
+    if (symbolList)
+        symbolList->follow(activeDocument());
     showDocumentTitle();
     if (!window) {
         LS1->clear();

@@ -5,6 +5,7 @@
 
 #include "cursorstatus.h"
 #include "documentmanager.h"
+#include "findinfilescontroller.h"
 #include "markdownpreview.h"
 #include "mdichild.h"
 #include "runcontroller.h"
@@ -21,6 +22,7 @@ void MainWindow::setUpRun()
     hooks.saveAs = [this](MdiChild *child) { return documentManager->saveDocumentAs(child); };
     hooks.save = [this](MdiChild *) { on_action_save_triggered(); };
     hooks.openPreview = [this](const QString &text, const QString &fileName) { openMarkdownPreview(text, fileName); };
+    hooks.otherWork = [this] { return findInFilesController && findInFilesController->isSearching(); };
     hooks.showFile = [this](const QString &file) {
         if (QMdiSubWindow *window = documentManager->windowFor(file))
             documentManager->activateDocumentWindow(window);
@@ -34,11 +36,19 @@ void MainWindow::setUpRun()
 }
 
 void MainWindow::on_action_run_triggered() { runController->run(); }
-void MainWindow::on_action_stop_triggered() { runController->stop(); }
+void MainWindow::on_action_stop_triggered()
+{
+    runController->stop();
+    findInFilesController->stop();
+}
 void MainWindow::on_action_runCommands_triggered() { runController->editCommands(this); }
 void MainWindow::printOutput() { runController->printOutput(sender()); }
 void MainWindow::printError() { runController->printError(sender()); }
-void MainWindow::anchorClick(QUrl url) { runController->anchorClick(url); }
+void MainWindow::anchorClick(QUrl url)
+{
+    if (!findInFilesController->openLink(url))
+        runController->anchorClick(url);
+}
 void MainWindow::updateCommand() { runController->updateCommand(); }
 void MainWindow::refillCommand(MdiChild *child) { runController->refillCommand(child); }
 

@@ -193,16 +193,17 @@ void OutputWriter::clear()
     note = OutputFormat::Formatter(Channel::Note);
     pane->clear();
     pane->document()->setUndoRedoEnabled(false);
+    emit cleared();
 }
 
 void OutputWriter::add(Channel channel, const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return;
-    if (!pending.isEmpty() && pending.last().channel == channel)
+    if (!pending.isEmpty() && pending.last().channel == channel && pending.last().runs.isEmpty())
         pending.last().bytes += bytes;
     else
-        pending.append({channel, bytes});
+        pending.append({channel, bytes, {}});
     pendingBytes += bytes.size();
     pendingLines += countLineBreaks(bytes.constData(), bytes.size());
     lineStart = bytes.endsWith('\n');
@@ -222,6 +223,35 @@ void OutputWriter::addLine(const QString &text, Channel channel)
     if (pending.isEmpty())
         lineStart = endsLine(pane->document());
     add(channel, (lineStart ? QString() : QStringLiteral("\n")) + text + QLatin1Char('\n'));
+}
+
+void OutputWriter::addRuns(const QVector<OutputFormat::Run> &runs)
+{
+    if (runs.isEmpty())
+        return;
+    if (pending.isEmpty())
+        lineStart = endsLine(pane->document());
+    QVector<OutputFormat::Run> piece;
+    if (!lineStart) {
+        OutputFormat::Run lineBreak;
+        lineBreak.text = QStringLiteral("\n");
+        lineBreak.channel = Channel::Note;
+        piece.append(lineBreak);
+    }
+    piece += runs;
+    QString text;
+    for (const OutputFormat::Run &run : qAsConst(piece))
+        text += run.text;
+    const QByteArray bytes = text.toUtf8();
+    pending.append({Channel::Note, bytes, piece});
+    pendingBytes += bytes.size();
+    pendingLines += countLineBreaks(bytes.constData(), bytes.size());
+    lineStart = bytes.endsWith('\n');
+    if (pendingBytes > limit() + limit() / 4)
+        cutCharacters += dropOldest(pendingBytes - limit());
+    if (pendingLines > limitLines() + limitLines() / 4)
+        cutCharacters += dropOldestLines(pendingLines - limitLines());
+    schedule();
 }
 
 void OutputWriter::flush()
@@ -261,9 +291,11 @@ qint64 OutputWriter::dropOldest(qint64 bytes)
     qint64 dropped = 0;
     while (bytes > 0 && !pending.isEmpty()) {
         Piece &piece = pending.first();
-        const int count = piece.bytes.size() <= bytes ? piece.bytes.size()
-                                                      : cutPoint(piece.bytes, int(bytes));
-        formatterFor(piece.channel).skip(piece.bytes.left(count));
+        // Formatted lines go whole.
+        const int count = piece.bytes.size() <= bytes || !piece.runs.isEmpty() ? piece.bytes.size()
+                                                                              : cutPoint(piece.bytes, int(bytes));
+        if (piece.runs.isEmpty())
+            formatterFor(piece.channel).skip(piece.bytes.left(count));
         bytes -= count;
         dropped += count;
         pendingBytes -= count;
@@ -350,6 +382,15 @@ void OutputWriter::insertSome()
     while (!pending.isEmpty() && budget > 0) {
         Piece &piece = pending.first();
         const Channel channel = piece.channel;
+        if (!piece.runs.isEmpty()) {
+            const Piece whole = pending.takeFirst();
+            const int lines = int(countLineBreaks(whole.bytes.constData(), whole.bytes.size()));
+            pendingBytes -= whole.bytes.size();
+            pendingLines -= lines;
+            budget -= whole.bytes.size() + qint64(lines) * lineWork;
+            insertRuns(cursor, whole.runs);
+            continue;
+        }
         QByteArray part;
         int lines = 0;
         const int count = cutByWork(piece.bytes, budget, &lines);

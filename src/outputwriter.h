@@ -51,17 +51,28 @@ public:
     void setStreaming(bool streaming);
     // A whole line of the run's own (Channel::Note) or of the user's input.
     void addLine(const QString &text, OutputFormat::Channel channel = OutputFormat::Channel::Note);
+    // Lines already formatted (links of their own, as find in files makes):
+    // their text should end with a line break, and a few hundred lines go
+    // in one piece.
+    void addRuns(const QVector<OutputFormat::Run> &runs);
 
     // Whether text is still waiting to go into the pane.
     bool hasPending() const;
     // Puts everything that waits into the pane now.
     void flush();
 
+signals:
+    // The pane was emptied for something new.
+    void cleared();
+
 private:
     struct Piece
     {
         OutputFormat::Channel channel;
         QByteArray bytes;
+        // Formatted already: goes in whole, as these runs; `bytes` is their
+        // text, for the counts.
+        QVector<OutputFormat::Run> runs;
     };
     void schedule();
     void insertSome();

@@ -67,7 +67,7 @@ RunController::RunController(const Widgets &widgets, const Hooks &windowHooks, Q
     ui.pane->setFont(FixedWidthFont::systemFont());
 
     connect(processRunner, &ProcessRunner::busyChanged, this, [this](bool busy) {
-        ui.stop->setEnabled(busy);
+        ui.stop->setEnabled(busy || (hooks.otherWork && hooks.otherWork()));
         outputWriter->setStreaming(busy);
         updateInputField();
     });
@@ -397,6 +397,11 @@ void RunController::anchorClick(const QUrl &url)
     QTextCursor cursor = child->textCursor();
     cursor.setPosition(block.position() + index);
     child->setTextCursor(cursor);
+}
+
+bool RunController::isBusy() const
+{
+    return processRunner->isBusy();
 }
 
 void RunController::endAll()

@@ -59,6 +59,8 @@ public:
         std::function<void(const QString &text, const QString &fileName)> openPreview;
         // Opens the file, or goes to the window that has it.
         std::function<void(const QString &file)> showFile;
+        // Whether something else that 停止 stops goes on (a find in files).
+        std::function<bool()> otherWork;
     };
 
     RunController(const Widgets &widgets, const Hooks &hooks, QSettings &settings, QObject *parent = nullptr);
@@ -71,6 +73,10 @@ public:
     void editCommands(QWidget *parent);
     // Ends every program still running, and waits for them.
     void endAll();
+    // Whether a program of the run is still running.
+    bool isBusy() const;
+    // The output pane's writer, which find in files writes with too.
+    OutputWriter *output() const { return outputWriter; }
 
     // Output of a process of the run: into the pane.
     void printOutput(QObject *source);

@@ -254,7 +254,7 @@ private slots:
             {w.ui->menu, {"新建", "打开", "关闭", "保存", "另存为", "导出HTML", "打印", "打印预览", "<separator>",
                           "最近打开", "转到行…", "<separator>", "重新以编码打开", "保存编码", "换行符",
                           "<separator>", "退出"}},
-            {w.ui->menu_edit, {"撤销", "重做", "复制", "剪切", "粘贴", "查找", "替换", "排版", "查找下一个", "查找上一个", "缩进"}},
+            {w.ui->menu_edit, {"撤销", "重做", "复制", "剪切", "粘贴", "查找", "替换", "排版", "查找下一个", "查找上一个", "在文件中查找", "缩进"}},
             {w.ui->menu_5, {"放大", "缩小", "重置缩放", "自动换行", "显示空白", "拆分视图", "上下拆分视图",
                             "切换拆分视图", "文件夹", "预览", "语言"}},
             {w.ui->menu_window, {"窗口模式", "标签模式", "层叠窗口", "平铺窗口", "输出窗口"}},
@@ -268,7 +268,7 @@ private slots:
         const QList<QAction *> tools = w.ui->mainToolBar->actions();
         QCOMPARE(texts(tools.mid(0, 12)),
                  QStringList({"字体", "运行", "p", "br", "b", "tr", "td", "div", "a", "img", "-<>", "-BR"}));
-        QCOMPARE(tools.size(), 15);
+        QCOMPARE(tools.size(), 16);
         auto *combo = qobject_cast<QComboBox *>(w.ui->mainToolBar->widgetForAction(tools[12]));
         QVERIFY(combo);
         QStringList items;
@@ -283,6 +283,8 @@ private slots:
         QCOMPARE(command->placeholderText(), QStringLiteral("命令"));
         // 停止 after the command line; only while something runs.
         QCOMPARE(tools[14], w.ui->action_stop);
+        // Then the active document's symbols.
+        QCOMPARE(w.ui->mainToolBar->widgetForAction(tools[15])->objectName(), QStringLiteral("comboBox_symbols"));
         QVERIFY(!w.ui->action_stop->isEnabled());
     }
 
