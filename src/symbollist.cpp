@@ -156,6 +156,7 @@ void SymbolList::refresh(bool asked)
     stale = false;
     if (worker) {
         again = true;
+        againAsked = againAsked || asked;
         return;
     }
     const int id = ++generation;
@@ -171,8 +172,12 @@ void SymbolList::refresh(bool asked)
                     emit updated();
                 }
                 if (again) {
+                    // A long document's pass waits for the list to be
+                    // opened, as it would have without the running one.
+                    const bool wasAsked = againAsked;
                     again = false;
-                    refresh(true);
+                    againAsked = false;
+                    refresh(wasAsked);
                 }
             },
             Qt::QueuedConnection);

@@ -62,6 +62,7 @@ private:
     QTimer debounce;
     QThread *worker = nullptr;
     bool again = false;     // another pass once the running one ends
+    bool againAsked = false; // that pass was asked for by opening the list
     bool stale = false;     // changed while the list was hidden
     int generation = 0;
     QHash<QTextDocument *, QVector<Symbols::Symbol>> given;
