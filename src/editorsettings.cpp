@@ -31,6 +31,7 @@ const char *const wordWrapKey = "WordWrap";
 const char *const showWhitespaceKey = "ShowWhitespace";
 const char *const indentationKey = "Indentation";
 const char *const tabWidthKey = "TabWidth";
+const char *const highlightCurrentLineKey = "HighlightCurrentLine";
 
 namespace {
 const int defaultTextColor = 0xFFFFFF; // white
@@ -143,6 +144,11 @@ bool showWhitespace(const QSettings &settings)
     return settings.value(showWhitespaceKey, false).toBool();
 }
 
+bool highlightCurrentLine(const QSettings &settings)
+{
+    return settings.value(highlightCurrentLineKey, true).toBool();
+}
+
 Indentation indentation(const QSettings &settings)
 {
     return Indentation::fromSetting(settings.value(indentationKey).toString());
@@ -232,6 +238,11 @@ void setWordWrap(QSettings &settings, bool on)
 void setShowWhitespace(QSettings &settings, bool on)
 {
     settings.setValue(showWhitespaceKey, on);
+}
+
+void setHighlightCurrentLine(QSettings &settings, bool on)
+{
+    settings.setValue(highlightCurrentLineKey, on);
 }
 
 void setIndentation(QSettings &settings, const Indentation &indentation)

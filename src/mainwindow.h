@@ -92,6 +92,11 @@ private slots:
     void on_action_resetZoom_triggered();
     void on_action_wordWrap_triggered(bool checked);
     void on_action_showWhitespace_triggered(bool checked);
+    void on_action_highlightCurrentLine_triggered(bool checked);
+    void on_action_fold_triggered();
+    void on_action_unfold_triggered();
+    void on_action_foldAll_triggered();
+    void on_action_unfoldAll_triggered();
     void on_action_undo_triggered();
     void on_action_redo_triggered();
     void on_action_copy_triggered();
