@@ -44,18 +44,22 @@ void FoldColumn::paintMarkers(QPaintEvent *event, const CodeFolding &folding, co
     const int lineHeight = QFontMetrics(font()).height();
     const qreal size = qMin(width() - 4, lineHeight) * 0.5;
     // As the plain-text editor places the blocks: each below the one before.
+    // The rows of the whole column are noted for clicks, also when only a
+    // part of it is painted (a cursor's blink).
     qreal top = offset.y();
     for (QTextBlock block = firstVisible; block.isValid(); block = block.next()) {
-        if (top > event->rect().bottom())
+        if (top > height())
             break;
         const QRectF rect(offset.x(), top, width(), layout->blockBoundingRect(block).height());
         top = rect.bottom();
-        if (!block.isVisible() || rect.bottom() < event->rect().top())
+        if (!block.isVisible())
             continue;
         const bool folded = CodeFolding::isFolded(block);
         if (!folded && !folding.startsRegion(block))
             continue;
         markedRows.append({int(rect.top()), int(rect.bottom()), block.blockNumber()});
+        if (rect.bottom() < event->rect().top() || rect.top() > event->rect().bottom())
+            continue;
         // Centred on the block's first line.
         const qreal firstLine = block.layout()->lineCount() > 0 ? block.layout()->lineAt(0).height() : rect.height();
         const QPointF centre(width() / 2.0, rect.top() + firstLine / 2.0);

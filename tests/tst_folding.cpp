@@ -2,6 +2,7 @@
 // indentation; folding and unfolding in the view, its markers and commands,
 // the cursor's line always shown, the text and its saves untouched.
 #include "codefolding.h"
+#include "dialogfind.h"
 #include "foldcolumn.h"
 #include "foldregions.h"
 #include "highlighter.h"
@@ -10,6 +11,7 @@
 #include "mainwindow.h"
 #include "mdichild.h"
 #include "testsupport.h"
+#include "ui_dialogfind.h"
 #include "ui_mainwindow.h"
 
 #include <QMenu>
@@ -283,6 +285,9 @@ private slots:
         // The row of line 2 ("if (a) {").
         const QTextBlock block = child.document()->findBlockByNumber(2);
         const QRect row = child.cursorRect(QTextCursor(block));
+        // The column painted in part only (as a cursor's blink paints it)
+        // still knows where all its markers are.
+        column->repaint(0, 0, column->width(), 3);
         QTest::mouseClick(column, Qt::LeftButton, {}, QPoint(column->width() / 2, row.center().y()));
         QCOMPARE(shownLines(child.document()), QStringLiteral("+++--+++"));
         // A click beside a line with no region does nothing.
@@ -350,6 +355,50 @@ private slots:
         selection.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
         child.setTextCursor(selection);
         QVERIFY(child.document()->findBlockByNumber(5).isVisible());
+    }
+
+    // The arrow keys step over a folded region instead of opening it.
+    void arrowKeysStepOverAFold()
+    {
+        const QString path = makeFile(QStringLiteral("arrows.cpp"), cppSample);
+        MdiChild child;
+        QVERIFY(child.loadFile(path));
+        child.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&child));
+        QVERIFY(child.folding().fold(child.document()->findBlockByNumber(2)));
+        child.setTextCursor(QTextCursor(child.document()->findBlockByNumber(2)));
+        QTest::keyClick(&child, Qt::Key_Down);
+        QCOMPARE(child.textCursor().blockNumber(), 5);
+        QTest::keyClick(&child, Qt::Key_Up);
+        QCOMPARE(child.textCursor().blockNumber(), 2);
+        QCOMPARE(shownLines(child.document()), QStringLiteral("+++--+++"));
+    }
+
+    // A find's match and a link of the output pane on a folded line show it.
+    void findAndOutputLinksUnfold()
+    {
+        const QString path = makeFile(QStringLiteral("links.cpp"), cppSample);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TestSupport::dropFile(w, path);
+        MdiChild *child = TestSupport::activeDocument(w);
+        QVERIFY(child);
+        child->foldAll();
+        QCOMPARE(shownLines(child->document()), QStringLiteral("++-----+"));
+
+        w.findChild<DialogFind *>()->ui->lineEdit_find->setText(QStringLiteral("a = 1"));
+        child->moveCursor(QTextCursor::Start);
+        w.ui->action_findNext->trigger();
+        QCOMPARE(child->textCursor().selectedText(), QStringLiteral("a = 1"));
+        QCOMPARE(child->textCursor().blockNumber(), 3);
+        QCOMPARE(shownLines(child->document()), QStringLiteral("++++++++"));
+
+        child->foldAll();
+        emit w.ui->textBrowser->anchorClicked(QUrl(QStringLiteral("links.cpp:6:5: error:")));
+        QCOMPARE(child->textCursor().blockNumber(), 5);
+        QVERIFY(child->document()->findBlockByNumber(5).isVisible());
+        QVERIFY(!child->hasUnsavedChanges());
     }
 
     void foldCommands()
