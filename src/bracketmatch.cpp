@@ -52,7 +52,8 @@ Pair at(const QTextDocument *document, int position, bool code, int limit)
 {
     Pair pair;
     QTextBlock block = document->findBlock(position);
-    if (!block.isValid())
+    // A line longer than the limit (minified code) is not read at all.
+    if (!block.isValid() || block.length() > limit)
         return pair;
     const int column = position - block.position();
     const QString text = block.text();

@@ -15,6 +15,11 @@ const int insideComment = 1;
 // How far below a line the first one that is not blank is looked for.
 const int blankLinesLooked = 1000;
 
+// The gutter asks of every shown line whether it begins a region, at every
+// paint (a cursor's blink): a line longer than this (minified code) is not
+// read for its braces there, and shows no marker.
+const int longestMarkedLine = 100000;
+
 // The next block that is not white space only, within blankLinesLooked.
 QTextBlock nextNonBlank(QTextBlock block, int tabWidth)
 {
@@ -69,6 +74,8 @@ bool CodeFolding::startsRegion(const QTextBlock &block) const
         const QTextBlock next = nextNonBlank(block.next(), tabWidth);
         return next.isValid() && FoldRegions::indentColumns(next.text(), tabWidth) > own;
     }
+    if (kind == Braces && block.length() > longestMarkedLine)
+        return false;
     return kind != NoFolding && foldsOf(block).opens > 0;
 }
 

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextLayout>
 
 CursorMarks::CursorMarks(QPlainTextEdit *editor, std::function<bool()> codeBrackets)
     : QObject(editor)
@@ -51,8 +52,10 @@ void CursorMarks::markLine(bool force)
         return;
     }
     const QTextCursor cursor = editor->textCursor();
-    // A key typed on the marked line: the mark follows the edit by itself.
-    if (!force && !markedLine.isNull() && markedLine.block() == cursor.block())
+    // A key typed on the marked line: the mark follows the edit by itself
+    // (unless the line wraps, where the mark is on the cursor's row).
+    if (!force && !markedLine.isNull() && markedLine.block() == cursor.block()
+        && cursor.block().layout()->lineCount() <= 1)
         return;
     QTextEdit::ExtraSelection line;
     line.format.setBackground(

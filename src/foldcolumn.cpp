@@ -23,9 +23,11 @@ FoldColumn::FoldColumn(QWidget *editor, std::function<void(QPaintEvent *)> paint
     setCursor(Qt::PointingHandCursor);
 }
 
+// As wide as a digit and some: it changes exactly when the line numbers'
+// width does, as a new margin lays out every line again.
 int FoldColumn::widthFor(const QFont &font)
 {
-    return qMax(10, QFontMetrics(font).height() * 3 / 4 + 2);
+    return QFontMetrics(font).horizontalAdvance(QLatin1Char('9')) + 6;
 }
 
 void FoldColumn::paintEvent(QPaintEvent *event)

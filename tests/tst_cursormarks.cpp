@@ -110,6 +110,10 @@ private slots:
         document.setPlainText(QLatin1Char('(') + QString(3000, QLatin1Char('\n')) + QLatin1Char(')'));
         QCOMPARE(BracketMatch::at(&document, 0, true, 1000).match, -1);
         QCOMPARE(BracketMatch::at(&document, 0, true, 10000).match, 3001);
+        // Nor is a line longer than the limit read.
+        document.setPlainText(QStringLiteral("f(") + QString(5000, QLatin1Char('x')) + QLatin1Char(')'));
+        QCOMPARE(BracketMatch::at(&document, 1, true, 1000).match, -1);
+        QCOMPARE(BracketMatch::at(&document, 1, true, 10000).match, 5002);
     }
 
     void currentLineAndBracketsInTheView()

@@ -160,6 +160,10 @@ private slots:
             << Languages::cpp << "f() {\n/* }\n } */\n}\nx;" << 0 << 3;
         QTest::newRow("brace inside a comment") << Languages::cpp << "/* {\n*/\nint x;" << 0 << -1;
         QTest::newRow("not closed yet") << Languages::cpp << "f() {\n a;\n b;" << 0 << 2;
+        // Not read at every paint of the gutter.
+        QTest::newRow("minified line")
+            << Languages::cpp << QStringLiteral("f() {") + QString(200000, QLatin1Char('x')) + QStringLiteral("\n}") << 0
+            << -1;
         QTest::newRow("definition")
             << "JavaScript" << "function f() {\n  var s = \"}\";\n  return 1;\n}\nf();" << 0 << 3;
         QTest::newRow("definition, inner")
