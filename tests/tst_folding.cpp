@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPlainTextDocumentLayout>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -242,6 +243,8 @@ private slots:
     {
         QObject owner;
         QTextDocument *document = coloured(Languages::cpp, QString::fromLatin1(cppSample), &owner);
+        // The recovery journal follows contentsChange: folding sends none.
+        QSignalSpy changes(document, &QTextDocument::contentsChange);
         const CodeFolding folding(CodeFolding::Braces);
         QVERIFY(folding.fold(document->findBlockByNumber(2)));
         QCOMPARE(shownLines(document), QStringLiteral("+++--+++"));
@@ -265,6 +268,7 @@ private slots:
         QVERIFY(document->findBlockByNumber(3).isVisible());
         QVERIFY(!CodeFolding::reveal(document->findBlockByNumber(3)));
         // Folding is no edit.
+        QCOMPARE(changes.count(), 0);
         QVERIFY(!document->isModified());
         QVERIFY(!document->isUndoAvailable());
         QCOMPARE(document->toPlainText(), QString::fromLatin1(cppSample));
