@@ -104,9 +104,10 @@ QTextBlock CodeFolding::regionEnd(const QTextBlock &header) const
         const FoldRegions::LineFolds folds = foldsOf(block);
         depth -= folds.closes;
         if (depth <= 0) {
-            // A line that closes the region and begins the next stays shown.
-            if (depth + folds.opens > 0 && block.previous() != header)
-                return block.previous();
+            // A line that closes the region and begins the next stays shown
+            // (right after the header, nothing is left to fold).
+            if (depth + folds.opens > 0)
+                return block.previous() == header ? QTextBlock() : block.previous();
             return block;
         }
         depth += folds.opens;

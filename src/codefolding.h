@@ -43,7 +43,8 @@ public:
     bool startsRegion(const QTextBlock &block) const;
     // The last block of the region `header` begins, which folding hides with
     // those between; invalid when `header` begins none. A closing line that
-    // begins the next region ("} else {") stays shown.
+    // begins the next region ("} else {") stays shown, so a region closed
+    // by the line right after its header has nothing to fold.
     QTextBlock regionEnd(const QTextBlock &header) const;
     // The first line of the innermost region around `block`: `block` itself
     // when it begins one, else the nearest line above whose region takes

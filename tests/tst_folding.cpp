@@ -147,13 +147,16 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("header");
-        // The last line folding hides; -1: the line begins no region.
+        // The last line folding hides; -1: the line begins no region; -2:
+        // it begins one with no line to hide.
         QTest::addColumn<int>("end");
         QTest::newRow("function") << Languages::cpp << cppSample << 1 << 6;
         QTest::newRow("inner") << Languages::cpp << cppSample << 2 << 4;
         QTest::newRow("no brace") << Languages::cpp << cppSample << 0 << -1;
         QTest::newRow("else stays shown")
             << Languages::cpp << "if (x) {\n  a;\n} else {\n  b;\n}" << 0 << 1;
+        QTest::newRow("empty before else")
+            << Languages::cpp << "if (x) {\n} else {\n  b;\n}" << 0 << -2;
         QTest::newRow("else folds") << Languages::cpp << "if (x) {\n  a;\n} else {\n  b;\n}" << 2 << 4;
         QTest::newRow("braces in literals and comments")
             << Languages::cpp << "f() {\n  s = \"}\";\n  c = '}';\n  // }\n  /* } */\n}\nx;" << 0 << 5;
@@ -187,9 +190,10 @@ private slots:
         const CodeFolding folding(CodeFolding::kindFor(highlighterOf(document)));
         QVERIFY(folding.foldingKind() != CodeFolding::NoFolding);
         const QTextBlock block = document->findBlockByNumber(header);
-        QCOMPARE(folding.startsRegion(block), end >= 0);
+        QCOMPARE(folding.startsRegion(block), end != -1);
         const QTextBlock last = folding.regionEnd(block);
-        QCOMPARE(last.isValid() ? last.blockNumber() : -1, end);
+        QCOMPARE(last.isValid() ? last.blockNumber() : -1, qMax(end, -1));
+        QCOMPARE(folding.fold(block), end >= 0);
     }
 
     void kinds_data()
