@@ -7,6 +7,7 @@
 #include "foldcolumn.h"
 
 #include <QTextBlock>
+#include <QTextDocument>
 
 void MdiChild::setUpFolding()
 {
@@ -17,6 +18,16 @@ void MdiChild::setUpFolding()
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &MdiChild::revealCursor);
     cursorMarks = new CursorMarks(this, [this] { return folding().foldingKind() == CodeFolding::Braces; });
     cursorMarks->setCurrentLineShown(EditorSettings::highlightCurrentLine(settings));
+    // A line break typed (or pasted) at the end of a folded line would put
+    // the new line between the folded line and the lines it hides: the fold
+    // opens instead.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        if (added == 0)
+            return;
+        const QTextBlock last = document()->findBlock(position + added);
+        if (CodeFolding::isFolded(last) && last != document()->findBlock(position) && CodeFolding::unfold(last))
+            foldColumn->update();
+    });
     // Another language folds other regions.
     connect(this, &MdiChild::languageChanged, foldColumn, QOverload<>::of(&QWidget::update));
 }

@@ -413,6 +413,45 @@ private slots:
         QVERIFY(!child->hasUnsavedChanges());
     }
 
+    // Typing on a folded line keeps its fold; a fold whose brace is gone
+    // still opens.
+    void editsOnAFoldedLine()
+    {
+        const QString path = makeFile(QStringLiteral("edits.cpp"), cppSample);
+        MdiChild child;
+        QVERIFY(child.loadFile(path));
+        child.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&child));
+        QVERIFY(child.folding().fold(child.document()->findBlockByNumber(2)));
+        QTextCursor cursor(child.document()->findBlockByNumber(2));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        child.setTextCursor(cursor);
+        // A key on the folded line keeps the fold.
+        QTest::keyClicks(&child, QStringLiteral(" "));
+        QCOMPARE(shownLines(child.document()), QStringLiteral("+++--+++"));
+        // A new line after it opens the fold, which would otherwise hide the
+        // lines below the new one.
+        QTest::keyClick(&child, Qt::Key_Return);
+        QCOMPARE(child.textCursor().blockNumber(), 3);
+        QCOMPARE(shownLines(child.document()), QStringLiteral("+++++++++"));
+
+        // The brace of a folded line taken away: the fold still opens.
+        child.undo();
+        child.undo();
+        QCOMPARE(child.toPlainText(), QString::fromLatin1(cppSample));
+        QVERIFY(child.folding().fold(child.document()->findBlockByNumber(2)));
+        cursor = QTextCursor(child.document()->findBlockByNumber(2));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.deletePreviousChar();
+        QVERIFY(!child.folding().startsRegion(child.document()->findBlockByNumber(2)));
+        QVERIFY(CodeFolding::isFolded(child.document()->findBlockByNumber(2)));
+        child.viewport()->repaint();
+        child.unfoldAtCursor();
+        child.setTextCursor(QTextCursor(child.document()->findBlockByNumber(2)));
+        child.unfoldAtCursor();
+        QCOMPARE(shownLines(child.document()), QStringLiteral("++++++++"));
+    }
+
     void foldCommands()
     {
         const QString path = makeFile(QStringLiteral("commands.cpp"), cppSample);
