@@ -5,7 +5,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextDocumentLayout>
+#include <QTextCursor>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +30,51 @@ QTextBlock nextNonBlank(QTextBlock block, int tabWidth)
         if (FoldRegions::indentColumns(block.text(), tabWidth) >= 0)
             return block;
     return QTextBlock();
+}
+
+// The folds inside a fold, kept while the outer one hides them, so that
+// opening it shows them folded still. One per document, its child.
+class InnerFolds : public QObject
+{
+public:
+    struct Fold
+    {
+        QTextCursor header;
+        QTextCursor last; // the last block it hides
+        QString text;     // the header's, to tell an edited place from it
+    };
+    QVector<Fold> folds;
+
+    // The document's, or null while it has none.
+    static InnerFolds *find(const QTextDocument *document)
+    {
+        return dynamic_cast<InnerFolds *>(
+            document->findChild<QObject *>(QStringLiteral("innerFolds"), Qt::FindDirectChildrenOnly));
+    }
+    static InnerFolds *of(QTextDocument *document)
+    {
+        InnerFolds *inner = find(document);
+        if (!inner) {
+            inner = new InnerFolds;
+            inner->setObjectName(QStringLiteral("innerFolds"));
+            inner->setParent(document);
+        }
+        return inner;
+    }
+};
+
+QTextDocument *documentOf(const QTextBlock &block)
+{
+    return const_cast<QTextDocument *>(block.document());
+}
+
+// The last of the hidden blocks right after `header`.
+QTextBlock lastHiddenAfter(const QTextBlock &header)
+{
+    QTextBlock last = header.next();
+    while (last.next().isValid() && !last.next().isVisible())
+        last = last.next();
+    return last;
 }
 
 } // namespace
@@ -164,7 +212,7 @@ void CodeFolding::setShown(const QTextBlock &first, const QTextBlock &last, bool
         if (block == last)
             break;
     }
-    QTextDocument *document = const_cast<QTextDocument *>(first.document());
+    QTextDocument *document = documentOf(first);
     // The layout lays the changed blocks out again (a hidden block has no
     // lines), and the views follow the new height.
     document->markContentsDirty(first.position(), last.position() + last.length() - first.position());
@@ -177,6 +225,18 @@ bool CodeFolding::fold(const QTextBlock &header) const
     const QTextBlock end = regionEnd(header);
     if (!end.isValid() || end == header)
         return false;
+    // The folds inside are kept for when this one opens.
+    InnerFolds *inner = nullptr;
+    for (QTextBlock block = header.next(); block.isValid() && block.blockNumber() < end.blockNumber();
+         block = block.next()) {
+        if (!isFolded(block))
+            continue;
+        if (!inner)
+            inner = InnerFolds::of(documentOf(header));
+        const QTextBlock last = lastHiddenAfter(block);
+        inner->folds.append({QTextCursor(block), QTextCursor(last), block.text()});
+        block = last;
+    }
     setShown(header.next(), end, false);
     return true;
 }
@@ -185,10 +245,32 @@ bool CodeFolding::unfold(const QTextBlock &header)
 {
     if (!isFolded(header))
         return false;
-    QTextBlock last = header.next();
-    while (last.next().isValid() && !last.next().isVisible())
-        last = last.next();
+    const QTextBlock last = lastHiddenAfter(header);
     setShown(header.next(), last, true);
+    // The folds that were folded inside fold again, outer ones first (an
+    // inner one hidden by its outer one waits for that to open).
+    InnerFolds *inner = InnerFolds::find(header.document());
+    if (!inner)
+        return true;
+    std::sort(inner->folds.begin(), inner->folds.end(),
+              [](const InnerFolds::Fold &a, const InnerFolds::Fold &b) {
+                  return a.header.position() < b.header.position();
+              });
+    const int first = header.blockNumber();
+    const int end = last.blockNumber();
+    for (int i = 0; i < inner->folds.size();) {
+        const InnerFolds::Fold &fold = inner->folds.at(i);
+        const QTextBlock block = fold.header.block();
+        const QTextBlock foldEnd = fold.last.block();
+        const int number = block.blockNumber();
+        if (number <= first || number > end || !block.isVisible()) {
+            ++i;
+            continue;
+        }
+        if (foldEnd.blockNumber() > number && foldEnd.blockNumber() <= end && block.text() == fold.text)
+            setShown(block.next(), foldEnd, false);
+        inner->folds.removeAt(i);
+    }
     return true;
 }
 
@@ -207,6 +289,8 @@ void CodeFolding::foldAll(QTextDocument *document) const
 
 void CodeFolding::unfoldAll(QTextDocument *document)
 {
+    if (InnerFolds *inner = InnerFolds::find(document))
+        inner->folds.clear();
     QTextBlock firstHidden, lastHidden;
     bool any = false;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {

@@ -55,7 +55,8 @@ public:
     static bool isFolded(const QTextBlock &header);
     // Folds the region `header` begins; false when there is none.
     bool fold(const QTextBlock &header) const;
-    // Shows the hidden blocks right after `header`.
+    // Shows the hidden blocks right after `header`, except those of the
+    // folds that were folded inside it when it was folded.
     static bool unfold(const QTextBlock &header);
     // Folds every region that no other region takes in.
     void foldAll(QTextDocument *document) const;

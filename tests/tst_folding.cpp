@@ -255,9 +255,16 @@ private slots:
         QVERIFY(CodeFolding::isFolded(document->findBlockByNumber(2)));
         QVERIFY(folding.fold(document->findBlockByNumber(1)));
         QCOMPARE(shownLines(document), QStringLiteral("++-----+"));
+        // The inner fold is still folded when the outer one opens.
         QVERIFY(CodeFolding::unfold(document->findBlockByNumber(1)));
+        QCOMPARE(shownLines(document), QStringLiteral("+++--+++"));
+        QVERIFY(CodeFolding::unfold(document->findBlockByNumber(2)));
         QCOMPARE(shownLines(document), QStringLiteral("++++++++"));
         QVERIFY(!CodeFolding::unfold(document->findBlockByNumber(1)));
+        // Once opened, it is not remembered: the outer fold opens whole.
+        QVERIFY(folding.fold(document->findBlockByNumber(1)));
+        QVERIFY(CodeFolding::unfold(document->findBlockByNumber(1)));
+        QCOMPARE(shownLines(document), QStringLiteral("++++++++"));
         QVERIFY(!folding.fold(document->findBlockByNumber(0)));
 
         folding.foldAll(document);
@@ -269,7 +276,7 @@ private slots:
         folding.fold(document->findBlockByNumber(2));
         folding.fold(document->findBlockByNumber(1));
         QVERIFY(CodeFolding::reveal(document->findBlockByNumber(3)));
-        QVERIFY(document->findBlockByNumber(3).isVisible());
+        QCOMPARE(shownLines(document), QStringLiteral("++++++++"));
         QVERIFY(!CodeFolding::reveal(document->findBlockByNumber(3)));
         // Folding is no edit.
         QCOMPARE(changes.count(), 0);
