@@ -8,8 +8,12 @@
 // With a fourth argument "headers", the line is made of the system's C++
 // headers instead (comments and all), and timed beside the same headers
 // with their comments taken out first.
+// With a third argument "python", the text is Python coloured by its syntax
+// definition (which also counts each line's folding regions).
 #include "benchsupport.h"
 #include "highlighter.h"
+#include "languagehighlighter.h"
+#include "languages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -156,6 +160,40 @@ int main(int argc, char **argv)
                     "keystroke_uncoloured_ms=%.1f\n",
                     int(text.size()), rounds, int(text.count(QLatin1String("/*"))), BenchSupport::median(open),
                     BenchSupport::median(key), BenchSupport::median(bare));
+        return 0;
+    }
+
+    if (args.value(3) == QLatin1String("python")) {
+        const QString unit = QStringLiteral("class Counter(object):\n"
+                                            "    \"\"\"A small class\n"
+                                            "    over lines.\"\"\"\n"
+                                            "    def __init__(self, name):\n"
+                                            "        self.name = name  # the current name\n"
+                                            "        self.items = [1, 2, {'a': (3, 4)}]\n"
+                                            "\n"
+                                            "    def tick(self, step):\n"
+                                            "        for i in range(10):\n"
+                                            "            if i % 2:\n"
+                                            "                print(\"tick\", self.name, i * step)\n"
+                                            "\n");
+        QString python;
+        while (python.size() < megabytes * 1024 * 1024)
+            python += unit;
+        QVector<double> load, color;
+        for (int round = 0; round < rounds; ++round) {
+            QPlainTextEdit editor;
+            QElapsedTimer timer;
+            timer.start();
+            editor.setPlainText(python);
+            load.append(timer.nsecsElapsed() / 1e6);
+            timer.restart();
+            auto *highlighter = new LanguageHighlighter(Languages::definition(QStringLiteral("Python")), editor.document());
+            highlighter->rehighlight();
+            color.append(timer.nsecsElapsed() / 1e6);
+        }
+        std::printf("python_mb=%d rounds=%d set_plain_text_ms=%.1f highlight_ms=%.1f added_ratio=%.2f\n", megabytes,
+                    rounds, BenchSupport::median(load), BenchSupport::median(color),
+                    BenchSupport::median(color) / BenchSupport::median(load));
         return 0;
     }
 

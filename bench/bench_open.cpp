@@ -27,6 +27,7 @@
 #include "ui_mainwindow.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -75,7 +76,7 @@ int main(int argc, char **argv)
     const bool hugeLine = MdiChild::hasHugeLine(text);
 
     QVector<double> bare, shown, colored, longestTurn, move, keyAnywhere, key, cascade, wheel, zoom, tabSwitch;
-    QVector<double> journalCopy, journalAppend, journalOnDisk, bareKey, blink;
+    QVector<double> journalCopy, journalAppend, journalOnDisk, bareKey, blink, scrollPage;
     long rssLoaded = 0;
     for (int round = 0; round < rounds; ++round) {
         {
@@ -187,6 +188,16 @@ int main(int argc, char **argv)
             QApplication::processEvents();
             keyAnywhere.append(ms(t));
         }
+        // Scrolling a page at a time by the scroll bar, each page painted
+        // (the text, the gutter and its fold markers, the lines' colours).
+        QScrollBar *bar = child->verticalScrollBar();
+        for (int i = 1; i <= 20; ++i) {
+            t.restart();
+            bar->setValue(bar->maximum() * i / 40);
+            QApplication::processEvents();
+            child->viewport()->repaint();
+            scrollPage.append(ms(t));
+        }
         // A later write: the edits noted since.
         t.restart();
         journal->flush();
@@ -281,6 +292,8 @@ int main(int argc, char **argv)
                 "rss_loaded_mb=%ld peak_rss_mb=%ld\n",
                 BenchSupport::median(key), BenchSupport::median(cascade), BenchSupport::median(wheel),
                 BenchSupport::median(zoom), BenchSupport::median(tabSwitch), rssLoaded, rssMb());
+    std::printf("scroll_page_median_ms=%.1f worst_ms=%.1f\n", BenchSupport::median(scrollPage),
+                *std::max_element(scrollPage.cbegin(), scrollPage.cend()));
     std::printf("journal_full_copy_longest_turn_ms=%.1f on_disk_after_the_edit_ms=%.0f journal_edits_write_ms=%.2f\n",
                 BenchSupport::median(journalCopy), BenchSupport::median(journalOnDisk),
                 BenchSupport::median(journalAppend));

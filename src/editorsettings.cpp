@@ -33,6 +33,7 @@ const char *const indentationKey = "Indentation";
 const char *const tabWidthKey = "TabWidth";
 const char *const folderPanelShownKey = "FolderPanelShown";
 const char *const folderPanelWidthKey = "FolderPanelWidth";
+const char *const highlightCurrentLineKey = "HighlightCurrentLine";
 
 namespace {
 const int defaultTextColor = 0xFFFFFF; // white
@@ -145,6 +146,11 @@ bool showWhitespace(const QSettings &settings)
     return settings.value(showWhitespaceKey, false).toBool();
 }
 
+bool highlightCurrentLine(const QSettings &settings)
+{
+    return settings.value(highlightCurrentLineKey, true).toBool();
+}
+
 Indentation indentation(const QSettings &settings)
 {
     return Indentation::fromSetting(settings.value(indentationKey).toString());
@@ -234,6 +240,11 @@ void setWordWrap(QSettings &settings, bool on)
 void setShowWhitespace(QSettings &settings, bool on)
 {
     settings.setValue(showWhitespaceKey, on);
+}
+
+void setHighlightCurrentLine(QSettings &settings, bool on)
+{
+    settings.setValue(highlightCurrentLineKey, on);
 }
 
 void setIndentation(QSettings &settings, const Indentation &indentation)

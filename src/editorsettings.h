@@ -71,6 +71,9 @@ extern const char *const tabWidthKey;       // "TabWidth"
 // by default, at least 80).
 extern const char *const folderPanelShownKey; // "FolderPanelShown"
 extern const char *const folderPanelWidthKey; // "FolderPanelWidth"
+// "高亮当前行": the cursor's line has a background of its own; true by
+// default.
+extern const char *const highlightCurrentLineKey; // "HighlightCurrentLine"
 
 // "family,pointSize,weight,italic". An empty text means defaultFont();
 // missing fields keep QFont's defaults, fields that are no number read as 0.
@@ -95,6 +98,7 @@ bool printLineNumbers(const QSettings &settings);
 TextSearch::Options findOptions(const QSettings &settings);
 bool wordWrap(const QSettings &settings);
 bool showWhitespace(const QSettings &settings);
+bool highlightCurrentLine(const QSettings &settings);
 Indentation indentation(const QSettings &settings);
 int tabWidth(const QSettings &settings);
 
@@ -114,6 +118,7 @@ int outputLimitMB(const QSettings &settings);
 void setOutputLimitMB(QSettings &settings, int megabytes);
 void setWordWrap(QSettings &settings, bool on);
 void setShowWhitespace(QSettings &settings, bool on);
+void setHighlightCurrentLine(QSettings &settings, bool on);
 void setIndentation(QSettings &settings, const Indentation &indentation);
 void setTabWidth(QSettings &settings, int columns);
 bool folderPanelShown(const QSettings &settings);

@@ -13,9 +13,26 @@ QTextCharFormat colored(const char *hexColor)
     return format;
 }
 
+QColor mixed(const QColor &a, const QColor &b, qreal share)
+{
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * share, a.greenF() + (b.greenF() - a.greenF()) * share,
+                            a.blueF() + (b.blueF() - a.blueF()) * share);
+}
+
 } // namespace
 
 namespace EditorTheme {
+
+QColor currentLine(const QColor &base, const QColor &text)
+{
+    return mixed(base, text, 0.12);
+}
+
+QColor bracketMatch(const QColor &base, const QColor &text)
+{
+    // A blue between the two, which neither the text nor the find marks use.
+    return mixed(mixed(base, text, 0.25), QColor(0x3d, 0x8e, 0xe9), 0.5);
+}
 
 QTextCharFormat keyword()
 {

@@ -18,6 +18,12 @@ QTextCharFormat multiLineComment();  // a darker grey
 QTextCharFormat quotation();         // yellow
 QTextCharFormat function();          // green, italic
 
+// The background of the cursor's line and that of a matching pair of
+// brackets, made from the document's background and text colours, so that
+// they show on a dark theme and a light one alike.
+QColor currentLine(const QColor &base, const QColor &text);
+QColor bracketMatch(const QColor &base, const QColor &text);
+
 // The format of a text style of a language definition.
 QTextCharFormat forStyle(KSyntaxHighlighting::Theme::TextStyle style);
 

@@ -219,7 +219,7 @@ QString unindentLines(const QString &lines, const Indentation &indent, int tabWi
     return list.join(QLatin1Char('\n'));
 }
 
-LineBraces scanBraces(const QString &line, CodeState &state)
+LineBraces scanBraces(const QString &line, CodeState &state, QVector<int> *brackets)
 {
     LineBraces braces;
     bool code = false; // other code than "}" seen on the line
@@ -259,6 +259,9 @@ LineBraces scanBraces(const QString &line, CodeState &state)
         }
         if (c == QLatin1Char('}')) {
             --braces.depthChange;
+            braces.lowestDepth = qMin(braces.lowestDepth, braces.depthChange);
+            if (brackets)
+                brackets->append(i);
             if (!code)
                 ++braces.leadingClosers;
             ++i;
@@ -267,6 +270,8 @@ LineBraces scanBraces(const QString &line, CodeState &state)
         code = true;
         if (c == QLatin1Char('{')) {
             ++braces.depthChange;
+            if (brackets)
+                brackets->append(i);
             ++i;
         } else if (c == QLatin1Char('"') && wordEnd == i && isRawStringPrefix(line.midRef(wordStart, i - wordStart))) {
             // R"delim( ... )delim", which may go on over lines.
@@ -292,6 +297,9 @@ LineBraces scanBraces(const QString &line, CodeState &state)
                 ++i;
             wordEnd = i;
         } else {
+            if (brackets
+                && (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char('[') || c == QLatin1Char(']')))
+                brackets->append(i);
             ++i;
         }
     }

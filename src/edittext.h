@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include "indentation.h"
 
@@ -82,8 +83,11 @@ struct LineBraces
 {
     int leadingClosers = 0; // "}" before any other code on the line
     int depthChange = 0;    // "{" minus "}"
+    int lowestDepth = 0;    // the lowest the depth went along the line, 0 or below
 };
-LineBraces scanBraces(const QString &line, CodeState &state);
+// `brackets`, when given, gets the positions of the line's brackets ("(",
+// ")", "[", "]", "{" and "}") outside literals and comments, in order.
+LineBraces scanBraces(const QString &line, CodeState &state, QVector<int> *brackets = nullptr);
 
 // 排版: whole lines re-indented with one level (`indent`) per level of brace
 // depth. The first line that is not blank keeps its level (a level's

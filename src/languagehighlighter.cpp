@@ -2,6 +2,7 @@
 
 #include "editortheme.h"
 
+#include <KSyntaxHighlighting/FoldingRegion>
 #include <KSyntaxHighlighting/Format>
 #include <KSyntaxHighlighting/State>
 #include <KSyntaxHighlighting/Theme>
@@ -18,6 +19,7 @@ public:
     {
     }
     KSyntaxHighlighting::State state;
+    FoldRegions::LineFolds folds;
 };
 
 KSyntaxHighlighting::State stateAfter(const QTextBlock &block)
@@ -58,14 +60,20 @@ void LanguageHighlighter::giveState(QTextBlock block, const QStringRef &text)
 // differs from the one before exactly when the definition's state does.
 void LanguageHighlighter::highlight(QTextBlock block, QStringView text)
 {
+    lineFolds = FoldRegions::MarkerCount();
     const KSyntaxHighlighting::State state = highlightLine(text, stateAfter(block.previous()));
     auto *data = dynamic_cast<BlockState *>(block.userData());
+    if (data)
+        data->folds = lineFolds.folds;
     if (data && data->state == state && block.userState() >= 0)
         return;
-    if (data)
+    if (data) {
         data->state = state;
-    else
-        block.setUserData(new BlockState(state));
+    } else {
+        data = new BlockState(state);
+        data->folds = lineFolds.folds;
+        block.setUserData(data);
+    }
     block.setUserState(block.userState() < 0 || block.userState() == INT_MAX ? 0 : block.userState() + 1);
 }
 
@@ -77,4 +85,21 @@ void LanguageHighlighter::applyFormat(int offset, int length, const KSyntaxHighl
     if (style <= 0 || style >= styleFormats.size() || styleFormats.at(style).isEmpty())
         return;
     setFormat(offset, length, styleFormats.at(style));
+}
+
+// The folding markers come for every line the definition reads, shown or
+// not: counting them costs nothing beside the reading.
+void LanguageHighlighter::applyFolding(int, int, KSyntaxHighlighting::FoldingRegion region)
+{
+    if (region.type() == KSyntaxHighlighting::FoldingRegion::Begin)
+        lineFolds.begin();
+    else if (region.type() == KSyntaxHighlighting::FoldingRegion::End)
+        lineFolds.end();
+}
+
+FoldRegions::LineFolds LanguageHighlighter::foldsOf(const QTextBlock &block)
+{
+    if (auto *data = dynamic_cast<BlockState *>(block.userData()))
+        return data->folds;
+    return FoldRegions::LineFolds();
 }

@@ -120,6 +120,7 @@ MainWindow::MainWindow(QWidget *parent)
     // come, and are kept for the next start.
     ui->action_wordWrap->setChecked(EditorSettings::wordWrap(settings));
     ui->action_showWhitespace->setChecked(EditorSettings::showWhitespace(settings));
+    ui->action_highlightCurrentLine->setChecked(EditorSettings::highlightCurrentLine(settings));
     // 重做 takes Ctrl+Y and Ctrl+Shift+Z; the editor's own menu shows the same.
     ui->action_redo->setShortcuts(EditingKeys::redoKeys());
     // Ctrl+= is Ctrl++ without Shift on most keyboards.

@@ -103,6 +103,11 @@ private slots:
     void on_action_switchView_triggered();
     void on_action_folderPanel_triggered(bool checked);
     void on_action_markdownPreview_triggered(bool checked);
+    void on_action_highlightCurrentLine_triggered(bool checked);
+    void on_action_fold_triggered();
+    void on_action_unfold_triggered();
+    void on_action_foldAll_triggered();
+    void on_action_unfoldAll_triggered();
     void on_action_undo_triggered();
     void on_action_redo_triggered();
     void on_action_copy_triggered();

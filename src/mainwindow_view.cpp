@@ -112,6 +112,37 @@ void MainWindow::on_action_showWhitespace_triggered(bool checked)
         child->setShowWhitespace(checked);
 }
 
+void MainWindow::on_action_highlightCurrentLine_triggered(bool checked)
+{
+    EditorSettings::setHighlightCurrentLine(settings, checked);
+    for (MdiChild *child : documents())
+        child->setHighlightCurrentLine(checked);
+}
+
+void MainWindow::on_action_fold_triggered()
+{
+    if (MdiChild *child = activeDocument())
+        child->foldAtCursor();
+}
+
+void MainWindow::on_action_unfold_triggered()
+{
+    if (MdiChild *child = activeDocument())
+        child->unfoldAtCursor();
+}
+
+void MainWindow::on_action_foldAll_triggered()
+{
+    if (MdiChild *child = activeDocument())
+        child->foldAll();
+}
+
+void MainWindow::on_action_unfoldAll_triggered()
+{
+    if (MdiChild *child = activeDocument())
+        child->unfoldAll();
+}
+
 QList<MdiChild *> MainWindow::documents() const
 {
     return documentManager->views();

@@ -51,6 +51,7 @@ MdiChild::MdiChild(Document *document, QWidget *parent)
         this, [this] { return lineNumberAreaWidth(); }, [this](QPaintEvent *e) { lineNumberAreaPaintEvent(e); });
     connect(this, &QPlainTextEdit::updateRequest, this, &MdiChild::updateLineNumberArea);
     connect(this, &QPlainTextEdit::blockCountChanged, this, &MdiChild::updateLineNumberAreaWidth);
+    setUpFolding();
     // The margin fits the gutter from the start: a new, empty document has
     // no block count change that would fit it, and the rest of the reserved
     // room would show as a band of the widget's own colour.

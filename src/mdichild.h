@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QTextCursor>
 
+#include "codefolding.h"
 #include "document.h"
 #include "documentquestions.h"
 #include "editorsettings.h"
@@ -15,6 +16,8 @@
 #include "linenumberarea.h"
 #include "wantedplace.h"
 
+class CursorMarks;
+class FoldColumn;
 class ShownBlocksHighlighter;
 class TextLoader;
 
@@ -170,9 +173,31 @@ public:
 
     // --- Gutter --------------------------------------------------------------
 
-    // The whole gutter, the margin right of its numbers included.
+    // The line numbers' part of the gutter, the margin right of its numbers
+    // included.
     int lineNumberAreaWidth();
     void lineNumberAreaPaintEvent(QPaintEvent *event);
+    // The whole gutter: the line numbers and the fold markers' column.
+    int gutterWidth() { return lineNumberAreaWidth() + foldColumnWidth(); }
+
+    // --- Folding (mdichild_fold.cpp) -----------------------------------------
+
+    // The regions of the text that fold, by its language.
+    CodeFolding folding() const;
+    // Ctrl+Shift+[ and Ctrl+Shift+]: the region at the cursor folded, the
+    // folded line at the cursor unfolded.
+    void foldAtCursor();
+    void unfoldAtCursor();
+    // 全部折叠 and 全部展开.
+    void foldAll();
+    void unfoldAll();
+    // Unfolds what hides `block`. Every command that puts the cursor
+    // somewhere (find, 转到行, the output's links, any jump) lands on a
+    // shown line: the view reveals the cursor's line whenever it moves.
+    void revealBlock(const QTextBlock &block);
+    // 高亮当前行: the cursor's line in a background of its own.
+    void setHighlightCurrentLine(bool on);
+    bool highlightsCurrentLine() const;
 
 signals:
     // The document's signals, once this window has followed them (see
@@ -240,6 +265,13 @@ private:
     // The view.
     void updateTabStops();
 
+    // Folding and the marks at the cursor.
+    void setUpFolding();
+    int foldColumnWidth() const;
+    void toggleFold(int blockNumber);
+    void revealCursor();
+    void keepCursorShown(const QTextBlock &header);
+
     QSettings settings;
     QPointer<Document> doc;
     LineNumberArea *lineNumberArea = nullptr;
@@ -254,6 +286,8 @@ private:
     QFont startFont;
     bool whitespaceShown = false;
     EditingKeys editingKeys{this};
+    FoldColumn *foldColumn = nullptr;
+    CursorMarks *cursorMarks = nullptr;
 };
 
 #endif

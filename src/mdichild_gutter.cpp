@@ -3,6 +3,7 @@
 // Ctrl+wheel and the zoom commands change.
 #include "mdichild.h"
 
+#include "foldcolumn.h"
 #include "formatzoom.h"
 
 #include <QDebug>
@@ -91,6 +92,8 @@ void MdiChild::refreshLineNumberArea()
 {
     updateLineNumberAreaWidth(0);
     lineNumberArea->update();
+    if (foldColumn)
+        foldColumn->update();
 }
 
 // --- Line-number gutter -----------------------------------------------------
@@ -115,9 +118,10 @@ void MdiChild::updateLineNumberAreaWidth(int /*newBlockCount*/)
 void MdiChild::fitGutterTo(int lines)
 {
     const int width = gutterWidthFor(lines);
-    if (width == viewportMargins().left() && lineNumberArea->width() == width)
+    const int whole = width + foldColumnWidth();
+    if (whole == viewportMargins().left() && lineNumberArea->width() == width)
         return;
-    setViewportMargins(width, 0, 0, 0);
+    setViewportMargins(whole, 0, 0, 0);
     // The gutter grows with the margin; otherwise a new digit would be drawn
     // outside it until the next resize of the editor.
     placeLineNumberArea();
@@ -126,10 +130,15 @@ void MdiChild::fitGutterTo(int lines)
 void MdiChild::updateLineNumberArea(const QRect &rect, int dy)
 {
     colorShownBlocks();
-    if (dy)
+    if (dy) {
         lineNumberArea->scroll(0, dy);
-    else
+        if (foldColumn)
+            foldColumn->scroll(0, dy);
+    } else {
         lineNumberArea->update(0, rect.y(), lineNumberArea->width(), rect.height());
+        if (foldColumn)
+            foldColumn->update(0, rect.y(), foldColumn->width(), rect.height());
+    }
 
     if (rect.contains(viewport()->rect()))
         updateLineNumberAreaWidth(0);
@@ -144,7 +153,10 @@ void MdiChild::resizeEvent(QResizeEvent *e)
 void MdiChild::placeLineNumberArea()
 {
     const QRect cr = contentsRect();
-    lineNumberArea->setGeometry(QRect(cr.left(), cr.top(), lineNumberAreaWidth(), cr.height()));
+    const int numbers = lineNumberAreaWidth();
+    lineNumberArea->setGeometry(QRect(cr.left(), cr.top(), numbers, cr.height()));
+    if (foldColumn)
+        foldColumn->setGeometry(QRect(cr.left() + numbers, cr.top(), foldColumnWidth(), cr.height()));
 }
 
 void MdiChild::lineNumberAreaPaintEvent(QPaintEvent *event)

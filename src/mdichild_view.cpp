@@ -2,6 +2,7 @@
 // the tab width, and the indentation its editing keys write.
 #include "mdichild.h"
 
+#include "foldcolumn.h"
 #include "whitespacepainter.h"
 
 #include <QPaintEvent>
@@ -48,4 +49,6 @@ void MdiChild::paintEvent(QPaintEvent *e)
     if (whitespaceShown)
         WhitespacePainter::paint(viewport(), palette().color(QPalette::Text), QWidget::font(), firstVisibleBlock(),
                                  contentOffset(), e->rect());
+    FoldColumn::paintFoldedEnds(viewport(), palette().color(QPalette::Text), firstVisibleBlock(), contentOffset(),
+                                e->rect());
 }

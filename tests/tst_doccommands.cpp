@@ -461,7 +461,7 @@ private slots:
         QCOMPARE(statusTexts(w).at(1), QStringLiteral("行,列：1,0"));
         // The text starts right after the gutter, with no band between them.
         QCOMPARE(child->viewport()->geometry().left() - child->contentsRect().left(),
-                 child->lineNumberAreaWidth());
+                 child->gutterWidth());
         // Read-only can be switched from the window menu; there is no folder to open.
         QMdiSubWindow *window = w.ui->mdiArea->subWindowList().at(0);
         QAction *readOnly = TestSupport::menuEntry(window->systemMenu(), QStringLiteral("只读"));

@@ -449,7 +449,7 @@ private slots:
         QVERIFY2(image.width() - 1 - rightmost >= 4,
                  qPrintable(QStringLiteral("the numbers end at %1 of %2").arg(rightmost).arg(image.width())));
         // The text starts where the gutter ends.
-        QCOMPARE(child.viewport()->geometry().left() - child.contentsRect().left(), child.lineNumberAreaWidth());
+        QCOMPARE(child.viewport()->geometry().left() - child.contentsRect().left(), child.gutterWidth());
     }
 
     void gutterPaintsNumbersOnDarkGrey()

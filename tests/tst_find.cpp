@@ -6,6 +6,7 @@
 #include "highlighter.h"
 #include "mainwindow.h"
 #include "mdichild.h"
+#include "selectionlayers.h"
 #include "testsupport.h"
 #include "textsearch.h"
 #include "ui_dialogfind.h"
@@ -77,7 +78,7 @@ QString spanOf(const QTextCursor &c)
 QStringList marksOf(MdiChild *child)
 {
     QStringList marks;
-    for (const QTextEdit::ExtraSelection &selection : child->extraSelections())
+    for (const QTextEdit::ExtraSelection &selection : SelectionLayers::layer(child, SelectionLayers::FindMarks))
         marks << spanOf(selection.cursor);
     return marks;
 }
@@ -800,7 +801,7 @@ private slots:
         QCOMPARE(top.first(), QStringLiteral("10-16"));
         const int lineLength = 17;
         QCOMPARE(top.at(1), QStringLiteral("%1-%2").arg(10 + lineLength).arg(16 + lineLength));
-        for (const QTextEdit::ExtraSelection &mark : child->extraSelections())
+        for (const QTextEdit::ExtraSelection &mark : SelectionLayers::layer(child, SelectionLayers::FindMarks))
             QCOMPARE(mark.cursor.selectedText(), QStringLiteral("needle"));
 
         // At the end, the last lines are marked and the first are not. The
