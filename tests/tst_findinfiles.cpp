@@ -11,6 +11,7 @@
 #include "ui_findinfilesdialog.h"
 #include "ui_mainwindow.h"
 
+#include <QSettings>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -89,6 +90,7 @@ class TestFindInFiles : public TestSupport::FolderTest
 
 private slots:
     void initTestCase();
+    void init() { QSettings().clear(); }
     void cleanup() { TestSupport::clearAnswers(); }
     void matchLines_data();
     void matchLines();
