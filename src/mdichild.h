@@ -13,6 +13,7 @@
 #include "editingkeys.h"
 #include "gotoline.h"
 #include "linenumberarea.h"
+#include "multicursorcontroller.h"
 #include "wantedplace.h"
 
 class ShownBlocksHighlighter;
@@ -122,6 +123,8 @@ public:
     // How many columns a tab takes on screen and for the indentation keys.
     void setTabWidth(int columns);
     int tabWidth() const { return editingKeys.tabWidth(); }
+    // The extra cursors and the column selection (see MultiCursorController).
+    const MultiCursorController &multiCursors() const { return cursors; }
     // See Document.
     Indentation indentation() const { return doc->indentation(); }
     void setIndentation(const Indentation &indentation) { doc->setIndentation(indentation); }
@@ -254,6 +257,7 @@ private:
     QFont startFont;
     bool whitespaceShown = false;
     EditingKeys editingKeys{this};
+    MultiCursorController cursors{this, [this] { return tabWidth(); }, [this] { finishLoading(); }};
 };
 
 #endif

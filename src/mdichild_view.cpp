@@ -48,4 +48,5 @@ void MdiChild::paintEvent(QPaintEvent *e)
     if (whitespaceShown)
         WhitespacePainter::paint(viewport(), palette().color(QPalette::Text), QWidget::font(), firstVisibleBlock(),
                                  contentOffset(), e->rect());
+    cursors.paint(e);
 }
