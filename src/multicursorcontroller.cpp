@@ -200,6 +200,7 @@ bool MultiCursorController::multiKey(QKeyEvent *e)
 
 bool MultiCursorController::blockKey(QKeyEvent *e)
 {
+    fitBlock();
     if (e->key() == Qt::Key_Escape) {
         clear();
         return true;
@@ -402,6 +403,7 @@ bool MultiCursorController::applyChanges(const QVector<Change> &changes, QVector
 
 void MultiCursorController::show()
 {
+    fitBlock();
     moving = true;
     QList<QTextEdit::ExtraSelection> selections;
     const QPalette palette = editor->palette();

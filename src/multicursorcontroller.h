@@ -82,6 +82,7 @@ private:
 
     // The rectangle.
     void startBlock(int line, int column);
+    void fitBlock();
     ColumnSelection::Span lineSpan(int line) const;
     void typeInBlock(const QStringList &texts);
     void deleteInBlock(bool backwards);

@@ -39,6 +39,15 @@ void MultiCursorController::extendBlock(int lines, int columns)
     show();
 }
 
+// Lines taken out of the document elsewhere (another view of it) take the
+// rectangle's lines with them.
+void MultiCursorController::fitBlock()
+{
+    const int last = editor->document()->blockCount() - 1;
+    rect.anchorLine = qBound(0, rect.anchorLine, last);
+    rect.line = qBound(0, rect.line, last);
+}
+
 ColumnSelection::Span MultiCursorController::lineSpan(int line) const
 {
     return ColumnSelection::span(editor->document()->findBlockByNumber(line).text(), rect.left(), rect.right(),

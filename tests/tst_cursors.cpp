@@ -68,6 +68,8 @@ private slots:
     void readOnlyIsNotChanged();
     void cursorSetElsewhereDropsExtraCursors();
     void extraCursorsArePainted();
+    void cursorsFollowEditsInAnotherView();
+    void inputMethodTextAtEveryCursor();
 
 private:
     MdiChild *child = nullptr;
@@ -344,6 +346,51 @@ void TestCursors::extraCursorsArePainted()
     }
     QTest::keyClick(child, Qt::Key_Escape);
     QCOMPARE(child->cursorWidth(), 2);
+}
+
+// The cursors are the document's: an edit in another view of it moves
+// them, and lines taken out there take the rectangle's lines with them.
+void TestCursors::cursorsFollowEditsInAnotherView()
+{
+    child->setPlainText(QStringLiteral("ab\ncd\nef\ngh"));
+    MdiChild other(child->documentModel());
+    putCursor(*child, 2);
+    ctrlClick(*child, 5);
+    QTextCursor there(child->document());
+    there.insertText(QStringLiteral("zz"));
+    QTest::keyClicks(child, QStringLiteral("!"));
+    QCOMPARE(child->toPlainText(), QStringLiteral("zzab!\ncd!\nef\ngh"));
+    QTest::keyClick(child, Qt::Key_Escape);
+
+    putCursor(*child, positionOf(*child, 3, 1));
+    altShift(*child, Qt::Key_Up);
+    QTextCursor tail(child->document());
+    tail.setPosition(positionOf(*child, 2, 2));
+    tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    tail.removeSelectedText();
+    QCOMPARE(child->toPlainText(), QStringLiteral("zzab!\ncd!\nef"));
+    QVERIFY(child->multiCursors().hasBlock());
+    QTest::keyClicks(child, QStringLiteral("X"));
+    QCOMPARE(child->toPlainText(), QStringLiteral("zzab!\ncd!\neXf"));
+
+    altShift(*child, Qt::Key_Up);
+    QTextCursor middle(child->document());
+    middle.setPosition(positionOf(*child, 1, 0));
+    middle.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    middle.removeSelectedText();
+    QTest::keyClicks(child, QStringLiteral("Y"));
+    QCOMPARE(child->toPlainText(), QStringLiteral("zzab!\n  Y"));
+}
+
+void TestCursors::inputMethodTextAtEveryCursor()
+{
+    child->setPlainText(QStringLiteral("ab\ncd\nef"));
+    putCursor(*child, 1);
+    altShift(*child, Qt::Key_Down, 2);
+    QInputMethodEvent event;
+    event.setCommitString(QStringLiteral("中"));
+    QApplication::sendEvent(child, &event);
+    QCOMPARE(child->toPlainText(), QStringLiteral("a中b\nc中d\ne中f"));
 }
 
 VARN_TEST_MAIN(TestCursors)
