@@ -125,6 +125,23 @@ public:
     int tabWidth() const { return editingKeys.tabWidth(); }
     // The extra cursors and the column selection (see MultiCursorController).
     const MultiCursorController &multiCursors() const { return cursors; }
+    // The clipboard at every cursor while there are several (these hide
+    // QPlainTextEdit's, for the window's 编辑 menu).
+    void copy()
+    {
+        if (!cursors.copy())
+            QPlainTextEdit::copy();
+    }
+    void cut()
+    {
+        if (!cursors.cut())
+            QPlainTextEdit::cut();
+    }
+    void paste()
+    {
+        if (!cursors.paste())
+            QPlainTextEdit::paste();
+    }
     // See Document.
     Indentation indentation() const { return doc->indentation(); }
     void setIndentation(const Indentation &indentation) { doc->setIndentation(indentation); }

@@ -123,12 +123,8 @@ bool MultiCursorController::startKey(QKeyEvent *e)
             return true;
         }
     }
-    if (e->matches(QKeySequence::Paste) && !editor->isReadOnly() && isBlockOnClipboard()) {
-        beforeEditing();
-        QString text = QApplication::clipboard()->text();
-        pasteBlockAt(editor->textCursor(), text.split(QLatin1Char('\n')));
-        return true;
-    }
+    if (e->matches(QKeySequence::Paste))
+        return paste();
     return false;
 }
 
@@ -146,19 +142,12 @@ bool MultiCursorController::multiKey(QKeyEvent *e)
         clear();
         return startKey(e);
     }
-    if (e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Cut)) {
-        QStringList parts;
-        for (const QTextCursor &cursor : qAsConst(carets))
-            parts.append(cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
-        copy(parts.join(QLatin1Char('\n')), false);
-        if (e->matches(QKeySequence::Cut))
-            typeAtCursors(QStringList(QString()));
-        return true;
-    }
-    if (e->matches(QKeySequence::Paste)) {
-        typeAtCursors(MultiCursor::pastedTexts(QApplication::clipboard()->text(), carets.size()));
-        return true;
-    }
+    if (e->matches(QKeySequence::Copy))
+        return copy();
+    if (e->matches(QKeySequence::Cut))
+        return cut();
+    if (e->matches(QKeySequence::Paste))
+        return paste();
     const bool control = e->modifiers() & Qt::ControlModifier;
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     switch (e->key()) {
@@ -213,17 +202,12 @@ bool MultiCursorController::blockKey(QKeyEvent *e)
             return true;
         }
     }
-    if (e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Cut)) {
-        copy(blockText(), true);
-        if (e->matches(QKeySequence::Cut))
-            typeInBlock(QStringList(QString()));
-        return true;
-    }
-    if (e->matches(QKeySequence::Paste)) {
-        QString text = QApplication::clipboard()->text();
-        typeInBlock(MultiCursor::pastedTexts(text, rect.bottom() - rect.top() + 1));
-        return true;
-    }
+    if (e->matches(QKeySequence::Copy))
+        return copy();
+    if (e->matches(QKeySequence::Cut))
+        return cut();
+    if (e->matches(QKeySequence::Paste))
+        return paste();
     if (e->modifiers() == Qt::NoModifier && (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete)) {
         deleteInBlock(e->key() == Qt::Key_Backspace);
         return true;
@@ -505,7 +489,57 @@ void MultiCursorController::paint(QPaintEvent *)
 
 // --- The clipboard --------------------------------------------------------
 
-void MultiCursorController::copy(const QString &text, bool asBlock)
+bool MultiCursorController::copy()
+{
+    if (!isActive())
+        return false;
+    if (block) {
+        putOnClipboard(blockText(), true);
+        return true;
+    }
+    // One line for each cursor; with nothing selected at all the
+    // clipboard keeps what it has.
+    QStringList parts;
+    bool selected = false;
+    for (const QTextCursor &cursor : qAsConst(carets)) {
+        selected = selected || cursor.hasSelection();
+        parts.append(cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+    }
+    if (selected)
+        putOnClipboard(parts.join(QLatin1Char('\n')), false);
+    return true;
+}
+
+bool MultiCursorController::cut()
+{
+    if (!copy())
+        return false;
+    if (block)
+        typeInBlock(QStringList(QString()));
+    else
+        typeAtCursors(QStringList(QString()));
+    return true;
+}
+
+bool MultiCursorController::paste()
+{
+    const QString text = QApplication::clipboard()->text();
+    if (block) {
+        typeInBlock(MultiCursor::pastedTexts(text, rect.bottom() - rect.top() + 1));
+        return true;
+    }
+    if (carets.size() > 1) {
+        typeAtCursors(MultiCursor::pastedTexts(text, carets.size()));
+        return true;
+    }
+    if (editor->isReadOnly() || !isBlockOnClipboard())
+        return false;
+    beforeEditing();
+    pasteBlockAt(editor->textCursor(), text.split(QLatin1Char('\n')));
+    return true;
+}
+
+void MultiCursorController::putOnClipboard(const QString &text, bool asBlock)
 {
     auto *data = new QMimeData;
     data->setText(text);

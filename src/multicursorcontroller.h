@@ -49,6 +49,11 @@ public:
     // editor's own handling applies (the extra cursors are dropped first
     // where it would act at one cursor only).
     bool keyPress(QKeyEvent *e);
+    // The clipboard at every cursor (a copied rectangle is put in as one,
+    // at one cursor too); false when the editor's own command applies.
+    bool copy();
+    bool cut();
+    bool paste();
     // A committed input-method text typed at every cursor.
     bool inputMethod(QInputMethodEvent *e);
     // The carets of the extra cursors, over the text.
@@ -91,7 +96,7 @@ private:
     void lineAndColumnAt(const QPoint &point, int *line, int *column) const;
 
     // The clipboard.
-    void copy(const QString &text, bool asBlock);
+    void putOnClipboard(const QString &text, bool asBlock);
     static bool isBlockOnClipboard();
 
     void show();

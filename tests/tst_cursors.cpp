@@ -1,8 +1,10 @@
 // The column selection and the extra cursors in the editor: keys, mouse,
 // undo, the clipboard.
+#include "mainwindow.h"
 #include "mdichild.h"
 #include "selectionlayers.h"
 #include "testsupport.h"
+#include "ui_mainwindow.h"
 
 #include <QClipboard>
 #include <QMouseEvent>
@@ -70,6 +72,7 @@ private slots:
     void extraCursorsArePainted();
     void cursorsFollowEditsInAnotherView();
     void inputMethodTextAtEveryCursor();
+    void windowClipboardCommandsAtEveryCursor();
 
 private:
     MdiChild *child = nullptr;
@@ -391,6 +394,27 @@ void TestCursors::inputMethodTextAtEveryCursor()
     event.setCommitString(QStringLiteral("中"));
     QApplication::sendEvent(child, &event);
     QCOMPARE(child->toPlainText(), QStringLiteral("a中b\nc中d\ne中f"));
+}
+
+// The 编辑 menu's 剪切 and 粘贴 act at every cursor as the keys do.
+void TestCursors::windowClipboardCommandsAtEveryCursor()
+{
+    MainWindow w;
+    w.show();
+    w.ui->action_new->trigger();
+    MdiChild *view = TestSupport::activeDocument(w);
+    QVERIFY(view);
+    view->setPlainText(QStringLiteral("one two one two"));
+    putCursor(*view, 0);
+    QTest::keyClick(view, Qt::Key_D, Qt::ControlModifier);
+    w.ui->action_cut->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("one\none"));
+    QCOMPARE(view->toPlainText(), QStringLiteral(" two  two"));
+    w.ui->action_paste->trigger();
+    QCOMPARE(view->toPlainText(), QStringLiteral("one two one two"));
+    // Nothing selected: nothing copied.
+    w.ui->action_copy->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("one\none"));
 }
 
 VARN_TEST_MAIN(TestCursors)
