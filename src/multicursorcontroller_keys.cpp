@@ -160,6 +160,10 @@ bool MultiCursorController::blockKey(QKeyEvent *e)
         clear();
         return true;
     }
+    if (e->key() == Qt::Key_D && (e->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        selectNextOccurrence();
+        return true;
+    }
     if (isAltShift(e)) {
         const int lines = e->key() == Qt::Key_Up ? -1 : e->key() == Qt::Key_Down ? 1 : 0;
         const int columns = e->key() == Qt::Key_Left ? -1 : e->key() == Qt::Key_Right ? 1 : 0;

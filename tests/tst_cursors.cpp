@@ -64,6 +64,7 @@ private slots:
     void altDragSelectsRectangle();
     void nextOccurrence_data();
     void nextOccurrence();
+    void nextOccurrenceFromRectangle();
     void escapeGoesBackToOne();
     void ctrlClickKeysAtEveryCursor();
     void pasteLineAtEachCursor();
@@ -209,6 +210,18 @@ void TestCursors::nextOccurrence_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("word at the cursor") << false << "qux bar foobar qux baz qux foo";
     QTest::newRow("selection") << true << "qux bar quxbar qux baz foo foo";
+}
+
+// From a rectangle, Ctrl+D starts again from the cursor's word.
+void TestCursors::nextOccurrenceFromRectangle()
+{
+    child->setPlainText(QStringLiteral("ab\nab\nab"));
+    putCursor(*child, 0);
+    altShift(*child, Qt::Key_Down);
+    QTest::keyClick(child, Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(!child->multiCursors().hasBlock());
+    QCOMPARE(child->multiCursors().cursors().size(), 2);
+    QCOMPARE(child->textCursor().selectedText(), QStringLiteral("ab"));
 }
 
 void TestCursors::nextOccurrence()
