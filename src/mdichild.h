@@ -274,7 +274,7 @@ private:
     QFont startFont;
     bool whitespaceShown = false;
     EditingKeys editingKeys{this};
-    MultiCursorController cursors{this, [this] { return tabWidth(); }, [this] { finishLoading(); }};
+    MultiCursorController cursors{this, &editingKeys, [this] { finishLoading(); }};
 };
 
 #endif

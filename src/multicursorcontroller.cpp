@@ -12,11 +12,11 @@
 using MultiCursor::Caret;
 using MultiCursor::Change;
 
-MultiCursorController::MultiCursorController(QPlainTextEdit *editor, std::function<int()> tabWidth,
+MultiCursorController::MultiCursorController(QPlainTextEdit *editor, const EditingKeys *keys,
                                              std::function<void()> beforeEditing)
     : QObject(editor)
     , editor(editor)
-    , tabWidth(std::move(tabWidth))
+    , keys(keys)
     , beforeEditing(std::move(beforeEditing))
 {
     editor->viewport()->installEventFilter(this);

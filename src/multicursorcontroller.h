@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "columnselection.h"
+#include "editingkeys.h"
 #include "multicursor.h"
 
 class QInputMethodEvent;
@@ -33,11 +34,10 @@ class MultiCursorController : public QObject
     Q_OBJECT
 
 public:
-    // `tabWidth` says how many columns a tab takes; `beforeEditing` is
-    // called before the first extra cursor or rectangle is made (the view
-    // puts the rest of a long load in).
-    MultiCursorController(QPlainTextEdit *editor, std::function<int()> tabWidth,
-                          std::function<void()> beforeEditing);
+    // `keys` says how many columns a tab takes and what Tab writes;
+    // `beforeEditing` is called before the first extra cursor or rectangle
+    // is made (the view puts the rest of a long load in).
+    MultiCursorController(QPlainTextEdit *editor, const EditingKeys *keys, std::function<void()> beforeEditing);
 
     // More than one cursor, or a rectangle.
     bool isActive() const { return block || carets.size() > 1; }
@@ -102,10 +102,11 @@ private:
     void show();
     void dropTo(const QTextCursor &kept);
     void cursorMoved();
-    int tabs() const { return tabWidth(); }
+    int tabs() const { return keys->tabWidth(); }
+    QString tabText(const QString &before) const;
 
     QPlainTextEdit *editor;
-    std::function<int()> tabWidth;
+    const EditingKeys *keys;
     std::function<void()> beforeEditing;
     QList<QTextCursor> carets;
     int primary = 0;

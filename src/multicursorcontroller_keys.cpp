@@ -1,11 +1,14 @@
 // The keys and the clipboard of MultiCursorController.
 #include "multicursorcontroller.h"
 
+#include "edittext.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 
 using MultiCursor::Caret;
 using MultiCursor::Change;
@@ -27,8 +30,6 @@ QString typedText(const QKeyEvent *e)
 {
     if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
         return QString();
-    if (e->key() == Qt::Key_Tab)
-        return QStringLiteral("\t");
     const QString text = e->text();
     if (text.isEmpty() || !text.at(0).isPrint())
         return QString();
@@ -125,6 +126,18 @@ bool MultiCursorController::multiKey(QKeyEvent *e)
     case Qt::Key_Enter:
         typeAtCursors(QStringList(QStringLiteral("\n")));
         return true;
+    case Qt::Key_Tab: {
+        if (e->modifiers() & ~Qt::KeypadModifier)
+            break;
+        QStringList texts;
+        for (const QTextCursor &cursor : qAsConst(carets)) {
+            QTextCursor start = cursor;
+            start.setPosition(cursor.selectionStart());
+            texts.append(tabText(start.block().text().left(start.positionInBlock())));
+        }
+        typeAtCursors(texts);
+        return true;
+    }
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Up:
@@ -182,6 +195,10 @@ bool MultiCursorController::blockKey(QKeyEvent *e)
         deleteInBlock(e->key() == Qt::Key_Backspace);
         return true;
     }
+    if (e->key() == Qt::Key_Tab && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        typeInBlock(QStringList(tabText(QString(rect.left(), QLatin1Char(' ')))));
+        return true;
+    }
     const QString text = typedText(e);
     if (!text.isEmpty()) {
         typeInBlock(QStringList(text));
@@ -189,6 +206,13 @@ bool MultiCursorController::blockKey(QKeyEvent *e)
     }
     clear();
     return false;
+}
+
+// What Tab writes after `before` on its line: the document's indentation,
+// up to the next stop where it is blanks.
+QString MultiCursorController::tabText(const QString &before) const
+{
+    return EditText::indentAt(before, keys->indentation(), keys->tabWidth());
 }
 
 bool MultiCursorController::inputMethod(QInputMethodEvent *e)

@@ -74,6 +74,8 @@ private slots:
     void cursorsFollowEditsInAnotherView();
     void inputMethodTextAtEveryCursor();
     void windowClipboardCommandsAtEveryCursor();
+    void tabWritesTheIndentation_data();
+    void tabWritesTheIndentation();
 
 private:
     MdiChild *child = nullptr;
@@ -428,6 +430,35 @@ void TestCursors::windowClipboardCommandsAtEveryCursor()
     // Nothing selected: nothing copied.
     w.ui->action_copy->trigger();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("one\none"));
+}
+
+// Tab at every cursor, and in a rectangle, writes the document's
+// indentation: a tab, or blanks up to the next stop.
+void TestCursors::tabWritesTheIndentation_data()
+{
+    QTest::addColumn<bool>("spaces");
+    QTest::addColumn<bool>("rectangle");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("tab, cursors") << false << false << "a\tb\ncd\tef";
+    QTest::newRow("blanks, cursors") << true << false << "a   b\ncd  ef";
+    QTest::newRow("tab, rectangle") << false << true << "a\tb\nc\tdef";
+    QTest::newRow("blanks, rectangle") << true << true << "a   b\nc   def";
+}
+
+void TestCursors::tabWritesTheIndentation()
+{
+    QFETCH(bool, spaces);
+    QFETCH(bool, rectangle);
+    QFETCH(QString, expected);
+    child->setIndentation(spaces ? Indentation::spaces(4) : Indentation::tab());
+    child->setPlainText(QStringLiteral("ab\ncdef"));
+    putCursor(*child, 1);
+    if (rectangle)
+        altShift(*child, Qt::Key_Down);
+    else
+        ctrlClick(*child, positionOf(*child, 1, 2));
+    QTest::keyClick(child, Qt::Key_Tab);
+    QCOMPARE(child->toPlainText(), expected);
 }
 
 VARN_TEST_MAIN(TestCursors)
