@@ -198,6 +198,7 @@ void MdiChild::keyPressEvent(QKeyEvent *e)
 void MdiChild::contextMenuEvent(QContextMenuEvent *e)
 {
     QMenu *menu = EditorMenu::create(this, doc, e->pos());
+    cursors.adaptMenu(menu);
     aboutToEdit();
     menu->exec(e->globalPos());
     delete menu;

@@ -13,6 +13,7 @@
 
 class QInputMethodEvent;
 class QKeyEvent;
+class QMenu;
 class QMouseEvent;
 class QPaintEvent;
 class QPlainTextEdit;
@@ -54,6 +55,9 @@ public:
     bool copy();
     bool cut();
     bool paste();
+    // The editor's own menu's cut, copy, paste and delete made to act at
+    // every cursor while there are several.
+    void adaptMenu(QMenu *menu);
     // A committed input-method text typed at every cursor.
     bool inputMethod(QInputMethodEvent *e);
     // The carets of the extra cursors, over the text.

@@ -6,9 +6,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+
+#include <algorithm>
 
 using MultiCursor::Caret;
 using MultiCursor::Change;
@@ -291,4 +294,41 @@ bool MultiCursorController::isBlockOnClipboard()
 {
     const QMimeData *data = QApplication::clipboard()->mimeData();
     return data && data->hasFormat(blockMime);
+}
+
+void MultiCursorController::adaptMenu(QMenu *menu)
+{
+    if (!isActive())
+        return;
+    const QList<QTextCursor> all = cursors();
+    const bool selected = std::any_of(all.begin(), all.end(), [](const QTextCursor &c) { return c.hasSelection(); });
+    const bool editable = !editor->isReadOnly();
+    for (QAction *action : menu->actions()) {
+        const QString name = action->objectName();
+        std::function<void()> command;
+        bool enabled = editable;
+        if (name == QLatin1String("edit-copy")) {
+            command = [this] { copy(); };
+            enabled = selected;
+        } else if (name == QLatin1String("edit-cut")) {
+            command = [this] { cut(); };
+            enabled = editable && selected;
+        } else if (name == QLatin1String("edit-paste")) {
+            command = [this] { paste(); };
+            enabled = editable && !QApplication::clipboard()->text().isEmpty();
+        } else if (name == QLatin1String("edit-delete")) {
+            command = [this] {
+                if (block)
+                    typeInBlock(QStringList(QString()));
+                else
+                    typeAtCursors(QStringList(QString()));
+            };
+            enabled = editable && selected;
+        } else {
+            continue;
+        }
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this, command);
+        action->setEnabled(enabled);
+    }
 }

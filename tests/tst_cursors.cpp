@@ -7,6 +7,9 @@
 #include "ui_mainwindow.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QTextBlock>
 
@@ -74,6 +77,7 @@ private slots:
     void cursorsFollowEditsInAnotherView();
     void inputMethodTextAtEveryCursor();
     void windowClipboardCommandsAtEveryCursor();
+    void editorMenuAtEveryCursor();
     void tabWritesTheIndentation_data();
     void tabWritesTheIndentation();
 
@@ -429,6 +433,30 @@ void TestCursors::windowClipboardCommandsAtEveryCursor()
     QCOMPARE(view->toPlainText(), QStringLiteral("one two one two"));
     // Nothing selected: nothing copied.
     w.ui->action_copy->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("one\none"));
+}
+
+// The editor's own menu cuts at every cursor too.
+void TestCursors::editorMenuAtEveryCursor()
+{
+    child->setPlainText(QStringLiteral("one two one"));
+    putCursor(*child, 0);
+    QTest::keyClick(child, Qt::Key_D, Qt::ControlModifier);
+    bool cutEnabled = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (QAction *action : menu->actions())
+            if (action->objectName() == QLatin1String("edit-cut")) {
+                cutEnabled = action->isEnabled();
+                menu->close();
+                action->trigger();
+            }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), child->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(child->viewport(), &event);
+    QVERIFY(cutEnabled);
+    QCOMPARE(child->toPlainText(), QStringLiteral(" two "));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("one\none"));
 }
 
