@@ -62,6 +62,12 @@ void MultiCursorController::setCarets(const QVector<Caret> &next, int primaryInd
         carets.append(cursor);
     }
     primary = qBound(0, index, carets.size() - 1);
+    // Cursors that all ran into one another are the one cursor again.
+    if (carets.size() == 1) {
+        const QTextCursor one = carets.first();
+        dropTo(one);
+        return;
+    }
     show();
 }
 
@@ -70,7 +76,7 @@ void MultiCursorController::addCursor(int position)
     beforeEditing();
     if (block)
         clear();
-    QVector<Caret> next = carets.isEmpty() ? QVector<Caret>{MultiCursor::caret(editor->textCursor().anchor(),
+    QVector<Caret> next = carets.size() <= 1 ? QVector<Caret>{MultiCursor::caret(editor->textCursor().anchor(),
                                                                                editor->textCursor().position())}
                                            : caretsNow();
     next.append(MultiCursor::caret(position));
@@ -95,7 +101,7 @@ void MultiCursorController::selectNextOccurrence()
     const QString needle = carets.at(primary).selectedText();
     // A selection over lines has no next occurrence the search could find.
     if (needle.isEmpty() || needle.contains(QChar::ParagraphSeparator)) {
-        show();
+        setCarets(caretsNow(), primary);
         return;
     }
     QTextDocument::FindFlags flags = QTextDocument::FindCaseSensitively;
@@ -238,7 +244,7 @@ void MultiCursorController::clear()
     dropTo(kept);
 }
 
-void MultiCursorController::dropTo(const QTextCursor &kept)
+void MultiCursorController::dropTo(QTextCursor kept)
 {
     block = false;
     dragging = false;

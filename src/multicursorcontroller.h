@@ -104,7 +104,7 @@ private:
     static bool isBlockOnClipboard();
 
     void show();
-    void dropTo(const QTextCursor &kept);
+    void dropTo(QTextCursor kept);
     void cursorMoved();
     int tabs() const { return keys->tabWidth(); }
     QString tabText(const QString &before) const;

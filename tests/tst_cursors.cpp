@@ -68,6 +68,7 @@ private slots:
     void nextOccurrence_data();
     void nextOccurrence();
     void nextOccurrenceFromRectangle();
+    void nextOccurrenceNotFound();
     void escapeGoesBackToOne();
     void ctrlClickKeysAtEveryCursor();
     void pasteLineAtEachCursor();
@@ -78,6 +79,7 @@ private slots:
     void inputMethodTextAtEveryCursor();
     void windowClipboardCommandsAtEveryCursor();
     void editorMenuAtEveryCursor();
+    void cursorsRunIntoOne();
     void tabWritesTheIndentation_data();
     void tabWritesTheIndentation();
 
@@ -216,6 +218,31 @@ void TestCursors::nextOccurrence_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("word at the cursor") << false << "qux bar foobar qux baz qux foo";
     QTest::newRow("selection") << true << "qux bar quxbar qux baz foo foo";
+}
+
+// A selection over lines, and a word that stands once: Ctrl+D leaves the
+// one cursor as it is, caret shown.
+void TestCursors::nextOccurrenceNotFound()
+{
+    const int width = child->cursorWidth();
+    child->setPlainText(QStringLiteral("ab\nab\nsolo"));
+    QTextCursor cursor = child->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(4, QTextCursor::KeepAnchor);
+    child->setTextCursor(cursor);
+    QTest::keyClick(child, Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(!child->multiCursors().isActive());
+    QCOMPARE(child->textCursor().selectionEnd(), 4);
+    putCursor(*child, positionOf(*child, 2, 1));
+    QTest::keyClick(child, Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(!child->multiCursors().isActive());
+    QCOMPARE(child->textCursor().selectedText(), QStringLiteral("solo"));
+    QCOMPARE(child->cursorWidth(), width);
+    // A later Ctrl+click starts from where the cursor is now.
+    putCursor(*child, 1);
+    ctrlClick(*child, 4);
+    QTest::keyClicks(child, QStringLiteral("-"));
+    QCOMPARE(child->toPlainText(), QStringLiteral("a-b\na-b\nsolo"));
 }
 
 // From a rectangle, Ctrl+D starts again from the cursor's word.
@@ -434,6 +461,26 @@ void TestCursors::windowClipboardCommandsAtEveryCursor()
     // Nothing selected: nothing copied.
     w.ui->action_copy->trigger();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("one\none"));
+}
+
+// Cursors that meet are one; when all of them meet, the one cursor is the
+// editor's own again, shown as before.
+void TestCursors::cursorsRunIntoOne()
+{
+    const int width = child->cursorWidth();
+    child->setPlainText(QStringLiteral("abcd"));
+    putCursor(*child, 1);
+    ctrlClick(*child, 3);
+    ctrlClick(*child, 2);
+    QCOMPARE(child->multiCursors().cursors().size(), 3);
+    QVERIFY(child->cursorWidth() == 0);
+    QTest::keyClick(child, Qt::Key_Backspace);
+    QCOMPARE(child->toPlainText(), QStringLiteral("d"));
+    QVERIFY(!child->multiCursors().isActive());
+    QCOMPARE(child->cursorWidth(), width);
+    QCOMPARE(child->textCursor().position(), 0);
+    QTest::keyClicks(child, QStringLiteral("x"));
+    QCOMPARE(child->toPlainText(), QStringLiteral("xd"));
 }
 
 // The editor's own menu cuts at every cursor too.
