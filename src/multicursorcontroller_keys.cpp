@@ -147,9 +147,9 @@ bool MultiCursorController::multiKey(QKeyEvent *e)
     case Qt::Key_Down:
     case Qt::Key_Home:
     case Qt::Key_End:
-        if (e->key() >= Qt::Key_Up && e->key() <= Qt::Key_Down && control)
-            break;
-        if ((e->key() == Qt::Key_Home || e->key() == Qt::Key_End) && control)
+        // Ctrl+Up and Ctrl+Down scroll, Ctrl+Home and Ctrl+End go to an end
+        // of the text: the one cursor's.
+        if (control && e->key() != Qt::Key_Left && e->key() != Qt::Key_Right)
             break;
         moveCursors(arrowMove(e->key(), control), shift ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor,
                     !shift && (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) && !control);

@@ -314,6 +314,14 @@ void TestCursors::ctrlClickKeysAtEveryCursor()
     QTest::keyClick(child, Qt::Key_Down);
     QTest::keyClick(child, Qt::Key_Delete);
     QCOMPARE(child->toPlainText(), QStringLiteral("ne!\nwo\nree!"));
+    // Ctrl+Right goes a word on at both.
+    QTest::keyClick(child, Qt::Key_Home);
+    QTest::keyClick(child, Qt::Key_Right, Qt::ControlModifier);
+    QVERIFY(child->multiCursors().isActive());
+    QTest::keyClicks(child, QStringLiteral("#"));
+    QCOMPARE(child->toPlainText(), QStringLiteral("ne!\nwo#\nree#!"));
+    QTest::keyClick(child, Qt::Key_Backspace);
+    QTest::keyClick(child, Qt::Key_Home);
     // Shift+Right selects at both; typing replaces both selections.
     QTest::keyClick(child, Qt::Key_Right, Qt::ShiftModifier);
     QTest::keyClicks(child, QStringLiteral("W"));
