@@ -191,7 +191,7 @@ void MdiChild::keyPressEvent(QKeyEvent *e)
     else if (loader() && textCursor().selectionEnd() >= document()->lastBlock().position())
         loader()->completeLastLine();
     aboutToEdit();
-    if (!editingKeys.keyPress(e))
+    if (!cursors.keyPress(e) && !editingKeys.keyPress(e))
         QPlainTextEdit::keyPressEvent(e);
 }
 
@@ -199,6 +199,7 @@ void MdiChild::keyPressEvent(QKeyEvent *e)
 void MdiChild::contextMenuEvent(QContextMenuEvent *e)
 {
     QMenu *menu = EditorMenu::create(this, doc, e->pos());
+    cursors.adaptMenu(menu);
     aboutToEdit();
     menu->exec(e->globalPos());
     delete menu;
@@ -207,7 +208,8 @@ void MdiChild::contextMenuEvent(QContextMenuEvent *e)
 void MdiChild::inputMethodEvent(QInputMethodEvent *e)
 {
     aboutToEdit();
-    QPlainTextEdit::inputMethodEvent(e);
+    if (!cursors.inputMethod(e))
+        QPlainTextEdit::inputMethodEvent(e);
 }
 
 // A text moved by dragging is removed from the selection and put in where

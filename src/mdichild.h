@@ -14,6 +14,7 @@
 #include "editingkeys.h"
 #include "gotoline.h"
 #include "linenumberarea.h"
+#include "multicursorcontroller.h"
 #include "wantedplace.h"
 
 class CursorMarks;
@@ -125,6 +126,25 @@ public:
     // How many columns a tab takes on screen and for the indentation keys.
     void setTabWidth(int columns);
     int tabWidth() const { return editingKeys.tabWidth(); }
+    // The extra cursors and the column selection (see MultiCursorController).
+    const MultiCursorController &multiCursors() const { return cursors; }
+    // The clipboard at every cursor while there are several (these hide
+    // QPlainTextEdit's, for the window's 编辑 menu).
+    void copy()
+    {
+        if (!cursors.copy())
+            QPlainTextEdit::copy();
+    }
+    void cut()
+    {
+        if (!cursors.cut())
+            QPlainTextEdit::cut();
+    }
+    void paste()
+    {
+        if (!cursors.paste())
+            QPlainTextEdit::paste();
+    }
     // See Document.
     Indentation indentation() const { return doc->indentation(); }
     void setIndentation(const Indentation &indentation) { doc->setIndentation(indentation); }
@@ -288,6 +308,7 @@ private:
     EditingKeys editingKeys{this};
     FoldColumn *foldColumn = nullptr;
     CursorMarks *cursorMarks = nullptr;
+    MultiCursorController cursors{this, &editingKeys, [this] { finishLoading(); }};
 };
 
 #endif

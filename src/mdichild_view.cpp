@@ -51,4 +51,5 @@ void MdiChild::paintEvent(QPaintEvent *e)
                                  contentOffset(), e->rect());
     FoldColumn::paintFoldedEnds(viewport(), palette().color(QPalette::Text), firstVisibleBlock(), contentOffset(),
                                 e->rect());
+    cursors.paint(e);
 }
