@@ -31,6 +31,7 @@ const char *const wordWrapKey = "WordWrap";
 const char *const showWhitespaceKey = "ShowWhitespace";
 const char *const indentationKey = "Indentation";
 const char *const tabWidthKey = "TabWidth";
+const char *const languageServicesKey = "LanguageServices";
 
 namespace {
 const int defaultTextColor = 0xFFFFFF; // white
@@ -138,6 +139,11 @@ bool wordWrap(const QSettings &settings)
     return settings.value(wordWrapKey, true).toBool();
 }
 
+bool languageServices(const QSettings &settings)
+{
+    return settings.value(languageServicesKey, true).toBool();
+}
+
 bool showWhitespace(const QSettings &settings)
 {
     return settings.value(showWhitespaceKey, false).toBool();
@@ -227,6 +233,11 @@ void setFindOptions(QSettings &settings, const TextSearch::Options &options)
 void setWordWrap(QSettings &settings, bool on)
 {
     settings.setValue(wordWrapKey, on);
+}
+
+void setLanguageServices(QSettings &settings, bool on)
+{
+    settings.setValue(languageServicesKey, on);
 }
 
 void setShowWhitespace(QSettings &settings, bool on)

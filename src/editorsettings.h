@@ -67,6 +67,9 @@ extern const char *const showWhitespaceKey; // "ShowWhitespace"
 extern const char *const indentationKey;    // "Indentation"
 // How many columns a tab takes, 1 to 16; 4 by default.
 extern const char *const tabWidthKey;       // "TabWidth"
+// "语言服务" in 设置: language servers check, complete and find the
+// definitions of the documents of their languages; true by default.
+extern const char *const languageServicesKey; // "LanguageServices"
 
 // "family,pointSize,weight,italic". An empty text means defaultFont();
 // missing fields keep QFont's defaults, fields that are no number read as 0.
@@ -90,6 +93,7 @@ QByteArray windowState(const QSettings &settings);
 bool printLineNumbers(const QSettings &settings);
 TextSearch::Options findOptions(const QSettings &settings);
 bool wordWrap(const QSettings &settings);
+bool languageServices(const QSettings &settings);
 bool showWhitespace(const QSettings &settings);
 Indentation indentation(const QSettings &settings);
 int tabWidth(const QSettings &settings);
@@ -109,6 +113,7 @@ void setCommandTemplates(QSettings &settings, const CommandTemplate::Templates &
 int outputLimitMB(const QSettings &settings);
 void setOutputLimitMB(QSettings &settings, int megabytes);
 void setWordWrap(QSettings &settings, bool on);
+void setLanguageServices(QSettings &settings, bool on);
 void setShowWhitespace(QSettings &settings, bool on);
 void setIndentation(QSettings &settings, const Indentation &indentation);
 void setTabWidth(QSettings &settings, int columns);

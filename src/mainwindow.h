@@ -11,6 +11,7 @@
 #include "indentation.h"
 #include "textfile.h"
 
+class CodeAssist;
 class DialogFind;
 class DocumentManager;
 class EncodingStatus;
@@ -112,6 +113,13 @@ private slots:
     void on_action_gotoLine_triggered();
     void on_action_restoreSession_triggered(bool checked);
 
+    void on_action_languageServices_triggered(bool checked);
+    void on_action_nextDiagnostic_triggered();
+    void on_action_previousDiagnostic_triggered();
+    void on_action_complete_triggered();
+    void on_action_gotoDefinition_triggered();
+    void on_action_goBack_triggered();
+
 private:
     void open(QString fileName);
     void setUpDocuments();
@@ -131,6 +139,7 @@ private:
     void quit();
 
     void setUpRun();
+    void setUpCodeAssist();
     void openMarkdownPreview(const QString &text, const QString &fileName);
     void refillCommand(MdiChild *child);
     void recolorActiveDocument(QPalette::ColorRole role, const QColor &color);
@@ -161,6 +170,8 @@ private:
     DocumentManager *documentManager;
     // The run command, from F5 to the output pane.
     RunController *runController;
+    // The language servers' diagnostics, completion and definitions.
+    CodeAssist *codeAssist;
     // "最近打开" in the 文件 menu.
     QMenu *menu_recent;
     // 语言: what the active document is coloured as, in the 查看 menu and

@@ -173,6 +173,7 @@ public:
     // The whole gutter, the margin right of its numbers included.
     int lineNumberAreaWidth();
     void lineNumberAreaPaintEvent(QPaintEvent *event);
+    LineNumberArea *gutter() const { return lineNumberArea; }
 
 signals:
     // The document's signals, once this window has followed them (see

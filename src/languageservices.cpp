@@ -1,0 +1,280 @@
+#include "languageservices.h"
+
+#include "document.h"
+#include "lspclient.h"
+#include "lspdocumentsync.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QUrl>
+
+LanguageServices::LanguageServices(const QList<LspServerTable::Server> &table, QObject *parent)
+    : QObject(parent)
+    , table(table)
+{
+    for (int i = 0; i < table.size(); ++i)
+        clients.append(nullptr);
+}
+
+LanguageServices::~LanguageServices()
+{
+    shutDown();
+}
+
+void LanguageServices::setEnabled(bool on)
+{
+    if (on == enabled)
+        return;
+    enabled = on;
+    if (!on) {
+        shutDown();
+        return;
+    }
+    missingNoted.clear();
+    for (const QPointer<Document> &document : qAsConst(followed)) {
+        if (document)
+            follow(document);
+    }
+}
+
+void LanguageServices::attach(Document *document)
+{
+    for (const QPointer<Document> &known : qAsConst(followed)) {
+        if (known == document)
+            return;
+    }
+    followed.append(document);
+    connect(document, &Document::pathChanged, this, [this, document] { follow(document); });
+    connect(document, &Document::languageChanged, this, [this, document] { follow(document); });
+    connect(document, &QObject::destroyed, this, [this, document] { forget(document); });
+    follow(document);
+}
+
+// The document goes to the server of its language under its path (or a
+// name of its own while untitled); a new path or language is a close in
+// the old server and an open in the new one.
+void LanguageServices::follow(Document *document)
+{
+    const QString language = document->language();
+    const int server = enabled ? LspServerTable::serverFor(table, language) : -1;
+    QString path = document->path();
+    if (server >= 0 && path.isEmpty()) {
+        QString &name = untitledNames[document];
+        if (name.isEmpty())
+            name = QDir::temp().filePath(QStringLiteral("varnedit-untitled-%1").arg(++untitledCount));
+        path = name + LspServerTable::untitledSuffix(language);
+    }
+    const QString uri = server >= 0 ? QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString() : QString();
+    LspDocumentSync *sync = syncs.value(document);
+    if (sync && sync->uri() == uri && clients.value(server) == sync->client())
+        return;
+    if (sync) {
+        syncs.remove(document);
+        delete sync;
+        if (found.remove(document))
+            emit diagnosticsChanged(document);
+    }
+    if (server < 0)
+        return;
+    LspClient *client = clientFor(server);
+    if (!client)
+        return;
+    const QString languageId = LspServerTable::languageId(language, path);
+    if (table.at(server).compileCommands) {
+        const QStringList command = LspServerTable::fallbackCommand(path, languageId);
+        if (!command.isEmpty()) {
+            const QString file = QFileInfo(path).absoluteFilePath();
+            client->notify(QStringLiteral("workspace/didChangeConfiguration"),
+                           QJsonObject{{QStringLiteral("settings"),
+                                        QJsonObject{{QStringLiteral("compilationDatabaseChanges"),
+                                                     QJsonObject{{file, QJsonObject{
+                                                                            {QStringLiteral("workingDirectory"),
+                                                                             QFileInfo(path).absolutePath()},
+                                                                            {QStringLiteral("compilationCommand"),
+                                                                             QJsonArray::fromStringList(command)},
+                                                                        }}}}}}});
+        }
+    }
+    sync = new LspDocumentSync(document, client, uri, languageId, this);
+    syncs.insert(document, sync);
+    sync->open();
+}
+
+// The server of that row, started the first time a document needs it.
+LspClient *LanguageServices::clientFor(int server)
+{
+    if (LspClient *client = clients.at(server)) {
+        if (client->state() == LspClient::State::Missing || client->state() == LspClient::State::GaveUp)
+            return nullptr;
+        if (client->state() == LspClient::State::Off)
+            client->start();
+        return client->state() == LspClient::State::Missing ? nullptr : client;
+    }
+    const LspServerTable::Server &spec = table.at(server);
+    auto *client = new LspClient(spec, this);
+    clients[server] = client;
+    connect(client, &LspClient::notification, this, &LanguageServices::notification);
+    connect(client, &LspClient::missing, this, [this, server, spec] {
+        if (!missingNoted.contains(server)) {
+            missingNoted.insert(server);
+            emit message(QStringLiteral("未找到 %1：安装 %2 后可显示错误提示").arg(spec.program, spec.package));
+        }
+    });
+    connect(client, &LspClient::gaveUp, this, [this, client, spec] {
+        emit message(QStringLiteral("%1 多次意外退出，已停止").arg(spec.program));
+        for (auto it = syncs.begin(); it != syncs.end();) {
+            if (it.value()->client() == client) {
+                Document *document = it.value()->document();
+                delete it.value();
+                it = syncs.erase(it);
+                if (document && found.remove(document))
+                    emit diagnosticsChanged(document);
+            } else {
+                ++it;
+            }
+        }
+    });
+    // The documents again, after a restart: the old server's copies are gone.
+    connect(client, &LspClient::restarting, this, [this, client] {
+        for (auto it = syncs.begin(); it != syncs.end(); ++it) {
+            if (it.value()->client() == client && found.remove(it.key()))
+                emit diagnosticsChanged(it.value()->document());
+        }
+    });
+    bool first = true;
+    connect(client, &LspClient::ready, this, [this, client, first]() mutable {
+        if (!first)
+            reopenAll(client);
+        first = false;
+    });
+    client->start();
+    if (client->state() == LspClient::State::Missing)
+        return nullptr;
+    return client;
+}
+
+void LanguageServices::reopenAll(LspClient *client)
+{
+    const QList<Document *> documents = [this, client] {
+        QList<Document *> list;
+        for (LspDocumentSync *sync : qAsConst(syncs)) {
+            if (sync->client() == client && sync->document())
+                list.append(sync->document());
+        }
+        return list;
+    }();
+    for (Document *document : documents) {
+        LspDocumentSync *sync = syncs.take(document);
+        sync->forgetOpened();
+        delete sync;
+        follow(document);
+    }
+}
+
+void LanguageServices::notification(const QString &method, const QJsonObject &params)
+{
+    if (method != QLatin1String("textDocument/publishDiagnostics"))
+        return;
+    const QString uri = params.value(QStringLiteral("uri")).toString();
+    for (LspDocumentSync *sync : qAsConst(syncs)) {
+        if (sync->uri() != uri || !sync->document())
+            continue;
+        QList<Diagnostic> list;
+        const QJsonArray items = params.value(QStringLiteral("diagnostics")).toArray();
+        for (const QJsonValue &value : items) {
+            const QJsonObject item = value.toObject();
+            const QJsonObject range = item.value(QStringLiteral("range")).toObject();
+            const QJsonObject start = range.value(QStringLiteral("start")).toObject();
+            const QJsonObject end = range.value(QStringLiteral("end")).toObject();
+            Diagnostic diagnostic;
+            diagnostic.start = {start.value(QStringLiteral("line")).toInt(),
+                                start.value(QStringLiteral("character")).toInt()};
+            diagnostic.end = {end.value(QStringLiteral("line")).toInt(), end.value(QStringLiteral("character")).toInt()};
+            diagnostic.severity = item.value(QStringLiteral("severity")).toInt(1);
+            diagnostic.message = item.value(QStringLiteral("message")).toString();
+            diagnostic.source = item.value(QStringLiteral("source")).toString();
+            list.append(diagnostic);
+        }
+        found.insert(sync->document(), list);
+        emit diagnosticsChanged(sync->document());
+        return;
+    }
+}
+
+void LanguageServices::forget(Document *document)
+{
+    // The document is being deleted: only its address is still good.
+    delete syncs.take(document);
+    found.remove(document);
+    untitledNames.remove(document);
+    for (int i = followed.size() - 1; i >= 0; --i) {
+        if (!followed.at(i) || followed.at(i) == document)
+            followed.removeAt(i);
+    }
+}
+
+QList<LanguageServices::Diagnostic> LanguageServices::diagnostics(const Document *document) const
+{
+    return found.value(document);
+}
+
+bool LanguageServices::hasServer(const Document *document) const
+{
+    const LspDocumentSync *sync = syncs.value(document);
+    return sync && sync->client()->state() == LspClient::State::Running;
+}
+
+LspClient *LanguageServices::clientOf(const Document *document) const
+{
+    const LspDocumentSync *sync = syncs.value(document);
+    return sync ? sync->client() : nullptr;
+}
+
+QString LanguageServices::uriOf(const Document *document) const
+{
+    const LspDocumentSync *sync = syncs.value(document);
+    return sync ? sync->uri() : QString();
+}
+
+bool LanguageServices::request(Document *document, const QString &method, int position,
+                               std::function<void(const QJsonValue &)> reply, int *id)
+{
+    LspDocumentSync *sync = syncs.value(document);
+    if (!sync || sync->client()->state() == LspClient::State::Missing
+        || sync->client()->state() == LspClient::State::GaveUp)
+        return false;
+    // The server's copy is the text first.
+    sync->flush();
+    const LspPositions::Position place = LspPositions::fromDocument(document->textDocument(), position);
+    const int requestId = sync->client()->request(
+        method,
+        QJsonObject{{QStringLiteral("textDocument"), QJsonObject{{QStringLiteral("uri"), sync->uri()}}},
+                    {QStringLiteral("position"),
+                     QJsonObject{{QStringLiteral("line"), place.line}, {QStringLiteral("character"), place.character}}}},
+        std::move(reply));
+    if (id)
+        *id = requestId;
+    return requestId != 0;
+}
+
+void LanguageServices::cancel(Document *document, int id)
+{
+    if (LspDocumentSync *sync = syncs.value(document))
+        sync->client()->cancel(id);
+}
+
+void LanguageServices::shutDown()
+{
+    qDeleteAll(syncs);
+    syncs.clear();
+    const QList<const Document *> had = found.keys();
+    found.clear();
+    for (LspClient *client : qAsConst(clients)) {
+        if (client)
+            client->shutDown();
+    }
+    for (const Document *document : had)
+        emit diagnosticsChanged(const_cast<Document *>(document));
+}
