@@ -138,16 +138,15 @@ LspClient *LanguageServices::clientFor(int server)
     });
     // The documents again, after a restart: the old server's copies are gone.
     connect(client, &LspClient::restarting, this, [this, client] {
+        restarted.insert(client);
         for (auto it = syncs.begin(); it != syncs.end(); ++it) {
             if (it.value()->client() == client && found.remove(it.key()))
                 emit diagnosticsChanged(it.value()->document());
         }
     });
-    bool first = true;
-    connect(client, &LspClient::ready, this, [this, client, first]() mutable {
-        if (!first)
+    connect(client, &LspClient::ready, this, [this, client] {
+        if (restarted.remove(client))
             reopenAll(client);
-        first = false;
     });
     client->start();
     if (client->state() == LspClient::State::Missing)
@@ -269,6 +268,7 @@ void LanguageServices::shutDown()
 {
     qDeleteAll(syncs);
     syncs.clear();
+    restarted.clear();
     const QList<const Document *> had = found.keys();
     found.clear();
     for (LspClient *client : qAsConst(clients)) {

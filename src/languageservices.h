@@ -88,6 +88,9 @@ private:
     bool enabled = true;
     QList<LspClient *> clients; // by row of the table, made when first needed
     QSet<int> missingNoted;
+    // Ended unasked and being started again: its documents are opened in
+    // it again once it is ready.
+    QSet<LspClient *> restarted;
     QList<QPointer<Document>> followed;
     QHash<const Document *, LspDocumentSync *> syncs;
     QHash<const Document *, QList<Diagnostic>> found;

@@ -275,6 +275,9 @@ private slots:
         services.setEnabled(true);
         QTRY_COMPARE_WITH_TIMEOUT(services.diagnostics(&document).size(), 1, 10000);
         QCOMPARE(starts("switch"), 2);
+        // Opened once in the new server.
+        QTRY_VERIFY_WITH_TIMEOUT(services.hasServer(&document), 10000);
+        QCOMPARE(received("switch", "textDocument/didOpen").size(), 2);
     }
 
     // The view: underlines, the count, F8's places, the tool tip's text.

@@ -104,6 +104,39 @@ private slots:
         window.close();
         TestSupport::clearAnswers();
     }
+
+    // Without a compilation database a C file is checked as C17 (typeof is
+    // a GNU word there) with its own folder to include from.
+    void cFallbackFlags()
+    {
+        if (QStandardPaths::findExecutable("clangd").isEmpty())
+            QSKIP("clangd is not installed");
+        makeFile("flags/mylocal.h", "#define LOCAL 0\n");
+        const QString path = makeFile("flags/main.c", "#include <mylocal.h>\n"
+                                                      "int main(void)\n"
+                                                      "{\n"
+                                                      "    int x = LOCAL;\n"
+                                                      "    typeof(x) y = x;\n"
+                                                      "    return y;\n"
+                                                      "}\n");
+        MainWindow window;
+        window.show();
+        TestSupport::dropFile(window, path);
+        MdiChild *child = TestSupport::activeDocument(window);
+        QVERIFY(child);
+        DiagnosticsView *diagnostics = CodeAssist::assistOf(child)->diagnostics();
+        QTRY_VERIFY_WITH_TIMEOUT(diagnostics->errorCount() >= 1, 30000);
+        QStringList lines;
+        for (const QTextEdit::ExtraSelection &mark : SelectionLayers::layer(child, SelectionLayers::Diagnostics))
+            lines.append(QString::number(mark.cursor.block().blockNumber()));
+        lines.removeDuplicates();
+        // The include is found; the typeof line is wrong (and what follows from it).
+        QVERIFY2(!lines.contains("0"), qPrintable(diagnostics->tipAt(0)));
+        QCOMPARE(lines.value(0), QStringLiteral("4"));
+        const int typeofAt = child->document()->findBlockByNumber(4).position() + 4;
+        QVERIFY2(diagnostics->tipAt(typeofAt).contains("typeof"), qPrintable(diagnostics->tipAt(typeofAt)));
+        window.close();
+    }
 };
 
 VARN_TEST_MAIN(TestLspServers)
