@@ -39,7 +39,6 @@ LspDocumentSync::LspDocumentSync(Document *document, LspClient *client, const QS
     , language(languageId)
 {
     batch.setSingleShot(true);
-    batch.setInterval(batchMs);
     connect(&batch, &QTimer::timeout, this, &LspDocumentSync::flush);
     connect(document->textDocument(), &QTextDocument::contentsChange, this, &LspDocumentSync::contentsChange);
     connect(document, &Document::loaded, this, [this] {
@@ -79,6 +78,7 @@ void LspDocumentSync::contentsChange(int position, int removed, int added)
     if (!opened)
         return;
     if (dirtyStart < 0) {
+        waiting.start();
         dirtyStart = position;
         dirtyEnd = position + added;
         dirtyDelta = added - removed;
@@ -89,8 +89,7 @@ void LspDocumentSync::contentsChange(int position, int removed, int added)
         dirtyEnd = end + added - removed;
         dirtyDelta += added - removed;
     }
-    if (!batch.isActive())
-        batch.start();
+    batch.start(int(qBound<qint64>(0, longestWaitMs - waiting.elapsed(), batchMs)));
 }
 
 void LspDocumentSync::flush()

@@ -1,6 +1,7 @@
 #ifndef LSPDOCUMENTSYNC_H
 #define LSPDOCUMENTSYNC_H
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,9 +12,10 @@ class LspClient;
 
 // Keeps a language server's copy of one document in step with its text:
 // opened with the whole text, then sent only what changed, as ranges of
-// the server's copy. Edits are gathered and sent together, at most one
-// message every 300 ms while the user types, and at once before a request
-// that needs the server's copy to be the text.
+// the server's copy. Edits are gathered and sent together 300 ms after the
+// last one, or once they have waited a second while typing goes on (so at
+// most one message every 300 ms), and at once before a request that needs
+// the server's copy to be the text.
 class LspDocumentSync : public QObject
 {
     Q_OBJECT
@@ -37,6 +39,7 @@ public:
     void forgetOpened() { opened = false; }
 
     static const int batchMs = 300;
+    static const int longestWaitMs = 1000;
 
 private:
     void contentsChange(int position, int removed, int added);
@@ -55,6 +58,8 @@ private:
     int dirtyEnd = 0;
     int dirtyDelta = 0;
     QTimer batch;
+    // Since the first edit not sent.
+    QElapsedTimer waiting;
 };
 
 #endif
