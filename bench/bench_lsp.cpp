@@ -155,6 +155,10 @@ int main(int argc, char **argv)
     LanguageServices *services = window.findChild<LanguageServices *>();
     waitFor([services, child] { return services->hasServer(child->documentModel()); });
     settle(2000);
+    DiagnosticsView *bigView = CodeAssist::assistOf(child)->diagnostics();
+    const double found = waitFor([bigView] { return bigView->errorCount() + bigView->warningCount() > 0; }, 20000);
+    std::printf("the 4 MB C++ file's diagnostics: %d errors, %d warnings, %.0f ms after it had its server\n",
+                bigView->errorCount(), bigView->warningCount(), found);
     QTextCursor middle(child->document());
     middle.setPosition(child->document()->characterCount() / 2);
     middle.movePosition(QTextCursor::EndOfBlock);

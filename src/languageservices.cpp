@@ -108,8 +108,12 @@ LspClient *LanguageServices::clientFor(int server)
     if (LspClient *client = clients.at(server)) {
         if (client->state() == LspClient::State::Missing || client->state() == LspClient::State::GaveUp)
             return nullptr;
-        if (client->state() == LspClient::State::Off)
+        if (client->state() == LspClient::State::Off) {
             client->start();
+            if (!table.at(server).settings.isEmpty())
+                client->notify(QStringLiteral("workspace/didChangeConfiguration"),
+                               QJsonObject{{QStringLiteral("settings"), table.at(server).settings}});
+        }
         return client->state() == LspClient::State::Missing ? nullptr : client;
     }
     const LspServerTable::Server &spec = table.at(server);
@@ -144,11 +148,19 @@ LspClient *LanguageServices::clientFor(int server)
                 emit diagnosticsChanged(it.value()->document());
         }
     });
-    connect(client, &LspClient::ready, this, [this, client] {
-        if (restarted.remove(client))
+    auto configure = [client, spec] {
+        if (!spec.settings.isEmpty())
+            client->notify(QStringLiteral("workspace/didChangeConfiguration"),
+                           QJsonObject{{QStringLiteral("settings"), spec.settings}});
+    };
+    connect(client, &LspClient::ready, this, [this, client, configure] {
+        if (restarted.remove(client)) {
+            configure();
             reopenAll(client);
+        }
     });
     client->start();
+    configure();
     if (client->state() == LspClient::State::Missing)
         return nullptr;
     return client;

@@ -20,6 +20,14 @@ QList<Server> standard()
     pylsp.program = QStringLiteral("pylsp");
     pylsp.package = QStringLiteral("python3-pylsp");
     pylsp.languages = QStringList{QStringLiteral("Python")};
+    // The errors pyflakes finds; not the style checkers' remarks on every
+    // line, where they are installed.
+    QJsonObject off{{QStringLiteral("enabled"), false}};
+    pylsp.settings = QJsonObject{
+        {QStringLiteral("pylsp"),
+         QJsonObject{{QStringLiteral("plugins"),
+                      QJsonObject{{QStringLiteral("pycodestyle"), off}, {QStringLiteral("mccabe"), off},
+                                  {QStringLiteral("pydocstyle"), off}, {QStringLiteral("pylint"), off}}}}}};
 
     Server html;
     html.program = QStringLiteral("vscode-html-language-server");

@@ -21,6 +21,8 @@ struct Server
     QStringList languages;
     // Sent with "initialize".
     QJsonObject initializationOptions;
+    // Sent as the workspace's configuration once it runs.
+    QJsonObject settings;
     // The server takes per-file compile commands (clangd): C and C++ files
     // without a compilation database get the editor's fallback flags.
     bool compileCommands = false;
