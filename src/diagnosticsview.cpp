@@ -27,6 +27,12 @@ DiagnosticsView::DiagnosticsView(MdiChild *editor, LanguageServices *services)
         if (document == this->editor->documentModel())
             show();
     });
+    // The text put in anew (a file read again as it was): the marks
+    // collapsed with the old text; the server's places still hold.
+    connect(editor->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        if (!shown.isEmpty() && position == 0 && added >= this->editor->document()->characterCount() - 1)
+            show();
+    });
     editor->gutter()->setMarkPainter(
         [this](QPainter &painter, int line, const QRect &rect) { paintMark(painter, line, rect); });
     show();

@@ -16,7 +16,10 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QSignalSpy>
+#include <QToolTip>
+#include <QUrl>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -371,6 +374,42 @@ private slots:
         QTest::keyClicks(&child, "(");
         QVERIFY(!assist.popup()->isOpen());
         QCOMPARE(child.document()->lastBlock().text(), QStringLiteral("whi()"));
+    }
+
+    // An untitled document has no server until it has a language; then it
+    // goes by a name of its own with the language's suffix, and saving it
+    // under a name moves it there.
+    void untitledDocument()
+    {
+        LanguageServices services(fakeTable("untitled", {}));
+        Document document;
+        document.textDocument()->setPlainText("x = ERROR\n");
+        services.attach(&document);
+        QVERIFY(!QFile::exists(file("untitled.log")));
+        document.setLanguage(QStringLiteral("Python"));
+        QTRY_COMPARE_WITH_TIMEOUT(services.diagnostics(&document).size(), 1, 10000);
+        const QString uri = services.uriOf(&document);
+        QVERIFY2(uri.startsWith("file:///") && uri.endsWith(".py"), qPrintable(uri));
+        document.setPath(file("named.py"));
+        QCOMPARE(services.uriOf(&document), QUrl::fromLocalFile(file("named.py")).toString());
+        QTRY_COMPARE_WITH_TIMEOUT(received("untitled", "textDocument/didClose").size(), 1, 10000);
+        QCOMPARE(received("untitled", "textDocument/didOpen").size(), 2);
+    }
+
+    // The mouse resting on a name for half a second: its type from the
+    // server, after the diagnostic's message there.
+    void hoverToolTip()
+    {
+        CodeAssistFixture fixture(this, "hover", "value = ERROR\n");
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.assist->diagnostics()->errorCount(), 1, 10000);
+        QTextCursor cursor(fixture.child->document());
+        cursor.setPosition(10);
+        const QPoint point = fixture.child->cursorRect(cursor).center();
+        QMouseEvent move(QEvent::MouseMove, point, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(fixture.child->viewport(), &move);
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 10000);
+        QCOMPARE(QToolTip::text(), QStringLiteral("found ERROR（fake）\n\nint answer"));
+        QVERIFY(received("hover", "textDocument/hover").size() == 1);
     }
 
 private:
