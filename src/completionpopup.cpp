@@ -80,6 +80,16 @@ void CompletionPopup::place()
     setGeometry(at.x(), at.y(), width, height);
 }
 
+bool CompletionPopup::typedInFull() const
+{
+    const int row = currentRow();
+    if (row < 0 || row >= matching.size())
+        return false;
+    const QTextCursor cursor = editor->textCursor();
+    const QTextBlock block = cursor.block();
+    return block.text().mid(start - block.position(), cursor.position() - start) == matching.at(row).insert;
+}
+
 void CompletionPopup::follow()
 {
     if (isOpen())
@@ -124,6 +134,12 @@ bool CompletionPopup::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_Escape:
         break;
     default:
+        return false;
+    }
+    // Enter after a word typed out in full is a new line, not a choice.
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && typedInFull()) {
+        if (event->type() == QEvent::KeyPress)
+            hide();
         return false;
     }
     // The list's key, not a shortcut of the window.

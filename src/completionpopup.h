@@ -14,7 +14,8 @@ class QPlainTextEdit;
 // (Up, Down, Page Up, Page Down, Enter and Tab to take the chosen one, Esc
 // to close) go to the list while it is open; everything else is typed as
 // usual, and the list follows: filtered by the word typed so far, closed
-// when the cursor leaves the word.
+// when the cursor leaves the word. Enter after a word typed out in full
+// (the chosen item is that word) is a new line.
 class CompletionPopup : public QListWidget
 {
     Q_OBJECT
@@ -54,6 +55,8 @@ protected:
 
 private:
     void follow();
+    // The word before the cursor is the chosen item already.
+    bool typedInFull() const;
     void place();
     void fill();
 

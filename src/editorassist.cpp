@@ -112,6 +112,9 @@ void EditorAssist::typed(const QString &text)
     const QChar c = text.at(0);
     bool wanted = false;
     if (CompletionPopup::isWordCharacter(c)) {
+        // Prose is not completed unasked: only source code, or a server's.
+        if (editor->language() == Languages::plainText && !services->hasServer(editor->documentModel()))
+            return;
         const int start = CompletionPopup::wordStartBefore(editor, position);
         wanted = position - start == 3 && !line.at(start - cursor.block().position()).isDigit();
     } else if (services->hasServer(editor->documentModel())) {

@@ -5,6 +5,7 @@
 #include "lspdocumentsync.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -121,7 +122,7 @@ LspClient *LanguageServices::clientFor(int server)
     clients[server] = client;
     connect(client, &LspClient::notification, this, &LanguageServices::notification);
     connect(client, &LspClient::missing, this, [this, server, spec] {
-        if (!missingNoted.contains(server)) {
+        if (!spec.optional && !missingNoted.contains(server)) {
             missingNoted.insert(server);
             emit message(QStringLiteral("未找到 %1：安装 %2 后可显示错误提示").arg(spec.program, spec.package));
         }
@@ -283,9 +284,16 @@ void LanguageServices::shutDown()
     restarted.clear();
     const QList<const Document *> had = found.keys();
     found.clear();
+    // All asked first, then waited for together: a second at most.
     for (LspClient *client : qAsConst(clients)) {
         if (client)
-            client->shutDown();
+            client->requestShutDown();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (LspClient *client : qAsConst(clients)) {
+        if (client)
+            client->shutDown(int(qMax<qint64>(1, LspClient::exitWaitMs - clock.elapsed())));
     }
     for (const Document *document : had)
         emit diagnosticsChanged(const_cast<Document *>(document));

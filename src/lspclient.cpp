@@ -8,7 +8,6 @@
 
 namespace {
 const int restartsAllowed = 3;
-const int exitWaitMs = 1000;
 }
 
 LspClient::LspClient(const LspServerTable::Server &server, QObject *parent)
@@ -204,33 +203,40 @@ void LspClient::ended()
     emit restarting(delay);
 }
 
-void LspClient::shutDown()
+void LspClient::requestShutDown()
+{
+    restartTimer.stop();
+    if (!process || !initialized || shutdownRequest)
+        return;
+    shuttingDown = true;
+    shutdownAnswered = false;
+    shutdownRequest = nextId++;
+    replies.insert(shutdownRequest, [this](const QJsonValue &) { shutdownAnswered = true; });
+    write(QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                      {QStringLiteral("id"), shutdownRequest},
+                      {QStringLiteral("method"), QStringLiteral("shutdown")}});
+}
+
+void LspClient::shutDown(int waitMs)
 {
     restartTimer.stop();
     if (!process)
         return;
+    requestShutDown();
     shuttingDown = true;
-    QProcess *server = process;
     QElapsedTimer clock;
     clock.start();
-    if (initialized) {
-        const int id = nextId++;
-        bool answered = false;
-        replies.insert(id, [&answered](const QJsonValue &) { answered = true; });
-        write(QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-                          {QStringLiteral("id"), id},
-                          {QStringLiteral("method"), QStringLiteral("shutdown")}});
-        server->waitForBytesWritten(exitWaitMs);
-        while (!answered && process && clock.elapsed() < exitWaitMs
-               && server->waitForReadyRead(int(exitWaitMs - clock.elapsed())))
-            readOutput();
-        replies.remove(id);
-        if (process)
-            notify(QStringLiteral("exit"), QJsonValue::Null);
-    }
+    auto left = [&clock, waitMs] { return int(qMax<qint64>(1, waitMs - clock.elapsed())); };
+    process->waitForBytesWritten(left());
+    while (shutdownRequest && !shutdownAnswered && process && clock.elapsed() < waitMs
+           && process->waitForReadyRead(left()))
+        readOutput();
+    if (process && initialized)
+        notify(QStringLiteral("exit"), QJsonValue::Null);
     if (process) {
         process->closeWriteChannel();
-        if (!process->waitForFinished(int(qMax<qint64>(1, exitWaitMs - clock.elapsed())))) {
+        if (!process->waitForFinished(left())) {
+            qDebug() << "language server" << spec.program << "killed after" << waitMs << "ms";
             process->kill();
             process->waitForFinished(exitWaitMs);
         }
@@ -240,6 +246,7 @@ void LspClient::shutDown()
         delete process;
         process = nullptr;
     }
+    shutdownRequest = 0;
     initialized = false;
     replies.clear();
     waiting.clear();

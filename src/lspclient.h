@@ -43,9 +43,13 @@ public:
     // The answer to that request is no longer wanted.
     void cancel(int id);
 
-    // "shutdown", then "exit" once it is answered; a server still running a
-    // second later is killed. Blocks for at most that second.
-    void shutDown();
+    // "shutdown", then "exit" once it is answered; a server still running
+    // `waitMs` later is killed. Blocks for at most that long.
+    static const int exitWaitMs = 1000;
+    void shutDown(int waitMs = exitWaitMs);
+    // Only the "shutdown" request, so that several servers end at once;
+    // shutDown() then waits for its answer.
+    void requestShutDown();
 
     // Messages written to the server since it was made (for the figures).
     int messagesSent() const { return sent; }
@@ -78,6 +82,8 @@ private:
     bool initialized = false;
     bool shuttingDown = false;
     int crashes = 0;
+    int shutdownRequest = 0;
+    bool shutdownAnswered = false;
     int nextId = 1;
     int sent = 0;
     QHash<int, Reply> replies;

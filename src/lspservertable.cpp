@@ -34,6 +34,7 @@ QList<Server> standard()
     html.arguments = QStringList{QStringLiteral("--stdio")};
     html.package = QStringLiteral("vscode-html-language-server");
     html.languages = QStringList{QStringLiteral("HTML")};
+    html.optional = true;
 
     return {clangd, pylsp, html};
 }

@@ -17,6 +17,8 @@ struct Server
     QStringList arguments;
     // The Debian package the missing-server note names.
     QString package;
+    // Used where installed: no note when it is missing.
+    bool optional = false;
     // The editor's language names it serves (see Languages).
     QStringList languages;
     // Sent with "initialize".

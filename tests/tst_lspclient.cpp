@@ -302,6 +302,10 @@ private slots:
         QCOMPARE(view->next(0), 13);
         QCOMPARE(view->next(13), 23);
         QCOMPARE(view->previous(13), 30);
+        // The same text put in anew (a file read again): the marks stay.
+        fixture.child->setPlainText(fixture.child->toPlainText());
+        QCOMPARE(view->tipAt(13), QStringLiteral("found ERROR（fake）"));
+        QCOMPARE(view->next(0), 13);
         // Mending it: the underline goes.
         QTextCursor cursor(fixture.child->document());
         cursor.setPosition(13);
@@ -337,6 +341,27 @@ private slots:
         QVERIFY(!fixture.assist->popup()->isOpen());
     }
 
+    // Prose is not completed unasked.
+    void plainTextNotCompletedUnasked()
+    {
+        MdiChild child;
+        LanguageServices services(QList<LspServerTable::Server>{});
+        EditorAssist assist(&child, &services);
+        child.setPlainText("there\n");
+        child.show();
+        child.moveCursor(QTextCursor::End);
+        QTest::keyClicks(&child, "the");
+        QCoreApplication::processEvents();
+        QVERIFY(!assist.popup()->isOpen());
+        QTest::keyClick(&child, Qt::Key_Return);
+        QCOMPARE(child.toPlainText(), QStringLiteral("there\nthe\n"));
+        // Asked for, it is.
+        QTest::keyClicks(&child, "th");
+        assist.complete();
+        QVERIFY(assist.popup()->isOpen());
+        QCOMPARE(assist.popup()->count(), 2);
+    }
+
     // Without a server: the document's words and the language's keywords;
     // the list's keys, and only those.
     void completionWithoutServer()
@@ -368,6 +393,16 @@ private slots:
         QTest::keyClick(&child, Qt::Key_Escape);
         QVERIFY(!assist.popup()->isOpen());
         QCOMPARE(child.document()->lastBlock().text(), QStringLiteral("whi"));
+        // Enter after a word typed out in full is a new line.
+        assist.complete();
+        QVERIFY(assist.popup()->isOpen());
+        QTest::keyClicks(&child, "le");
+        QCOMPARE(assist.popup()->item(0)->text(), QStringLiteral("while"));
+        QTest::keyClick(&child, Qt::Key_Return);
+        QVERIFY(!assist.popup()->isOpen());
+        QCOMPARE(child.document()->lastBlock().previous().text(), QStringLiteral("while"));
+        QCOMPARE(child.document()->lastBlock().text(), QString());
+        QTest::keyClicks(&child, "whi");
         // A character that is no part of a name closes it and is typed (with its pair).
         assist.complete();
         QVERIFY(assist.popup()->isOpen());
@@ -419,8 +454,9 @@ private:
                           const QJsonObject &config = {})
             : services(test->fakeTable(name, config))
         {
-            TestSupport::writeFile(test->file(name + ".py"), text.toUtf8());
-            QVERIFY(child->loadFile(test->file(name + ".py")));
+            // Named after a file not written: nothing on disk changes under it.
+            child->newFileAt(test->file(name + ".py"));
+            child->setPlainText(text);
             child->setLanguage(QStringLiteral("Python"));
             assist = new EditorAssist(child, &services);
             services.attach(child->documentModel());
