@@ -1,6 +1,6 @@
 // The editor with the real language servers, clangd and pylsp: a file
 // with an undeclared name is underlined on that line, mending it removes
-// the underline, and 转到定义 on a call goes to the function. Skipped
+// the underline, and 转到定义 (or Ctrl+click) on a call goes to the function. Skipped
 // where a server is not installed.
 #include "codeassist.h"
 #include "diagnosticsview.h"
@@ -100,6 +100,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(child->textCursor().blockNumber(), definitionLine, 30000);
         window.findChild<QAction *>("action_goBack")->trigger();
         QCOMPARE(child->textCursor().position(), callPosition);
+        // Ctrl+click on the call does the same.
+        cursor.setPosition(callPosition);
+        QTest::mouseClick(child->viewport(), Qt::LeftButton, Qt::ControlModifier, child->cursorRect(cursor).center());
+        QTRY_COMPARE_WITH_TIMEOUT(child->textCursor().blockNumber(), definitionLine, 30000);
         TestSupport::answerMessageBox("不保存");
         window.close();
         TestSupport::clearAnswers();
