@@ -4,17 +4,23 @@
 // (gathered, so that a burst of typing is one message) and its copy stays
 // the text, a crashed server is started again and then given up, a late
 // completion is dropped, and quitting shuts it down.
+#include "codeassist.h"
 #include "completionpopup.h"
 #include "diagnosticsview.h"
 #include "document.h"
 #include "editorassist.h"
 #include "languageservices.h"
 #include "lspclient.h"
+#include "mainwindow.h"
 #include "mdichild.h"
 #include "selectionlayers.h"
 #include "testsupport.h"
 
+#include <QAction>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -445,6 +451,59 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 10000);
         QCOMPARE(QToolTip::text(), QStringLiteral("found ERROR（fake）\n\nint answer"));
         QVERIFY(received("hover", "textDocument/hover").size() == 1);
+    }
+
+    // The window's side: the count in the status bar follows the active
+    // view, and the next and previous diagnostic go round the text.
+    void windowCommands()
+    {
+        QMdiArea area;
+        CodeAssist assist(&area, [](const QString &) { return nullptr; }, true, fakeTable("window", {}));
+        auto *child = new MdiChild;
+        child->newFileAt(file("window.py"));
+        child->setPlainText("a = ERROR\nb = 1\nc = WARN\n");
+        area.addSubWindow(child);
+        assist.attach(child);
+        area.show();
+        area.setActiveSubWindow(area.subWindowList().first());
+        QTRY_COMPARE_WITH_TIMEOUT(assist.countLabel()->text(), QStringLiteral("1 个错误，1 个警告"), 10000);
+        QSignalSpy notes(&assist, &CodeAssist::message);
+        assist.nextDiagnostic();
+        QCOMPARE(child->textCursor().position(), 4);
+        QCOMPARE(notes.last().first().toString(), QStringLiteral("found ERROR（fake）"));
+        assist.nextDiagnostic();
+        QCOMPARE(child->textCursor().position(), 20);
+        assist.nextDiagnostic();
+        QCOMPARE(child->textCursor().position(), 4);
+        assist.previousDiagnostic();
+        QCOMPARE(child->textCursor().position(), 20);
+        // Another view without diagnostics: no count.
+        auto *plain = new MdiChild;
+        area.addSubWindow(plain);
+        assist.attach(plain);
+        plain->show();
+        area.setActiveSubWindow(area.subWindowList().last());
+        QCOMPARE(assist.countLabel()->text(), QString());
+        area.closeAllSubWindows();
+    }
+
+    // "语言服务" in 设置 is on by default and kept.
+    void switchKept()
+    {
+        {
+            MainWindow window;
+            QAction *action = window.findChild<QAction *>("action_languageServices");
+            QVERIFY(action->isCheckable());
+            QVERIFY(action->isChecked());
+            action->trigger();
+            QVERIFY(!action->isChecked());
+        }
+        QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+        QCOMPARE(settings.value("LanguageServices").toBool(), false);
+        MainWindow window;
+        QVERIFY(!window.findChild<QAction *>("action_languageServices")->isChecked());
+        window.findChild<QAction *>("action_languageServices")->trigger();
+        QCOMPARE(settings.value("LanguageServices").toBool(), true);
     }
 
 private:
