@@ -34,6 +34,15 @@ void LanguageServices::setEnabled(bool on)
         return;
     }
     missingNoted.clear();
+    // Switched on again, a missing server (installed meanwhile?) or one
+    // that gave up is tried anew.
+    for (LspClient *&client : clients) {
+        if (client && (client->state() == LspClient::State::Missing || client->state() == LspClient::State::GaveUp)) {
+            restarted.remove(client);
+            delete client;
+            client = nullptr;
+        }
+    }
     for (const QPointer<Document> &document : qAsConst(followed)) {
         if (document)
             follow(document);

@@ -246,6 +246,10 @@ private slots:
         services.attach(&other);
         QTest::qWait(200);
         QCOMPARE(starts("giveup"), 4);
+        // Switched off and on: tried anew.
+        services.setEnabled(false);
+        services.setEnabled(true);
+        QTRY_COMPARE_WITH_TIMEOUT(starts("giveup"), 5, 10000);
     }
 
     // Quitting: "shutdown", then "exit", and the process is gone.
