@@ -126,18 +126,18 @@ LspClient *LanguageServices::clientFor(int server)
         }
         return client->state() == LspClient::State::Missing ? nullptr : client;
     }
-    const LspServerTable::Server &spec = table.at(server);
-    auto *client = new LspClient(spec, this);
+    const LspServerTable::Server &entry = table.at(server);
+    auto *client = new LspClient(entry, this);
     clients[server] = client;
     connect(client, &LspClient::notification, this, &LanguageServices::notification);
-    connect(client, &LspClient::missing, this, [this, server, spec] {
-        if (!spec.optional && !missingNoted.contains(server)) {
+    connect(client, &LspClient::missing, this, [this, server, entry] {
+        if (!entry.optional && !missingNoted.contains(server)) {
             missingNoted.insert(server);
-            emit message(QStringLiteral("未找到 %1：安装 %2 后可显示错误提示").arg(spec.program, spec.package));
+            emit message(QStringLiteral("未找到 %1：安装 %2 后可显示错误提示").arg(entry.program, entry.package));
         }
     });
-    connect(client, &LspClient::gaveUp, this, [this, client, spec] {
-        emit message(QStringLiteral("%1 多次意外退出，已停止").arg(spec.program));
+    connect(client, &LspClient::gaveUp, this, [this, client, entry] {
+        emit message(QStringLiteral("%1 多次意外退出，已停止").arg(entry.program));
         for (auto it = syncs.begin(); it != syncs.end();) {
             if (it.value()->client() == client) {
                 Document *document = it.value()->document();
@@ -158,10 +158,10 @@ LspClient *LanguageServices::clientFor(int server)
                 emit diagnosticsChanged(it.value()->document());
         }
     });
-    auto configure = [client, spec] {
-        if (!spec.settings.isEmpty())
+    auto configure = [client, entry] {
+        if (!entry.settings.isEmpty())
             client->notify(QStringLiteral("workspace/didChangeConfiguration"),
-                           QJsonObject{{QStringLiteral("settings"), spec.settings}});
+                           QJsonObject{{QStringLiteral("settings"), entry.settings}});
     };
     connect(client, &LspClient::ready, this, [this, client, configure] {
         if (restarted.remove(client)) {

@@ -12,7 +12,7 @@ const int restartsAllowed = 3;
 
 LspClient::LspClient(const LspServerTable::Server &server, QObject *parent)
     : QObject(parent)
-    , spec(server)
+    , entry(server)
 {
     restartTimer.setSingleShot(true);
     connect(&restartTimer, &QTimer::timeout, this, &LspClient::start);
@@ -27,7 +27,7 @@ void LspClient::start()
 {
     if (process)
         return;
-    const QString program = QStandardPaths::findExecutable(spec.program);
+    const QString program = QStandardPaths::findExecutable(entry.program);
     if (program.isEmpty()) {
         currentState = State::Missing;
         emit missing();
@@ -45,8 +45,8 @@ void LspClient::start()
         if (error == QProcess::FailedToStart)
             ended();
     });
-    qDebug() << "language server" << program << spec.arguments;
-    process->start(program, spec.arguments);
+    qDebug() << "language server" << program << entry.arguments;
+    process->start(program, entry.arguments);
     initialize();
 }
 
@@ -71,8 +71,8 @@ void LspClient::initialize()
         {QStringLiteral("rootUri"), QJsonValue::Null},
         {QStringLiteral("capabilities"), capabilities},
     };
-    if (!spec.initializationOptions.isEmpty())
-        params.insert(QStringLiteral("initializationOptions"), spec.initializationOptions);
+    if (!entry.initializationOptions.isEmpty())
+        params.insert(QStringLiteral("initializationOptions"), entry.initializationOptions);
     const int id = nextId++;
     replies.insert(id, [this](const QJsonValue &) {
         write(QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
@@ -193,7 +193,7 @@ void LspClient::ended()
     ++crashes;
     if (crashes > restartsAllowed) {
         currentState = State::GaveUp;
-        qDebug() << "language server" << spec.program << "gave up after" << restartsAllowed << "restarts";
+        qDebug() << "language server" << entry.program << "gave up after" << restartsAllowed << "restarts";
         emit gaveUp();
         return;
     }
@@ -236,7 +236,7 @@ void LspClient::shutDown(int waitMs)
     if (process) {
         process->closeWriteChannel();
         if (!process->waitForFinished(left())) {
-            qDebug() << "language server" << spec.program << "killed after" << waitMs << "ms";
+            qDebug() << "language server" << entry.program << "killed after" << waitMs << "ms";
             process->kill();
             process->waitForFinished(exitWaitMs);
         }

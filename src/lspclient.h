@@ -33,7 +33,7 @@ public:
     // Starts the program; missing() when it is not installed.
     void start();
     State state() const { return currentState; }
-    const LspServerTable::Server &server() const { return spec; }
+    const LspServerTable::Server &server() const { return entry; }
 
     void notify(const QString &method, const QJsonValue &params);
     using Reply = std::function<void(const QJsonValue &result)>;
@@ -75,7 +75,7 @@ private:
     void ended();
     void initialize();
 
-    LspServerTable::Server spec;
+    LspServerTable::Server entry;
     QProcess *process = nullptr;
     LspFraming::Reader reader;
     State currentState = State::Off;
