@@ -33,6 +33,8 @@ packages=(
   zlib1g-dev                   # CRC-32 of the recovery journals' records
   qttranslations5-l10n         # Qt's own dialogs and buttons in Chinese
   libkf5syntaxhighlighting-dev # colouring for every language but C and C++
+  clangd                       # language server: C and C++ errors as you type, completion, definitions
+  python3-pylsp                # language server: the same for Python (with pyflakes)
 )
 . "$repo/scripts/packages.sh"
 install_missing "${packages[@]}"

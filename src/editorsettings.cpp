@@ -34,6 +34,7 @@ const char *const tabWidthKey = "TabWidth";
 const char *const folderPanelShownKey = "FolderPanelShown";
 const char *const folderPanelWidthKey = "FolderPanelWidth";
 const char *const highlightCurrentLineKey = "HighlightCurrentLine";
+const char *const languageServicesKey = "LanguageServices";
 
 namespace {
 const int defaultTextColor = 0xFFFFFF; // white
@@ -141,6 +142,11 @@ bool wordWrap(const QSettings &settings)
     return settings.value(wordWrapKey, true).toBool();
 }
 
+bool languageServices(const QSettings &settings)
+{
+    return settings.value(languageServicesKey, true).toBool();
+}
+
 bool showWhitespace(const QSettings &settings)
 {
     return settings.value(showWhitespaceKey, false).toBool();
@@ -235,6 +241,11 @@ void setFindOptions(QSettings &settings, const TextSearch::Options &options)
 void setWordWrap(QSettings &settings, bool on)
 {
     settings.setValue(wordWrapKey, on);
+}
+
+void setLanguageServices(QSettings &settings, bool on)
+{
+    settings.setValue(languageServicesKey, on);
 }
 
 void setShowWhitespace(QSettings &settings, bool on)

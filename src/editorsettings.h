@@ -74,6 +74,9 @@ extern const char *const folderPanelWidthKey; // "FolderPanelWidth"
 // "高亮当前行": the cursor's line has a background of its own; true by
 // default.
 extern const char *const highlightCurrentLineKey; // "HighlightCurrentLine"
+// "语言服务" in 设置: language servers check, complete and find the
+// definitions of the documents of their languages; true by default.
+extern const char *const languageServicesKey; // "LanguageServices"
 
 // "family,pointSize,weight,italic". An empty text means defaultFont();
 // missing fields keep QFont's defaults, fields that are no number read as 0.
@@ -97,6 +100,7 @@ QByteArray windowState(const QSettings &settings);
 bool printLineNumbers(const QSettings &settings);
 TextSearch::Options findOptions(const QSettings &settings);
 bool wordWrap(const QSettings &settings);
+bool languageServices(const QSettings &settings);
 bool showWhitespace(const QSettings &settings);
 bool highlightCurrentLine(const QSettings &settings);
 Indentation indentation(const QSettings &settings);
@@ -117,6 +121,7 @@ void setCommandTemplates(QSettings &settings, const CommandTemplate::Templates &
 int outputLimitMB(const QSettings &settings);
 void setOutputLimitMB(QSettings &settings, int megabytes);
 void setWordWrap(QSettings &settings, bool on);
+void setLanguageServices(QSettings &settings, bool on);
 void setShowWhitespace(QSettings &settings, bool on);
 void setHighlightCurrentLine(QSettings &settings, bool on);
 void setIndentation(QSettings &settings, const Indentation &indentation);

@@ -62,6 +62,8 @@ void LineNumberArea::paintNumbers(QPaintEvent *event, const QFont &font, const Q
             const QString text = QString::number(number + 1);
             painter.drawText(0, top, width() - numberMargin, metrics.boundingRect(text).height(),
                              Qt::AlignRight, text);
+            if (markPainter)
+                markPainter(painter, number, QRect(0, top, width(), bottom - top));
         }
         block = block.next();
         top = bottom;

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QPainter;
 class QTextBlock;
 
 // The line-number gutter over the editor's left margin. The editor sizes it
@@ -20,6 +21,10 @@ public:
     // The numbers of the blocks from `firstVisible` on, placed by the
     // editor's content offset.
     void paintNumbers(QPaintEvent *event, const QFont &font, const QTextBlock &firstVisible, const QPointF &offset);
+    // Draws a line's marks (diagnostics) over its part of the gutter,
+    // after its number.
+    using MarkPainter = std::function<void(QPainter &painter, int line, const QRect &rect)>;
+    void setMarkPainter(MarkPainter painter) { markPainter = std::move(painter); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -27,6 +32,7 @@ protected:
 private:
     std::function<int()> wantedWidth;
     std::function<void(QPaintEvent *)> paintWith;
+    MarkPainter markPainter;
 };
 
 #endif

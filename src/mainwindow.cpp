@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "codeassist.h"
 #include "dialogfind.h"
 #include "documentmanager.h"
 #include "encodingmenus.h"
@@ -101,6 +102,7 @@ MainWindow::MainWindow(QWidget *parent)
     setUpPanels();
     setUpFindInFiles();
     setUpSymbolList();
+    setUpCodeAssist();
 
     // The 文件 menu reopens the active document in another encoding and
     // chooses what its saves write: one group of its own, 退出 stays last.
@@ -195,6 +197,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     EditorSettings::setWindowState(settings, saveState(0));
     // No program the editor started outlives it.
     runController->endAll();
+    codeAssist->shutDown();
     QMainWindow::closeEvent(event);
 }
 

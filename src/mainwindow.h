@@ -11,6 +11,7 @@
 #include "indentation.h"
 #include "textfile.h"
 
+class CodeAssist;
 class DialogFind;
 class DocumentManager;
 class EncodingStatus;
@@ -128,6 +129,13 @@ private slots:
     void on_action_gotoLine_triggered();
     void on_action_restoreSession_triggered(bool checked);
 
+    void on_action_languageServices_triggered(bool checked);
+    void on_action_nextDiagnostic_triggered();
+    void on_action_previousDiagnostic_triggered();
+    void on_action_complete_triggered();
+    void on_action_gotoDefinition_triggered();
+    void on_action_goBack_triggered();
+
 private:
     void open(QString fileName);
     void setUpDocuments();
@@ -154,6 +162,7 @@ private:
     void toggleSplit(Qt::Orientation orientation);
     void setUpFindInFiles();
     void setUpSymbolList();
+    void setUpCodeAssist();
     void openMarkdownPreview(const QString &text, const QString &fileName);
     void refillCommand(MdiChild *child);
     void recolorActiveDocument(QPalette::ColorRole role, const QColor &color);
@@ -188,6 +197,8 @@ private:
     FindInFilesController *findInFilesController = nullptr;
     // The tool bar's list of the active document's functions and classes.
     SymbolList *symbolList = nullptr;
+    // The language servers' diagnostics, completion and definitions.
+    CodeAssist *codeAssist;
     // "最近打开" in the 文件 menu.
     QMenu *menu_recent;
     // 语言: what the active document is coloured as, in the 查看 menu and

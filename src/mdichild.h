@@ -218,6 +218,7 @@ public:
     // 高亮当前行: the cursor's line in a background of its own.
     void setHighlightCurrentLine(bool on);
     bool highlightsCurrentLine() const;
+    LineNumberArea *gutter() const { return lineNumberArea; }
 
 signals:
     // The document's signals, once this window has followed them (see

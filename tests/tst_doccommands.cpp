@@ -533,7 +533,9 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         drop(w, {QUrl::fromLocalFile(ab)});
-        QCOMPARE(statusTexts(w), QStringList({"打开 " + ab, "行,列: 1,0  字符数: 4", "UTF-8 · LF", "缩进: 制表符"}));
+        // The last label, the count of errors and warnings, is empty for a text file.
+        QCOMPARE(statusTexts(w),
+                 QStringList({"打开 " + ab, "行,列: 1,0  字符数: 4", "UTF-8 · LF", "缩进: 制表符", ""}));
         MdiChild *first = documentAt(w, 0);
         first->moveCursor(QTextCursor::End);
         QCOMPARE(statusTexts(w).at(1), QStringLiteral("行,列: 2,1  字符数: 4"));
@@ -545,10 +547,10 @@ private slots:
         { QMdiSubWindow *sub = w.ui->mdiArea->subWindowList().at(0);
           sub->setWindowState(sub->windowState() & ~Qt::WindowActive);
           w.ui->mdiArea->setActiveSubWindow(sub); }
-        QCOMPARE(statusTexts(w), QStringList({ab, "行,列: 2,1  字符数: 4", "UTF-8 · LF", "缩进: 制表符"}));
+        QCOMPARE(statusTexts(w), QStringList({ab, "行,列: 2,1  字符数: 4", "UTF-8 · LF", "缩进: 制表符", ""}));
 
         w.ui->mdiArea->closeAllSubWindows();
-        QCOMPARE(statusTexts(w), QStringList({"", "", "", ""}));
+        QCOMPARE(statusTexts(w), QStringList({"", "", "", "", ""}));
     }
 
     // A file's indentation is found as it is read and shown in the status

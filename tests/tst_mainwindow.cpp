@@ -82,9 +82,11 @@ private slots:
         QCOMPARE(w.windowIcon().availableSizes().value(0), QSize(64, 64));
 
         const QList<QLabel *> labels = statusLabels(w);
-        QCOMPARE(labels.size(), 4);
-        // The fourth, the active document's indentation, is empty without one.
+        QCOMPARE(labels.size(), 5);
+        // The fourth, the active document's indentation, and the fifth, its
+        // count of errors and warnings, are empty without one.
         QCOMPARE(labels[3]->text(), QString());
+        QCOMPARE(labels[4]->text(), QString());
         const QStringList expected = {QStringLiteral("欢迎使用青岚编辑器！"), QStringLiteral("行,列:"),
                                       QStringLiteral("编码")};
         for (int i = 0; i < 3; ++i) {
@@ -254,12 +256,13 @@ private slots:
             {w.ui->menu, {"新建", "打开", "关闭", "保存", "另存为", "导出HTML", "打印", "打印预览", "<separator>",
                           "最近打开", "转到行…", "<separator>", "重新以编码打开", "保存编码", "换行符",
                           "<separator>", "退出"}},
-            {w.ui->menu_edit, {"撤销", "重做", "复制", "剪切", "粘贴", "查找", "替换", "排版", "查找下一个", "查找上一个", "在文件中查找", "缩进"}},
+            {w.ui->menu_edit, {"撤销", "重做", "复制", "剪切", "粘贴", "查找", "替换", "排版", "查找下一个", "查找上一个",
+                               "在文件中查找", "补全", "转到定义", "返回", "下一个错误", "上一个错误", "缩进"}},
             {w.ui->menu_5, {"放大", "缩小", "重置缩放", "自动换行", "显示空白", "拆分视图", "上下拆分视图",
                             "切换拆分视图", "文件夹", "预览", "高亮当前行", "<separator>", "折叠", "展开",
                             "全部折叠", "全部展开", "语言"}},
             {w.ui->menu_window, {"窗口模式", "标签模式", "层叠窗口", "平铺窗口", "输出窗口"}},
-            {w.ui->menu_set, {"主题", "启动时恢复上次打开的文件"}},
+            {w.ui->menu_set, {"主题", "启动时恢复上次打开的文件", "语言服务"}},
             {w.ui->menu_run, {"运行", "停止", "运行命令"}},
             {w.ui->menu_help, {"帮助", "更新历史", "关于Qt", "关于"}},
         };

@@ -1,0 +1,101 @@
+#ifndef LANGUAGESERVICES_H
+#define LANGUAGESERVICES_H
+
+#include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+#include "lsppositions.h"
+#include "lspservertable.h"
+
+class Document;
+class LspClient;
+class LspDocumentSync;
+
+// The language servers of the open documents: the first document of a
+// language with a server starts that server in the background, and each
+// document is kept in step with its server while its path and language
+// say it belongs there. What the servers find (diagnostics) is kept here
+// per document; the views ask for completions, definitions and hovers
+// through request(). Nothing runs for languages without a server, nor
+// when the services are switched off.
+class LanguageServices : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LanguageServices(const QList<LspServerTable::Server> &table = LspServerTable::standard(),
+                              QObject *parent = nullptr);
+    // Shuts the servers down.
+    ~LanguageServices() override;
+
+    // Off: every document closed and every server shut down; on again:
+    // the open documents find their servers again.
+    void setEnabled(bool on);
+    bool isEnabled() const { return enabled; }
+
+    // Follows the document from now on, until it is deleted.
+    void attach(Document *document);
+
+    struct Diagnostic
+    {
+        LspPositions::Position start;
+        LspPositions::Position end;
+        // 1 error, 2 warning, 3 information, 4 hint.
+        int severity = 1;
+        QString message;
+        QString source;
+    };
+    QList<Diagnostic> diagnostics(const Document *document) const;
+
+    // The document is in a server that runs.
+    bool hasServer(const Document *document) const;
+    // Asks the document's server `method` ("textDocument/completion", ...)
+    // at a place of the document's text; false when it has no server.
+    // Returns the request's id through `id`, for cancel().
+    bool request(Document *document, const QString &method, int position,
+                 std::function<void(const QJsonValue &result)> reply, int *id = nullptr);
+    void cancel(Document *document, int id);
+    // The address a document goes by in its server.
+    QString uriOf(const Document *document) const;
+
+    // "shutdown" and "exit" to every server; kills those still running a
+    // second later.
+    void shutDown();
+
+    // For the figures: the document's server, or none.
+    LspClient *clientOf(const Document *document) const;
+
+signals:
+    void diagnosticsChanged(Document *document);
+    // A note for the status bar: a missing server, one that gave up.
+    void message(const QString &text);
+
+private:
+    void follow(Document *document);
+    LspClient *clientFor(int server);
+    void reopenAll(LspClient *client);
+    void notification(const QString &method, const QJsonObject &params);
+    void forget(Document *document);
+
+    QList<LspServerTable::Server> table;
+    bool enabled = true;
+    QList<LspClient *> clients; // by row of the table, made when first needed
+    QSet<int> missingNoted;
+    // Ended unasked and being started again: its documents are opened in
+    // it again once it is ready.
+    QSet<LspClient *> restarted;
+    QList<QPointer<Document>> followed;
+    QHash<const Document *, LspDocumentSync *> syncs;
+    QHash<const Document *, QList<Diagnostic>> found;
+    QHash<const Document *, QString> untitledNames;
+    int untitledCount = 0;
+};
+
+#endif

@@ -1,0 +1,147 @@
+// The editor with the real language servers, clangd and pylsp: a file
+// with an undeclared name is underlined on that line, mending it removes
+// the underline, and 转到定义 (or Ctrl+click) on a call goes to the function. Skipped
+// where a server is not installed.
+#include "codeassist.h"
+#include "diagnosticsview.h"
+#include "editorassist.h"
+#include "mainwindow.h"
+#include "mdichild.h"
+#include "selectionlayers.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QTextBlock>
+
+class TestLspServers : public TestSupport::FolderTest
+{
+    Q_OBJECT
+
+private slots:
+    void init() { TestSupport::clearAnswers(); }
+
+    void undeclaredNameAndDefinition_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("errorLine");
+        QTest::addColumn<int>("callLine");
+        QTest::addColumn<int>("definitionLine");
+        QTest::newRow("clangd") << "clangd" << "check.c"
+                                << QByteArray("#include <stdio.h>\n"
+                                              "\n"
+                                              "int square(int v)\n"
+                                              "{\n"
+                                              "    return v * v;\n"
+                                              "}\n"
+                                              "\n"
+                                              "int main(void)\n"
+                                              "{\n"
+                                              "    printf(\"%d\\n\", square(3) + undeclared);\n"
+                                              "    return 0;\n"
+                                              "}\n")
+                                << 9 << 9 << 2;
+        QTest::newRow("pylsp") << "pylsp" << "check.py"
+                               << QByteArray("def square(v):\n"
+                                             "    return v * v\n"
+                                             "\n"
+                                             "\n"
+                                             "print(square(3) + undeclared)\n")
+                               << 4 << 4 << 0;
+    }
+
+    void undeclaredNameAndDefinition()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, text);
+        QFETCH(int, errorLine);
+        QFETCH(int, callLine);
+        QFETCH(int, definitionLine);
+        if (QStandardPaths::findExecutable(server).isEmpty())
+            QSKIP("the language server is not installed");
+        const QString path = makeFile(name, text);
+        MainWindow window;
+        window.show();
+        TestSupport::dropFile(window, path);
+        MdiChild *child = TestSupport::activeDocument(window);
+        QVERIFY(child);
+        EditorAssist *assist = CodeAssist::assistOf(child);
+        QVERIFY(assist);
+        DiagnosticsView *diagnostics = assist->diagnostics();
+        QTRY_VERIFY_WITH_TIMEOUT(diagnostics->errorCount() >= 1, 30000);
+        const int undeclared = child->document()->findBlockByNumber(errorLine).position()
+                               + child->document()->findBlockByNumber(errorLine).text().indexOf("undeclared");
+        QVERIFY(!diagnostics->tipAt(undeclared).isEmpty());
+        QVERIFY2(diagnostics->tipAt(undeclared).contains("undeclared"), qPrintable(diagnostics->tipAt(undeclared)));
+        bool onLine = false;
+        for (const QTextEdit::ExtraSelection &mark : SelectionLayers::layer(child, SelectionLayers::Diagnostics))
+            onLine = onLine || mark.cursor.block().blockNumber() == errorLine;
+        QVERIFY(onLine);
+        QVERIFY(window.findChild<QLabel *>("diagnosticsCount")->text().contains("个错误"));
+
+        // Mended: no more underline on that line.
+        QTextCursor cursor(child->document());
+        cursor.setPosition(undeclared);
+        cursor.setPosition(undeclared + int(strlen("undeclared")), QTextCursor::KeepAnchor);
+        cursor.insertText("1");
+        QTRY_COMPARE_WITH_TIMEOUT(diagnostics->errorCount(), 0, 30000);
+        QCOMPARE(window.findChild<QLabel *>("diagnosticsCount")->text(), QString());
+
+        // 转到定义 on the call, then back.
+        const QTextBlock call = child->document()->findBlockByNumber(callLine);
+        cursor.setPosition(call.position() + call.text().indexOf("square") + 2);
+        child->setTextCursor(cursor);
+        const int callPosition = cursor.position();
+        window.findChild<QAction *>("action_gotoDefinition")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(child->textCursor().blockNumber(), definitionLine, 30000);
+        window.findChild<QAction *>("action_goBack")->trigger();
+        QCOMPARE(child->textCursor().position(), callPosition);
+        // Ctrl+click on the call does the same.
+        cursor.setPosition(callPosition);
+        QTest::mouseClick(child->viewport(), Qt::LeftButton, Qt::ControlModifier, child->cursorRect(cursor).center());
+        QTRY_COMPARE_WITH_TIMEOUT(child->textCursor().blockNumber(), definitionLine, 30000);
+        TestSupport::answerMessageBox("不保存");
+        window.close();
+        TestSupport::clearAnswers();
+    }
+
+    // Without a compilation database a C file is checked as C17 (typeof is
+    // a GNU word there) with its own folder to include from.
+    void cFallbackFlags()
+    {
+        if (QStandardPaths::findExecutable("clangd").isEmpty())
+            QSKIP("clangd is not installed");
+        makeFile("flags/mylocal.h", "#define LOCAL 0\n");
+        const QString path = makeFile("flags/main.c", "#include <mylocal.h>\n"
+                                                      "int main(void)\n"
+                                                      "{\n"
+                                                      "    int x = LOCAL;\n"
+                                                      "    typeof(x) y = x;\n"
+                                                      "    return y;\n"
+                                                      "}\n");
+        MainWindow window;
+        window.show();
+        TestSupport::dropFile(window, path);
+        MdiChild *child = TestSupport::activeDocument(window);
+        QVERIFY(child);
+        DiagnosticsView *diagnostics = CodeAssist::assistOf(child)->diagnostics();
+        QTRY_VERIFY_WITH_TIMEOUT(diagnostics->errorCount() >= 1, 30000);
+        QStringList lines;
+        for (const QTextEdit::ExtraSelection &mark : SelectionLayers::layer(child, SelectionLayers::Diagnostics))
+            lines.append(QString::number(mark.cursor.block().blockNumber()));
+        lines.removeDuplicates();
+        // The include is found; the typeof line is wrong (and what follows from it).
+        QVERIFY2(!lines.contains("0"), qPrintable(diagnostics->tipAt(0)));
+        QCOMPARE(lines.value(0), QStringLiteral("4"));
+        const int typeofAt = child->document()->findBlockByNumber(4).position() + 4;
+        QVERIFY2(diagnostics->tipAt(typeofAt).contains("typeof"), qPrintable(diagnostics->tipAt(typeofAt)));
+        window.close();
+    }
+};
+
+VARN_TEST_MAIN(TestLspServers)
+#include "tst_lspservers.moc"
