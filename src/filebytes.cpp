@@ -143,6 +143,13 @@ FileBytes::Identity FileBytes::identityOfFd(int f)
     return id;
 }
 
+bool FileBytes::isFile(const QString &path) const
+{
+    struct stat own, other;
+    return fd >= 0 && ::fstat(fd, &own) == 0 && ::stat(QFile::encodeName(path).constData(), &other) == 0
+           && own.st_dev == other.st_dev && own.st_ino == other.st_ino;
+}
+
 FileBytes::Identity FileBytes::identity() const
 {
     return identityOfFd(fd);

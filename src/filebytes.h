@@ -59,6 +59,9 @@ public:
     // A read came back short: another program shrank the file.
     bool truncated() const { return cutShort.load(); }
 
+    // Whether `path` names the open file (by device and inode).
+    bool isFile(const QString &path) const;
+
     Identity identity() const;
     // The identity of the file at `path` now; size -1 when there is none.
     static Identity identityOf(const QString &path);

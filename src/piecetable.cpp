@@ -188,14 +188,51 @@ void PieceTable::remove(qint64 offset, qint64 length)
     record(std::move(edit));
 }
 
-void PieceTable::replaceAll(std::vector<Piece> pieces, const QByteArray &extra)
+std::vector<PieceTable::Piece> PieceTable::withCuts(const Snapshot &snapshot, const std::vector<Cut> &cuts,
+                                                    QByteArray *extra)
 {
-    const qint64 base = add.size();
-    for (Piece &p : pieces) {
-        if (p.added)
-            p.start += base;
-        p.breaks = -1;
+    std::vector<Piece> out;
+    const std::vector<Piece> &pieces = snapshot.pieces;
+    size_t index = 0;
+    qint64 pieceAt = 0;
+    auto copy = [&](qint64 from, qint64 to) {
+        while (from < to && index < pieces.size()) {
+            const Piece &p = pieces[index];
+            if (pieceAt + p.length <= from) {
+                pieceAt += p.length;
+                ++index;
+                continue;
+            }
+            const qint64 in = from - pieceAt;
+            const qint64 n = qMin(to - from, p.length - in);
+            out.push_back(Piece{p.added, p.start + in, n, -1});
+            from += n;
+        }
+    };
+    const qint64 base = snapshot.add.size();
+    QByteArray last;
+    qint64 lastAt = -1;
+    qint64 at = 0;
+    for (const Cut &cut : cuts) {
+        copy(at, cut.offset);
+        if (!cut.with.isEmpty()) {
+            if (lastAt < 0 || cut.with != last) {
+                lastAt = base + extra->size();
+                last = cut.with;
+                extra->append(cut.with);
+            }
+            out.push_back(Piece{true, lastAt, cut.with.size(), -1});
+        }
+        at = cut.offset + cut.length;
     }
+    copy(at, snapshot.size);
+    return out;
+}
+
+bool PieceTable::replaceAll(std::vector<Piece> pieces, const QByteArray &extra, qint64 base)
+{
+    if (add.size() != base)
+        return false;
     add.append(extra);
     recent.clear();
     Edit edit;
@@ -205,6 +242,7 @@ void PieceTable::replaceAll(std::vector<Piece> pieces, const QByteArray &extra)
     edit.inserted = std::move(pieces);
     recent.push_back(Change{0, lengthOf(edit.removed), total});
     record(std::move(edit));
+    return true;
 }
 
 void PieceTable::beginGroup()

@@ -55,9 +55,25 @@ public:
 
     void insert(qint64 offset, const QByteArray &bytes);
     void remove(qint64 offset, qint64 length);
-    // The whole text becomes `pieces`, whose added pieces point into
-    // `extra` (appended to the add buffer here): a replace all, one step.
-    void replaceAll(std::vector<Piece> pieces, const QByteArray &extra);
+    // A replacement of `length` bytes at `offset` by `with`, in order and
+    // not overlapping.
+    struct Cut
+    {
+        qint64 offset = 0, length = 0;
+        QByteArray with;
+    };
+    // The pieces of `snapshot` with the cuts made; the bytes of the cuts go
+    // to `*extra`, which the pieces take as appended to the snapshot's add
+    // buffer (the same replacement is stored once).
+    static std::vector<Piece> withCuts(const Snapshot &snapshot, const std::vector<Cut> &cuts, QByteArray *extra);
+    // The whole text becomes `pieces`, one step (a replace all), with
+    // `extra` appended to the add buffer. Refused (false) when the add
+    // buffer is no longer `base` bytes long: the pieces were made for
+    // another state of the text.
+    bool replaceAll(std::vector<Piece> pieces, const QByteArray &extra, qint64 base);
+    qint64 addSize() const { return add.size(); }
+    // The steps that undo() can take back.
+    int undoDepth() const { return int(done.size()); }
 
     // Every edit between begin and end is one step of undo.
     void beginGroup();

@@ -141,15 +141,29 @@ private slots:
         PieceTable table;
         table.reset(over(&original), original.size());
         table.insert(0, "x");
-        std::vector<PieceTable::Piece> pieces;
-        pieces.push_back(PieceTable::Piece{true, 0, 3, -1});
-        pieces.push_back(PieceTable::Piece{false, 0, 10, -1});
-        table.replaceAll(pieces, "NEW");
-        QCOMPARE(table.read(0, table.size()), "NEW" + original.left(10));
-        table.undo();
-        QCOMPARE(table.read(0, table.size()), "x" + original);
+        QByteArray model = table.read(0, table.size());
+        std::vector<PieceTable::Cut> cuts;
+        for (int at = model.indexOf("line"); at >= 0; at = model.indexOf("line", at + 4))
+            cuts.push_back(PieceTable::Cut{at, 4, at % 3 ? "L" : "row"});
+        const PieceTable::Snapshot snap = table.snapshot();
+        QByteArray extra;
+        std::vector<PieceTable::Piece> pieces = PieceTable::withCuts(snap, cuts, &extra);
+        QVERIFY(extra.size() < 1000);
+        QByteArray expected;
+        int at = 0;
+        for (const PieceTable::Cut &cut : cuts) {
+            expected += model.mid(at, int(cut.offset) - at) + cut.with;
+            at = int(cut.offset + cut.length);
+        }
+        expected += model.mid(at);
+        QVERIFY(!table.replaceAll(pieces, extra, snap.add.size() + 1));
+        QVERIFY(table.replaceAll(pieces, extra, snap.add.size()));
+        QCOMPARE(table.read(0, table.size()), expected);
+        checkLines(table, expected);
+        QVERIFY(table.undo() >= 0);
+        QCOMPARE(table.read(0, table.size()), model);
         table.redo();
-        QCOMPARE(table.read(0, table.size()), "NEW" + original.left(10));
+        QCOMPARE(table.read(0, table.size()), expected);
     }
 
     void emptyOriginal()
