@@ -72,47 +72,72 @@ void LineIndex::scan()
     longest = 0;
     done = false;
     const qint64 size = file.size();
-    std::vector<char> buffer(size_t(blockSize) + 64);
+    // Read in small pieces that stay in the processor's cache while they
+    // are looked at: with buffers of a few MiB the copies alone took twice
+    // as long as `wc -l` here.
+    const qint64 readSize = qint64(64) << 10;
+    std::vector<char> buffer(static_cast<size_t>(readSize));
     qint64 count = 0, lastStart = 0, longestSoFar = 0;
     std::vector<qint64> found;
     qint64 offset = 0;
-    while (offset < size && !stopping) {
-        const qint64 n = file.read(offset, buffer.data(), qMin(blockSize, size - offset));
-        if (n <= 0)
-            break;
-        const char *data = buffer.data();
-        auto seen = [&](qint64 at) { // a break at file offset `at`
-            ++count;
-            longestSoFar = qMax(longestSoFar, at - lastStart);
-            lastStart = at + 1;
-            if (count % every == 0)
-                found.push_back(lastStart);
-        };
-        qint64 i = 0;
-#if defined(__SSE2__)
-        // Sixteen bytes at a time; the bits of a mask are its breaks.
-        const __m128i wanted = _mm_set1_epi8(brk);
-        for (; i + 64 <= n; i += 64) {
-            const __m128i *p = reinterpret_cast<const __m128i *>(data + i);
-            const quint64 m0 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p), wanted)));
-            const quint64 m1 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 1), wanted)));
-            const quint64 m2 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 2), wanted)));
-            const quint64 m3 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 3), wanted)));
-            quint64 mask = m0 | (m1 << 16) | (m2 << 32) | (m3 << 48);
-            while (mask) {
-                seen(offset + i + __builtin_ctzll(mask));
-                mask &= mask - 1;
-            }
-        }
-#endif
-        for (; i < n; ++i) {
-            const void *hit = std::memchr(data + i, brk, size_t(n - i));
-            if (!hit)
+    bool cut = false;
+    while (offset < size && !stopping && !cut) {
+        const qint64 blockEnd = qMin(size, offset + blockSize);
+        while (offset < blockEnd) {
+            const qint64 n = file.read(offset, buffer.data(), qMin(readSize, blockEnd - offset));
+            if (n <= 0) {
+                cut = true;
                 break;
-            i = static_cast<const char *>(hit) - data;
-            seen(offset + i);
+            }
+            const char *data = buffer.data();
+            auto seen = [&](qint64 at) { // a break at file offset `at`
+                ++count;
+                longestSoFar = qMax(longestSoFar, at - lastStart);
+                lastStart = at + 1;
+                if (count % every == 0)
+                    found.push_back(lastStart);
+            };
+            qint64 i = 0;
+#if defined(__SSE2__)
+            // Sixteen bytes at a time, four times: the bits of the mask are the
+            // breaks in 64 bytes. Each break is looked at on its own only while
+            // the lines are short (the longest could still be within 64 bytes)
+            // or where a kept line start falls; otherwise the breaks are counted.
+            const __m128i wanted = _mm_set1_epi8(brk);
+            for (; i + 64 <= n; i += 64) {
+                const __m128i *p = reinterpret_cast<const __m128i *>(data + i);
+                const quint64 m0 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p), wanted)));
+                const quint64 m1 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 1), wanted)));
+                const quint64 m2 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 2), wanted)));
+                const quint64 m3 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 3), wanted)));
+                quint64 mask = m0 | (m1 << 16) | (m2 << 32) | (m3 << 48);
+                if (!mask)
+                    continue;
+                const int bits = __builtin_popcountll(mask);
+                if (longestSoFar < 64 || (count % every) + bits >= every) {
+                    while (mask) {
+                        seen(offset + i + __builtin_ctzll(mask));
+                        mask &= mask - 1;
+                    }
+                    continue;
+                }
+                // The first break ends a line that may have begun long before;
+                // the ones after it end lines shorter than 64 bytes.
+                const qint64 firstAt = offset + i + __builtin_ctzll(mask);
+                longestSoFar = qMax(longestSoFar, firstAt - lastStart);
+                lastStart = offset + i + (63 - __builtin_clzll(mask)) + 1;
+                count += bits;
+            }
+#endif
+            for (; i < n; ++i) {
+                const void *hit = std::memchr(data + i, brk, size_t(n - i));
+                if (!hit)
+                    break;
+                i = static_cast<const char *>(hit) - data;
+                seen(offset + i);
+            }
+            offset += n;
         }
-        offset += n;
         {
             std::lock_guard<std::mutex> guard(lock);
             starts.insert(starts.end(), found.begin(), found.end());
@@ -149,6 +174,17 @@ double LineIndex::averageLine() const
 
 qint64 LineIndex::afterBreaks(qint64 from, qint64 count) const
 {
+    // Within the scanned part the kept line starts take it most of the way.
+    if (count > every && from <= scanned.load()) {
+        const qint64 line = lineOf(from) + count;
+        if (done || line <= breaks.load())
+            return lineStart(line);
+    }
+    return scanBreaks(from, count);
+}
+
+qint64 LineIndex::scanBreaks(qint64 from, qint64 count) const
+{
     const qint64 size = file.size();
     qint64 at = qMax<qint64>(0, from);
     QByteArray block;
@@ -174,7 +210,7 @@ qint64 LineIndex::snap(qint64 offset) const
 {
     if (offset <= 0)
         return 0;
-    return afterBreaks(offset - 1, 1);
+    return scanBreaks(offset - 1, 1);
 }
 
 qint64 LineIndex::lineStart(qint64 line) const
@@ -191,7 +227,7 @@ qint64 LineIndex::lineStart(qint64 line) const
     const qint64 known = breaks.load();
     if (line > known && !done) {
         // Past the scan: by the average length of the lines seen.
-        const qint64 lastKnown = known > baseLine ? afterBreaks(base, known - baseLine) : base;
+        const qint64 lastKnown = known > baseLine ? scanBreaks(base, known - baseLine) : base;
         const qint64 guess = lastKnown + qint64(double(line - known) * averageLine());
         const qint64 at = snap(qMin(guess, file.size() - 1));
         if (at < file.size())
@@ -203,7 +239,7 @@ qint64 LineIndex::lineStart(qint64 line) const
         const int i = tail.lastIndexOf(brk, tail.size() - 2);
         return i < 0 ? lastKnown : from + i + 1;
     }
-    return afterBreaks(base, line - baseLine);
+    return scanBreaks(base, line - baseLine);
 }
 
 qint64 LineIndex::breaksIn(qint64 from, qint64 to) const

@@ -60,6 +60,8 @@ public:
 
 private:
     void scan();
+    // afterBreaks by memchr alone.
+    qint64 scanBreaks(qint64 from, qint64 count) const;
     // The start of the first line at or after `offset`.
     qint64 snap(qint64 offset) const;
     // Bytes per line so far, for estimates.
