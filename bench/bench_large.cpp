@@ -177,13 +177,49 @@ int main(int argc, char **argv)
     waitFor(&doc, &LargeDocument::saved);
     const double saveMs = ms(t);
     row("save after one edit", saveMs);
-    const double cpMs = runMs(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                                     QStringLiteral("cp '%1' '%1.copy' && sync -f '%1.copy'").arg(path)});
-    QFile::remove(path + QStringLiteral(".copy"));
-    row("save after one edit (again, beside cp)", saveMs, "cp + sync", cpMs);
+    t.restart();
     if (!doc.isIndexed())
         waitFor(&doc, &LargeDocument::indexed);
     row("indexed again after the save", ms(t));
+    const double plainCpMs = runMs(QStringLiteral("cp"), {path, path + QStringLiteral(".copy")});
+    QFile::remove(path + QStringLiteral(".copy"));
+    const double cpMs = runMs(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                                     QStringLiteral("cp '%1' '%1.copy' && sync -f '%1.copy'").arg(path)});
+    QFile::remove(path + QStringLiteral(".copy"));
+    row("save after one edit (synced)", saveMs, "cp", plainCpMs);
+    row("save after one edit (synced)", saveMs, "cp + sync", cpMs);
+
+    // A keystroke's model work inside a line of 60 MB: the edit, the line
+    // it is in, its bounds and the bytes around the cursor.
+    const QString longPath = dir.filePath(QStringLiteral("long.txt"));
+    {
+        QFile f(longPath);
+        f.open(QIODevice::WriteOnly);
+        for (int i = 0; i < 1000; ++i)
+            f.write("a short line before it\n");
+        const QByteArray piece(1 << 20, 'w');
+        for (int i = 0; i < 60; ++i)
+            f.write(piece);
+        f.write("\n");
+        for (int i = 0; i < 1000; ++i)
+            f.write("a short line after it\n");
+    }
+    LargeDocument longDoc;
+    longDoc.open(longPath, &error);
+    if (!longDoc.isIndexed())
+        waitFor(&longDoc, &LargeDocument::indexed);
+    std::printf("long line: %lld bytes\n", longDoc.longestLine());
+    for (int i = 0; i < 3; ++i) {
+        const qint64 place = longDoc.lineStart(1000) + (qint64(30) << 20) + i;
+        t.restart();
+        longDoc.insert(place, "k");
+        const qint64 line = longDoc.lineOf(place);
+        const qint64 start = longDoc.lineStart(line), end = longDoc.lineEnd(line);
+        shown = longDoc.bytes(place - 4096, 8192);
+        row(i == 0 ? "keystroke in the middle of a 60 MB line" : "  again", ms(t));
+        if (line != 1000 || end - start != (qint64(60) << 20) + i + 1)
+            std::printf("   wrong line %lld or length %lld\n", line, end - start);
+    }
     Q_UNUSED(first)
     return 0;
 }

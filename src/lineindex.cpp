@@ -66,6 +66,7 @@ void LineIndex::scan()
     {
         std::lock_guard<std::mutex> guard(lock);
         starts.assign(1, 0);
+        longs.clear();
     }
     scanned = 0;
     breaks = 0;
@@ -79,6 +80,7 @@ void LineIndex::scan()
     std::vector<char> buffer(static_cast<size_t>(readSize));
     qint64 count = 0, lastStart = 0, longestSoFar = 0;
     std::vector<qint64> found;
+    std::vector<Long> foundLong;
     qint64 offset = 0;
     bool cut = false;
     while (offset < size && !stopping && !cut) {
@@ -91,6 +93,8 @@ void LineIndex::scan()
             }
             const char *data = buffer.data();
             auto seen = [&](qint64 at) { // a break at file offset `at`
+                if (at - lastStart > longLine)
+                    foundLong.push_back(Long{count, lastStart, at});
                 ++count;
                 longestSoFar = qMax(longestSoFar, at - lastStart);
                 lastStart = at + 1;
@@ -124,6 +128,8 @@ void LineIndex::scan()
                 // The first break ends a line that may have begun long before;
                 // the ones after it end lines shorter than 64 bytes.
                 const qint64 firstAt = offset + i + __builtin_ctzll(mask);
+                if (firstAt - lastStart > longLine)
+                    foundLong.push_back(Long{count, lastStart, firstAt});
                 longestSoFar = qMax(longestSoFar, firstAt - lastStart);
                 lastStart = offset + i + (63 - __builtin_clzll(mask)) + 1;
                 count += bits;
@@ -142,6 +148,8 @@ void LineIndex::scan()
             std::lock_guard<std::mutex> guard(lock);
             starts.insert(starts.end(), found.begin(), found.end());
             found.clear();
+            longs.insert(longs.end(), foundLong.begin(), foundLong.end());
+            foundLong.clear();
             breaks = count;
             scanned = offset;
         }
@@ -175,7 +183,7 @@ double LineIndex::averageLine() const
 qint64 LineIndex::afterBreaks(qint64 from, qint64 count) const
 {
     // Within the scanned part the kept line starts take it most of the way.
-    if (count > every && from <= scanned.load()) {
+    if (count > 0 && from <= scanned.load()) {
         const qint64 line = lineOf(from) + count;
         if (done || line <= breaks.load())
             return lineStart(line);
@@ -218,12 +226,7 @@ qint64 LineIndex::lineStart(qint64 line) const
     if (line <= 0)
         return 0;
     qint64 base = 0, baseLine = 0;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        const qint64 k = qMin<qint64>(line / every, qint64(starts.size()) - 1);
-        base = starts[size_t(k)];
-        baseLine = k * every;
-    }
+    knownStart(line, &base, &baseLine);
     const qint64 known = breaks.load();
     if (line > known && !done) {
         // Past the scan: by the average length of the lines seen.
@@ -240,6 +243,26 @@ qint64 LineIndex::lineStart(qint64 line) const
         return i < 0 ? lastKnown : from + i + 1;
     }
     return scanBreaks(base, line - baseLine);
+}
+
+void LineIndex::knownStart(qint64 line, qint64 *base, qint64 *baseLine) const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    const qint64 k = qMin<qint64>(line / every, qint64(starts.size()) - 1);
+    *base = starts[size_t(k)];
+    *baseLine = k * every;
+    auto it = std::upper_bound(longs.begin(), longs.end(), line,
+                               [](qint64 l, const Long &x) { return l < x.line; });
+    if (it == longs.begin())
+        return;
+    --it;
+    if (it->line == line) {
+        *base = it->start;
+        *baseLine = line;
+    } else if (it->line + 1 > *baseLine) {
+        *base = it->end + 1;
+        *baseLine = it->line + 1;
+    }
 }
 
 qint64 LineIndex::breaksIn(qint64 from, qint64 to) const
@@ -263,6 +286,18 @@ qint64 LineIndex::lineOf(qint64 offset) const
         --it;
         base = *it;
         baseLine = qint64(it - starts.begin()) * every;
+        // Within or after a long line: from its bounds.
+        auto l = std::upper_bound(longs.begin(), longs.end(), offset,
+                                  [](qint64 o, const Long &x) { return o < x.start; });
+        if (l != longs.begin()) {
+            --l;
+            if (offset <= l->end)
+                return l->line;
+            if (l->end + 1 > base) {
+                base = l->end + 1;
+                baseLine = l->line + 1;
+            }
+        }
     }
     if (offset > edge && !done) {
         // Lines past the last checkpoint, then an estimate for the unscanned rest.
