@@ -468,21 +468,51 @@ private slots:
         QCOMPARE(QFileInfo(path).size(), qint64(100));
     }
 
-    void rewrittenWhileOpen()
+    void changedByAnother_data()
     {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("rewritten in place") << "in place";
+        QTest::newRow("replaced by another file") << "renamed over";
+        QTest::newRow("deleted") << "deleted";
+    }
+
+    // Another program changes the file: the document says so. Where the
+    // open file's own bytes are still there (replaced by a rename,
+    // deleted) it still saves; the edits then go to a new file.
+    void changedByAnother()
+    {
+        QFETCH(QString, how);
         const QByteArray text = lines("rewritten", 1000);
-        const QString path = makeFile(QStringLiteral("rewritten"), text);
+        const QString path = makeFile(QStringLiteral("changed ") + how, text);
         LargeDocument doc;
         QVERIFY(openIndexed(doc, path));
         QSignalSpy spy(&doc, &LargeDocument::fileChangedOnDisk);
         QByteArray changed = text;
         changed[5] = 'X';
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        f.write(changed);
-        f.close();
+        if (how == "in place") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.write(changed);
+        } else if (how == "renamed over") {
+            const QString other = makeFile(QStringLiteral("the other"), changed);
+            QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+        } else {
+            QVERIFY(QFile::remove(path));
+        }
         QVERIFY(spy.wait(5000));
         QVERIFY(doc.changedOnDisk());
+        doc.insert(0, "mine ");
+        const SaveResult result = saveAndWait(doc, path);
+        if (how == "in place") {
+            // The untouched bytes are no longer those the edits were made to.
+            QVERIFY(!result.ok);
+            QVERIFY(result.error.contains(QStringLiteral("已被其他程序改动")));
+            QCOMPARE(readFile(path), changed);
+            return;
+        }
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(readFile(path), "mine " + text);
+        QVERIFY(!doc.changedOnDisk());
     }
 
     void find_data()
