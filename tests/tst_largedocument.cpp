@@ -278,6 +278,20 @@ private slots:
         QCOMPARE(readFile(path), text.left(at) + c->fromUnicode(inserted) + text.mid(at));
     }
 
+    // The first MiB, which chooses the encoding, ends inside a character.
+    void headEndsInACharacter()
+    {
+        QByteArray text = "x";
+        while (text.size() < (3 << 20))
+            text += QStringLiteral("été à Genève, ").toUtf8().repeated(5) + '\n';
+        QVERIFY(uchar(text.at(1 << 20)) >= 0x80 && (uchar(text.at(1 << 20)) & 0xC0) == 0x80);
+        const QString path = makeFile(QStringLiteral("split head"), text);
+        LargeDocument doc;
+        QVERIFY(openIndexed(doc, path));
+        QCOMPARE(doc.encodingName(), QStringLiteral("UTF-8"));
+        QVERIFY(!doc.isReadOnly());
+    }
+
     // Invalid UTF-8 shows a mark for each byte and is written back as it was.
     void invalidUtf8Kept()
     {
