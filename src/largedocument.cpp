@@ -48,7 +48,9 @@ LargeDocument::Reason LargeDocument::largeModeReason(const QString &path)
         return Reason::None;
     if (file.size() > sizeLimit)
         return Reason::Size;
-    // A line over the limit: the gaps between line feeds, a block at a time.
+    // A line over the limit: the gaps between line breaks (line feeds, or
+    // CRs in a file of CR line ends), a block at a time.
+    const char brk = LineIndex::breakByteOf(file.cached(0, FileBytes::chunkSize));
     const qint64 blockSize = qint64(4) << 20;
     QByteArray buffer(int(blockSize), Qt::Uninitialized);
     qint64 lineStart = 0;
@@ -57,7 +59,7 @@ LargeDocument::Reason LargeDocument::largeModeReason(const QString &path)
         if (n <= 0)
             break;
         const char *p = buffer.constData(), *end = p + n;
-        while (const char *hit = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))) {
+        while (const char *hit = static_cast<const char *>(std::memchr(p, brk, size_t(end - p)))) {
             if (at + (hit - buffer.constData()) - lineStart > lineLimit)
                 return Reason::LongLine;
             lineStart = at + (hit - buffer.constData()) + 1;

@@ -90,11 +90,14 @@ private slots:
         QTest::addColumn<qint64>("size");
         QTest::addColumn<qint64>("longLineAt");
         QTest::addColumn<int>("reason");
-        QTest::newRow("small") << qint64(1000) << qint64(-1) << int(LargeDocument::Reason::None);
-        QTest::newRow("just 64 MiB") << LargeDocument::sizeLimit << qint64(-1) << int(LargeDocument::Reason::None);
-        QTest::newRow("over 64 MiB") << LargeDocument::sizeLimit + 1 << qint64(-1) << int(LargeDocument::Reason::Size);
-        QTest::newRow("long line") << qint64(3000000) << qint64(500) << int(LargeDocument::Reason::LongLine);
-        QTest::newRow("long last line") << qint64(1000002) << qint64(0) << int(LargeDocument::Reason::LongLine);
+        QTest::addColumn<char>("brk");
+        QTest::newRow("small") << qint64(1000) << qint64(-1) << int(LargeDocument::Reason::None) << '\n';
+        QTest::newRow("just 64 MiB") << LargeDocument::sizeLimit << qint64(-1) << int(LargeDocument::Reason::None) << '\n';
+        QTest::newRow("over 64 MiB") << LargeDocument::sizeLimit + 1 << qint64(-1) << int(LargeDocument::Reason::Size) << '\n';
+        QTest::newRow("long line") << qint64(3000000) << qint64(500) << int(LargeDocument::Reason::LongLine) << '\n';
+        QTest::newRow("CR line ends") << qint64(3000000) << qint64(-1) << int(LargeDocument::Reason::None) << '\r';
+        QTest::newRow("long line, CR line ends") << qint64(3000000) << qint64(500) << int(LargeDocument::Reason::LongLine) << '\r';
+        QTest::newRow("long last line") << qint64(1000002) << qint64(0) << int(LargeDocument::Reason::LongLine) << '\n';
     }
 
     // Line feeds every 100 bytes, but for one line of over a million.
@@ -103,6 +106,7 @@ private slots:
         QFETCH(qint64, size);
         QFETCH(qint64, longLineAt);
         QFETCH(int, reason);
+        QFETCH(char, brk);
         const QString path = file(QStringLiteral("reason"));
         writeFile(path, QByteArray());
         resizeFile(path, size);
@@ -112,7 +116,7 @@ private slots:
             if (longLineAt >= 0 && at > longLineAt && at < longLineAt + LargeDocument::lineLimit + 200)
                 continue;
             f.seek(at);
-            f.write("\n");
+            f.write(&brk, 1);
         }
         f.close();
         // Past 4 MiB the holes read as NUL, no line feeds: a long line, but
