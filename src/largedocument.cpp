@@ -98,7 +98,10 @@ bool LargeDocument::open(const QString &path, QString *error)
     d->changedOnDisk = false;
     d->toldTruncated = false;
     const QByteArray head = d->file.cached(0, FileBytes::chunkSize);
-    d->encoding = LargeEncoding::choose(path, head);
+    // A save's own file keeps the encoding it was written in.
+    if (!d->keepEncoding)
+        d->encoding = LargeEncoding::choose(path, head);
+    d->keepEncoding = false;
     if (d->encoding.wideUnits) {
         if (error)
             *error = QStringLiteral("大文件模式不能打开 %1 编码的文件：它的行无法按字节找出。").arg(d->encoding.name);

@@ -35,6 +35,8 @@ struct LargeDocument::Private
     std::atomic<bool> cancel{false};
     bool busy = false;
     bool saving = false;
+    // The next open() is of the file just saved.
+    bool keepEncoding = false;
 
     void join()
     {

@@ -220,6 +220,7 @@ void LargeDocument::save(const QString &target)
             }
             // The saved file is the text now: read from it from here on.
             QString error;
+            d->keepEncoding = true;
             if (!open(target, &error)) {
                 emit saved(false, error);
                 return;

@@ -296,6 +296,23 @@ private slots:
         QVERIFY(!doc.isReadOnly());
     }
 
+    // A save does not choose the encoding again from the new bytes.
+    void saveKeepsEncoding()
+    {
+        const QString russian = QStringLiteral("Съешь же ещё этих мягких французских булок, да выпей чаю\n").repeated(300);
+        const QString path = makeFile(QStringLiteral("koi8"), QTextCodec::codecForName("KOI8-R")->fromUnicode(russian));
+        LargeDocument doc;
+        QVERIFY(openIndexed(doc, path));
+        QCOMPARE(doc.encodingName(), QStringLiteral("KOI8-R"));
+        // Bytes that read as Windows-1251 on their own.
+        doc.replaceRanges({LargeDocument::Replacement{0, doc.size(), QTextCodec::codecForName("windows-1251")->fromUnicode(russian)}});
+        QVERIFY(saveAndWait(doc, path).ok);
+        QCOMPARE(doc.encodingName(), QStringLiteral("KOI8-R"));
+        LargeDocument fresh;
+        QVERIFY(openIndexed(fresh, path));
+        QVERIFY(fresh.encodingName() != QStringLiteral("KOI8-R"));
+    }
+
     // Invalid UTF-8 shows a mark for each byte and is written back as it was.
     void invalidUtf8Kept()
     {
