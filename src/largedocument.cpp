@@ -122,11 +122,13 @@ bool LargeDocument::open(const QString &path, QString *error)
     d->modified = false;
     d->cancel = false;
     QPointer<LargeDocument> self(this);
-    d->index->start(d->breakByte, [self](qint64 scanned, qint64 lines, bool done) {
+    // What a scan of a file opened before posted is not told any more.
+    const quint64 generation = ++d->generation;
+    d->index->start(d->breakByte, [self, generation](qint64 scanned, qint64 lines, bool done) {
         QMetaObject::invokeMethod(
             self,
-            [self, scanned, lines, done] {
-                if (!self)
+            [self, scanned, lines, done, generation] {
+                if (!self || self->d->generation != generation)
                     return;
                 emit self->scanProgress(scanned, lines);
                 if (done)

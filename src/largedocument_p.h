@@ -37,6 +37,8 @@ struct LargeDocument::Private
     bool saving = false;
     // The next open() is of the file just saved.
     bool keepEncoding = false;
+    // Counts the opens.
+    quint64 generation = 0;
 
     void join()
     {

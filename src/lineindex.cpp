@@ -43,7 +43,20 @@ void LineIndex::start(char breakByte, std::function<void(qint64, qint64, bool)> 
     stop();
     brk = breakByte;
     report = std::move(progress);
+    // Nothing is known of the file from here on, before the thread starts.
+    reset();
     worker = std::thread([this] { scan(); });
+}
+
+void LineIndex::reset()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    starts.assign(1, 0);
+    longs.clear();
+    scanned = 0;
+    breaks = 0;
+    longest = 0;
+    done = false;
 }
 
 void LineIndex::scanNow(char breakByte)
@@ -170,15 +183,7 @@ void scanPiece(Tally &t, const char *data, qint64 n, qint64 offset)
 
 void LineIndex::scan()
 {
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        starts.assign(1, 0);
-        longs.clear();
-    }
-    scanned = 0;
-    breaks = 0;
-    longest = 0;
-    done = false;
+    reset();
     const qint64 size = file.size();
     // Read in small pieces that stay in the processor's cache while they
     // are looked at: with buffers of a few MiB the copies alone took twice

@@ -69,6 +69,7 @@ public:
 
 private:
     void scan();
+    void reset();
     // afterBreaks by memchr alone.
     qint64 scanBreaks(qint64 from, qint64 count) const;
     // The start of the first line at or after `offset`.
