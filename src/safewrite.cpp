@@ -10,7 +10,6 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -69,6 +68,12 @@ bool writeAll(int fd, const char *data, qint64 size, qint64 offset)
 // The bytes of `stream` into `fd` from its start; false with *error.
 bool writeStream(int fd, const Stream &stream, QString *error)
 {
+    if (stream.data) {
+        if (writeAll(fd, stream.data, stream.size, 0))
+            return true;
+        *error = systemError(errno);
+        return false;
+    }
     QByteArray buffer(int(writePiece), Qt::Uninitialized);
     qint64 offset = 0;
     while (offset < stream.size) {
@@ -91,11 +96,7 @@ Stream streamOf(const QByteArray &bytes)
 {
     Stream stream;
     stream.size = bytes.size();
-    stream.read = [&bytes](qint64 offset, char *buffer, qint64 capacity, QString *) {
-        const qint64 n = qMin<qint64>(capacity, bytes.size() - offset);
-        memcpy(buffer, bytes.constData() + offset, size_t(n));
-        return n;
-    };
+    stream.data = bytes.constData();
     return stream;
 }
 
