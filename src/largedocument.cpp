@@ -6,6 +6,9 @@
 #include <QPointer>
 
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 QByteArray largeReplaceRecord(const std::vector<PieceTable::Cut> &cuts)
 {
@@ -117,6 +120,11 @@ bool LargeDocument::open(const QString &path, QString *error)
     original.afterBreaks = [index](qint64 from, qint64 count) { return index->afterBreaks(from, count); };
     original.exact = [index] { return index->isDone(); };
     d->table.reset(original, d->file.size(), d->breakByte);
+#ifdef __GLIBC__
+    // The pieces and the history let go (after a replace all of millions of
+    // matches, hundreds of MB) go back to the system, not only to malloc.
+    malloc_trim(0);
+#endif
     d->cleanDepth = 0;
     const bool wasModified = d->modified;
     d->modified = false;
