@@ -24,6 +24,8 @@ namespace {
 // times as long in the kernel as pieces of a megabyte (60 to 90 against 6
 // to 10 ms at 20 MB).
 const qint64 writePiece = 1 << 20;
+// A streamed write hands its bytes to the disk every so often.
+const qint64 flushPiece = qint64(32) << 20;
 
 QString systemError(int code)
 {
@@ -88,6 +90,11 @@ bool writeStream(int fd, const Stream &stream, QString *error)
             return false;
         }
         offset += n;
+        // The disk starts on what is written while the rest is still being
+        // read, so that the sync at the end has little left to wait for.
+        if (offset % flushPiece < writePiece)
+            ::sync_file_range(fd, offset - flushPiece < 0 ? 0 : offset - flushPiece, flushPiece,
+                              SYNC_FILE_RANGE_WRITE);
     }
     return true;
 }
