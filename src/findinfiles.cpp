@@ -1,6 +1,7 @@
 #include "findinfiles.h"
 
 #include "encodingguess.h"
+#include "linefeeds.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,20 +27,6 @@ const int batchLines = 2000;
 // What the results show of a long line around its match.
 const int excerptWidth = 240;
 const int excerptBefore = 80;
-
-qint64 countLineFeeds(const char *data, qint64 size)
-{
-    qint64 count = 0;
-    qint64 i = 0;
-#ifdef __SSE2__
-    const __m128i nl = _mm_set1_epi8('\n');
-    for (; i + 16 <= size; i += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-        count += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, nl))));
-    }
-#endif
-    return count + std::count(data + i, data + size, '\n');
-}
 
 inline char asciiLower(char c)
 {
@@ -188,7 +175,7 @@ QVector<FindInFiles::Match> FindInFiles::matchLines(const char *data, int size, 
     QVector<Match> matches;
     const char *const end = data + size;
     if (lineCount)
-        *lineCount = int(countLineFeeds(data, size)) + (size > 0 && end[-1] != '\n' ? 1 : 0);
+        *lineCount = int(LineFeeds::count(data, size)) + (size > 0 && end[-1] != '\n' ? 1 : 0);
     if (query.isEmpty() || !query.isValid() || size == 0)
         return matches;
 
@@ -233,7 +220,7 @@ QVector<FindInFiles::Match> FindInFiles::matchLines(const char *data, int size, 
         const char *lineStart = before ? static_cast<const char *>(before) + 1 : from;
         const void *nl = std::memchr(hit, '\n', size_t(end - hit));
         const char *lineEnd = nl ? static_cast<const char *>(nl) : end;
-        number += int(countLineFeeds(counted, lineStart - counted));
+        number += int(LineFeeds::count(counted, lineStart - counted));
         counted = lineStart;
         if (matchLine(lineStart, lineEnd, query, number, &match))
             matches.append(match);

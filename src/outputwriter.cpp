@@ -1,5 +1,7 @@
 #include "outputwriter.h"
 
+#include "linefeeds.h"
+
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -9,9 +11,6 @@
 
 #include <algorithm>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 using OutputFormat::Channel;
 
@@ -53,22 +52,6 @@ int cutPoint(const QByteArray &bytes, int at)
     return at;
 }
 
-// How many line breaks `size` bytes at `data` hold: every piece of output
-// is counted as it comes, 16 bytes at a time where the processor can.
-qint64 countLineBreaks(const char *data, qint64 size)
-{
-    qint64 count = 0;
-    qint64 i = 0;
-#ifdef __SSE2__
-    const __m128i nl = _mm_set1_epi8('\n');
-    for (; i + 16 <= size; i += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-        count += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, nl))));
-    }
-#endif
-    return count + std::count(data + i, data + size, '\n');
-}
-
 // How many of the first bytes of `bytes` are at most `budget` of work, and
 // in `lines` how many line breaks they hold: whole lines where a line ends
 // in the budget, else not inside a UTF-8 character.
@@ -91,7 +74,7 @@ int cutByWork(const QByteArray &bytes, qint64 budget, int *lines)
         end = int(qBound<qint64>(1, budget, size));
         while (end > 1 && end < size && (uchar(data[end]) & 0xC0) == 0x80)
             --end;
-        count = int(countLineBreaks(data, end));
+        count = int(LineFeeds::count(data, end));
     }
     *lines = count;
     return end;
@@ -205,7 +188,7 @@ void OutputWriter::add(Channel channel, const QByteArray &bytes)
     else
         pending.append({channel, bytes, {}});
     pendingBytes += bytes.size();
-    pendingLines += countLineBreaks(bytes.constData(), bytes.size());
+    pendingLines += LineFeeds::count(bytes.constData(), bytes.size());
     lineStart = bytes.endsWith('\n');
     // What would be cut from the pane anyway need not wait for it; dropped
     // in steps, so that the waiting bytes are not moved for every piece.
@@ -245,7 +228,7 @@ void OutputWriter::addRuns(const QVector<OutputFormat::Run> &runs)
     const QByteArray bytes = text.toUtf8();
     pending.append({Channel::Note, bytes, piece});
     pendingBytes += bytes.size();
-    pendingLines += countLineBreaks(bytes.constData(), bytes.size());
+    pendingLines += LineFeeds::count(bytes.constData(), bytes.size());
     lineStart = bytes.endsWith('\n');
     if (pendingBytes > limit() + limit() / 4)
         cutCharacters += dropOldest(pendingBytes - limit());
@@ -299,7 +282,7 @@ qint64 OutputWriter::dropOldest(qint64 bytes)
         bytes -= count;
         dropped += count;
         pendingBytes -= count;
-        pendingLines -= countLineBreaks(piece.bytes.constData(), count);
+        pendingLines -= LineFeeds::count(piece.bytes.constData(), count);
         if (count == piece.bytes.size()) {
             pending.removeFirst();
         } else {
@@ -384,7 +367,7 @@ void OutputWriter::insertSome()
         const Channel channel = piece.channel;
         if (!piece.runs.isEmpty()) {
             const Piece whole = pending.takeFirst();
-            const int lines = int(countLineBreaks(whole.bytes.constData(), whole.bytes.size()));
+            const int lines = int(LineFeeds::count(whole.bytes.constData(), whole.bytes.size()));
             pendingBytes -= whole.bytes.size();
             pendingLines -= lines;
             budget -= whole.bytes.size() + qint64(lines) * lineWork;

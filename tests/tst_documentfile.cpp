@@ -74,31 +74,6 @@ private:
     bool dropped = false;
 };
 
-// Files may grow to `bytes` and no further (as on a full disk, but in this
-// process only): a write past it fails with EFBIG instead of ending the
-// process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        previous = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
-    }
-
-private:
-    struct rlimit saved {};
-    void (*previous)(int) = nullptr;
-};
-
 // Every file below `folder`, hidden ones too.
 QStringList filesIn(const QString &folder)
 {
@@ -595,7 +570,7 @@ private slots:
         QString error;
         bool written;
         {
-            FileSizeLimit limit(kind == "limit" ? 8192 : RLIM_INFINITY);
+            TestSupport::FileSizeLimit limit(kind == "limit" ? 8192 : RLIM_INFINITY);
             written = file.write(path, QString(200000, QLatin1Char('n')), &error);
         }
         QVERIFY(!written);
@@ -644,7 +619,7 @@ private slots:
                 const int probe = ::open(encoded(folder + "/probe").constData(), O_WRONLY | O_CREAT, 0644);
                 QVERIFY2(probe < 0 && errno == EACCES, "the folder takes new files");
             }
-            FileSizeLimit limit(fails ? 8192 : RLIM_INFINITY);
+            TestSupport::FileSizeLimit limit(fails ? 8192 : RLIM_INFINITY);
             written = file.write(path, text, &error);
         }
         ::chmod(encoded(folder).constData(), 0755);

@@ -17,30 +17,6 @@ using namespace TestSupport;
 
 namespace {
 
-// Files may grow to `bytes` and no further, in this process only: a write
-// past it fails with EFBIG, as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        previous = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
-    }
-
-private:
-    struct rlimit saved {};
-    void (*previous)(int) = nullptr;
-};
-
 struct SaveResult
 {
     bool ok = false;
@@ -426,7 +402,7 @@ private slots:
         doc.insert(10, "more");
         SaveResult result;
         {
-            FileSizeLimit limit(1 << 20);
+            TestSupport::FileSizeLimit limit(1 << 20);
             result = saveAndWait(doc, path);
         }
         QVERIFY(!result.ok);

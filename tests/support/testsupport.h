@@ -8,6 +8,9 @@
 #include <QtTest>
 #include <functional>
 
+#include <csignal>
+#include <sys/resource.h>
+
 class MainWindow;
 class MdiChild;
 class QAction;
@@ -87,6 +90,30 @@ protected:
 void keepArguments(int argc, char **argv);
 int &appArgc();
 char **appArgv();
+
+// Files may grow to `bytes` and no further, in this process only: a write
+// past it fails with EFBIG, as on a full disk, instead of ending the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+
+private:
+    struct rlimit saved {};
+    void (*previous)(int) = nullptr;
+};
 
 } // namespace TestSupport
 
