@@ -9,6 +9,13 @@ quint32 readU32(const char *at)
     return qFromLittleEndian<quint32>(at);
 }
 
+void appendU32(QByteArray &bytes, quint32 value)
+{
+    char le[4];
+    qToLittleEndian(value, le);
+    bytes.append(le, 4);
+}
+
 quint32 crc(const char *data, int size)
 {
     return quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data), uInt(size)));

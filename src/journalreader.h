@@ -13,6 +13,8 @@ namespace RecoveryJournal {
 const int recordOverhead = 1 + 4 + 4;
 
 quint32 readU32(const char *at);
+// Appends `value` as 4 bytes, little-endian.
+void appendU32(QByteArray &bytes, quint32 value);
 // The CRC-32 of `size` bytes at `data`, as zlib takes it.
 quint32 crc(const char *data, int size);
 

@@ -13,13 +13,6 @@ namespace {
 
 const QByteArray magic = QByteArrayLiteral("VarnEdit large journal 1\n");
 
-void appendU32(QByteArray &bytes, quint32 value)
-{
-    char le[4];
-    qToLittleEndian(value, le);
-    bytes.append(le, 4);
-}
-
 void appendI64(QByteArray &bytes, qint64 value)
 {
     char le[8];
@@ -37,9 +30,9 @@ QByteArray framed(char type, const QByteArray &payload)
     QByteArray bytes;
     bytes.reserve(RecoveryJournal::recordOverhead + payload.size());
     bytes.append(type);
-    appendU32(bytes, quint32(payload.size()));
+    RecoveryJournal::appendU32(bytes, quint32(payload.size()));
     bytes.append(payload);
-    appendU32(bytes, RecoveryJournal::crc(bytes.constData(), bytes.size()));
+    RecoveryJournal::appendU32(bytes, RecoveryJournal::crc(bytes.constData(), bytes.size()));
     return bytes;
 }
 
@@ -114,11 +107,11 @@ QByteArray record(const Operation &op)
         appendI64(payload, op.length);
         break;
     case Kind::Replace:
-        appendU32(payload, quint32(op.cuts.size()));
+        RecoveryJournal::appendU32(payload, quint32(op.cuts.size()));
         for (const Cut &cut : op.cuts) {
             appendI64(payload, cut.offset);
             appendI64(payload, cut.length);
-            appendU32(payload, quint32(cut.with.size()));
+            RecoveryJournal::appendU32(payload, quint32(cut.with.size()));
             payload += cut.with;
         }
         break;

@@ -15,13 +15,6 @@ namespace {
 
 const QByteArray magic = QByteArrayLiteral("VarnEdit recovery journal 1\n");
 
-void appendU32(QByteArray &bytes, quint32 value)
-{
-    char le[4];
-    qToLittleEndian(value, le);
-    bytes.append(le, 4);
-}
-
 void appendUtf16(QByteArray &bytes, const QString &text)
 {
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
