@@ -7,6 +7,9 @@
 #include <QString>
 #include <QTimer>
 
+#include "gotoline.h"
+
+class LargeEditor;
 class MdiChild;
 class QMdiArea;
 class QMdiSubWindow;
@@ -71,6 +74,14 @@ public:
     void offerRecovery();
 
     Recovery *recovery() const { return journals; }
+
+    // The large documents (documentmanager_large.cpp): files over the
+    // large-file size or with a huge line, in a LargeEditor each.
+    LargeEditor *activeLargeEditor() const;
+    QList<LargeEditor *> largeEditors() const;
+    static bool opensLarge(const QString &path);
+    bool saveLarge(LargeEditor *editor);
+    bool saveLargeAs(LargeEditor *editor);
     // The holder is going: the area's windows and signals no longer reach
     // the list while they are deleted.
     void detach();
@@ -94,6 +105,7 @@ signals:
     void cursorChanged();
     // The document was saved under a new name.
     void renamed(MdiChild *child);
+    void largeEditorCreated(LargeEditor *editor);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -104,6 +116,11 @@ private:
     // The session and the window's path follow the active document.
     void followActivation(QMdiSubWindow *window);
     bool recoverDocument(const RecoveryJournal::Replay &replay, QStringList *notes);
+    void goToIn(QMdiSubWindow *window, const GoToLine::Position &position);
+    bool openLarge(const QString &path);
+    bool writeLarge(LargeEditor *editor, const QString &path);
+    bool confirmCloseLarge(LargeEditor *editor);
+    void largeFileChanged(LargeEditor *editor);
 
     QMdiArea *area;
     QWidget *host;

@@ -8,6 +8,7 @@
 #include "documentmanager.h"
 
 #include "gotoline.h"
+#include "largeeditor.h"
 #include "mdichild.h"
 #include "questions.h"
 #include "recovery.h"
@@ -72,10 +73,19 @@ void DocumentManager::openStartFiles(const QStringList &args)
         // A long file is not loaded for it: the cursor goes there once
         // that line is in.
         if (QMdiSubWindow *window = windowFor(fileName))
-            qobject_cast<MdiChild *>(window->widget())->goTo(request.position);
+            goToIn(window, request.position);
     }
     if (args.isEmpty() && Session::restoreOnStart(settings))
         restoreSession();
+}
+
+// Puts the cursor of the document in `window` at a line and column.
+void DocumentManager::goToIn(QMdiSubWindow *window, const GoToLine::Position &position)
+{
+    if (auto *child = qobject_cast<MdiChild *>(window->widget()))
+        child->goTo(position);
+    else if (auto *large = qobject_cast<LargeEditor *>(window->widget()))
+        large->goToLine(position.line);
 }
 
 void DocumentManager::restoreSession()
@@ -95,7 +105,7 @@ void DocumentManager::restoreSession()
             continue;
         // Only the document shown is loaded; each of the others when the
         // user turns to it, its cursor going where it was then.
-        qobject_cast<MdiChild *>(window->widget())->goTo({entry.line, entry.column});
+        goToIn(window, {entry.line, entry.column});
         if (i == state.active)
             active = window;
     }
@@ -112,6 +122,14 @@ void DocumentManager::storeSession()
     Session::State state;
     MdiChild *current = activeDocument();
     for (QMdiSubWindow *window : area->subWindowList()) {
+        // A large document is kept at its cursor's line.
+        if (auto *large = qobject_cast<LargeEditor *>(window->widget())) {
+            if (large == activeLargeEditor())
+                state.active = state.files.size();
+            state.files.append({QFileInfo(large->path()).absoluteFilePath(),
+                                int(qMin<qint64>(large->cursorLine(), INT_MAX)), 0});
+            continue;
+        }
         auto *child = qobject_cast<MdiChild *>(window->widget());
         if (!child || child->path.isEmpty() || !QFileInfo(child->path).isFile())
             continue;

@@ -199,6 +199,15 @@ int byteAt(const Piece &piece, int row, qreal column)
     return piece.bytes;
 }
 
+int utf8Length(const char *data, int size)
+{
+    if (size <= 0)
+        return 0;
+    int length;
+    decodeUtf8(reinterpret_cast<const unsigned char *>(data), size, &length);
+    return length;
+}
+
 int utf8Skip(const char *data, int size)
 {
     int skip = 0;

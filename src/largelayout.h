@@ -67,6 +67,9 @@ int columnOf(const Piece &piece, int byte);
 // the last glyph, which keeps the cursor on that row).
 int byteAt(const Piece &piece, int row, qreal column);
 
+// The bytes of the UTF-8 character at `data` (1 for a byte that starts no
+// valid sequence); `size` bytes are there.
+int utf8Length(const char *data, int size);
 // How many bytes to step over from `at` to the start of the next
 // character in UTF-8: continuation bytes are not starts. `data` holds
 // `size` bytes.

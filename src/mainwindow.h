@@ -15,6 +15,7 @@ class DialogFind;
 class DocumentManager;
 class EncodingStatus;
 class FindController;
+class LargeCommands;
 class QPrinter;
 class MdiChild;
 class RunController;
@@ -149,6 +150,8 @@ private:
     void showEncoding(MdiChild *child);
     // The active document's indentation.
     QLabel *LS4;
+    // The commands and status bar of a large document.
+    LargeCommands *largeCommands;
     // The last name an open or save dialog returned.
     QString filename;
     // The document last opened, saved or activated; where the dialogs start.

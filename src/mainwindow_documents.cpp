@@ -10,6 +10,8 @@
 #include "encodingstatus.h"
 #include "filenotices.h"
 #include "findcontroller.h"
+#include "largecommands.h"
+#include "largeeditor.h"
 #include "gotoline.h"
 #include "mdichild.h"
 #include "session.h"
@@ -113,12 +115,16 @@ void MainWindow::on_action_close_triggered()
 
 void MainWindow::on_action_save_triggered()
 {
+    if (largeCommands->save())
+        return;
     if (MdiChild *child = activeDocument())
         documentManager->saveDocument(child);
 }
 
 void MainWindow::on_action_saveas_triggered()
 {
+    if (largeCommands->saveAs())
+        return;
     if (MdiChild *child = activeDocument())
         documentManager->saveDocumentAs(child);
 }
@@ -161,6 +167,8 @@ void MainWindow::subWindowActivate(QMdiSubWindow *window)
         return;
     }
     keepTabMaximized(window);
+    if (largeCommands->show(window))
+        return;
     auto *child = qobject_cast<MdiChild *>(window->widget());
     if (!child)
         return;
@@ -204,7 +212,9 @@ void MainWindow::showFileState(QMdiSubWindow *window)
 void MainWindow::showDocumentTitle()
 {
     const QString program = QStringLiteral("青岚编辑器");
-    MdiChild *child = activeDocument();
+    QWidget *child = activeDocument();
+    if (!child)
+        child = largeCommands->active();
     if (!child) {
         setWindowModified(false);
         setWindowTitle(program);
@@ -235,6 +245,8 @@ void MainWindow::on_action_restoreSession_triggered(bool checked)
 
 void MainWindow::on_action_gotoLine_triggered()
 {
+    if (largeCommands->goToLine())
+        return;
     MdiChild *child = activeDocumentLoaded();
     if (!child)
         return;

@@ -5,6 +5,7 @@
 
 #include "cursorstatus.h"
 #include "documentmanager.h"
+#include "largecommands.h"
 #include "markdownpreview.h"
 #include "mdichild.h"
 #include "runcontroller.h"
@@ -33,7 +34,11 @@ void MainWindow::setUpRun()
     ui->mainToolBar->addAction(ui->action_stop);
 }
 
-void MainWindow::on_action_run_triggered() { runController->run(); }
+void MainWindow::on_action_run_triggered()
+{
+    if (!largeCommands->run())
+        runController->run();
+}
 void MainWindow::on_action_stop_triggered() { runController->stop(); }
 void MainWindow::on_action_runCommands_triggered() { runController->editCommands(this); }
 void MainWindow::printOutput() { runController->printOutput(sender()); }
