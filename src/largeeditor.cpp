@@ -52,6 +52,9 @@ LargeEditor::LargeEditor(QWidget *parent)
         viewport()->update();
     });
     connect(doc, &LargeDocument::indexed, this, [this] {
+        if (pendingLine > 0 && cursor == pendingAt && !hasSelection())
+            goToLine(pendingLine);
+        pendingLine = 0;
         updateScrollBar();
         viewport()->update();
         emit cursorMoved();
@@ -441,6 +444,8 @@ void LargeEditor::goToLine(qint64 line)
 {
     const qint64 wanted = qBound<qint64>(0, line - 1, qMax<qint64>(0, doc->lineCount() - 1));
     setCursorPosition(lines.lineStartOf(doc->lineStart(wanted)));
+    pendingLine = doc->isIndexed() ? 0 : line;
+    pendingAt = cursor;
     // The line at the top of the window, as 转到行 does elsewhere.
     top = lines.rowOf(cursor);
     updateScrollBar();

@@ -133,6 +133,11 @@ private:
     bool settingScrollBar = false;
     bool dragging = false;
     EditText::CommentMarkers markers;
+    // A line gone to before the scan reached it, and where the cursor was
+    // put for it: once the lines are known, the cursor goes there exactly
+    // unless the user moved it meanwhile.
+    qint64 pendingLine = 0;
+    qint64 pendingAt = -1;
 };
 
 #endif
