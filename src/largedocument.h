@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // A file too big for the text classes, held as a piece table over the
@@ -130,6 +131,13 @@ signals:
     void fileChangedOnDisk();
 
 private:
+    void checkTruncated();
+    void afterEdit();
+    bool startWork(std::function<void()> work);
+    // Runs `then` on this object's thread once the work's thread is done.
+    void workDone(std::function<void()> then);
+    void reportProgress(int percent, const QString &what);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -63,6 +64,39 @@ bool writeAll(int fd, const char *data, qint64 size, qint64 offset)
         offset += n;
     }
     return true;
+}
+
+// The bytes of `stream` into `fd` from its start; false with *error.
+bool writeStream(int fd, const Stream &stream, QString *error)
+{
+    QByteArray buffer(int(writePiece), Qt::Uninitialized);
+    qint64 offset = 0;
+    while (offset < stream.size) {
+        const qint64 n = stream.read(offset, buffer.data(), qMin<qint64>(writePiece, stream.size - offset), error);
+        if (n <= 0) {
+            if (n == 0 && error->isEmpty())
+                *error = systemError(EIO);
+            return false;
+        }
+        if (!writeAll(fd, buffer.constData(), n, offset)) {
+            *error = systemError(errno);
+            return false;
+        }
+        offset += n;
+    }
+    return true;
+}
+
+Stream streamOf(const QByteArray &bytes)
+{
+    Stream stream;
+    stream.size = bytes.size();
+    stream.read = [&bytes](qint64 offset, char *buffer, qint64 capacity, QString *) {
+        const qint64 n = qMin<qint64>(capacity, bytes.size() - offset);
+        memcpy(buffer, bytes.constData() + offset, size_t(n));
+        return n;
+    };
+    return stream;
 }
 
 // Copies everything `from` holds into `to` from its start, cuts `to` to
@@ -170,7 +204,7 @@ QByteArray makeBackup(int from, const QString &target, QString *error,
 // note names the file and its backup (where a place for notes is set), so
 // that a write cut short by a crash is found at the next start; it goes
 // only with the backup.
-Result writeInPlace(const QByteArray &target, const QByteArray &bytes)
+Result writeInPlace(const QByteArray &target, const Stream &bytes)
 {
     Result result;
     const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC);
@@ -208,8 +242,17 @@ Result writeInPlace(const QByteArray &target, const QByteArray &bytes)
                                   : QStringLiteral("无法为原文件做备份：%1").arg(result.error);
         return result;
     }
+    if (bytes.oldBytesAt && !bytes.oldBytesAt(QFile::decodeName(backup))) {
+        ::close(fd);
+        ::unlink(backup.constData());
+        if (!note.isEmpty())
+            QFile::remove(note);
+        result.error = QStringLiteral("无法从备份读取原文件");
+        return result;
+    }
     result.touched = true;
-    if (writeAll(fd, bytes.constData(), bytes.size(), 0) && ::ftruncate(fd, bytes.size()) == 0
+    QString streamError;
+    if (writeStream(fd, bytes, &streamError) && ::ftruncate(fd, bytes.size) == 0
         && ::fsync(fd) == 0) {
         ::close(fd);
         ::unlink(backup.constData());
@@ -218,7 +261,7 @@ Result writeInPlace(const QByteArray &target, const QByteArray &bytes)
         result.ok = true;
         return result;
     }
-    result.error = systemError(errno);
+    result.error = streamError.isEmpty() ? systemError(errno) : streamError;
     const int saved = ::open(backup.constData(), O_RDONLY | O_CLOEXEC);
     const bool restored = saved >= 0 && copyContents(saved, fd);
     if (saved >= 0)
@@ -247,6 +290,11 @@ void syncFolder(const QString &file)
 }
 
 Result write(const QString &path, const QByteArray &bytes)
+{
+    return write(path, streamOf(bytes));
+}
+
+Result write(const QString &path, const Stream &bytes)
 {
     const QByteArray name = QFile::encodeName(path);
     // The permission bits exactly, as stat() has them: QFileInfo would mix
@@ -282,8 +330,7 @@ Result write(const QString &path, const QByteArray &bytes)
     // Straight to the file, in pieces (see writePiece), so that a failure is
     // told in the system's words: QSaveFile's own buffered write says
     // "Unknown error" on a full disk.
-    if (!writeAll(file.handle(), bytes.constData(), bytes.size(), 0)) {
-        result.error = systemError(errno);
+    if (!writeStream(file.handle(), bytes, &result.error)) {
         file.cancelWriting();
         return result;
     }

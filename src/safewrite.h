@@ -33,6 +33,23 @@ struct Result
 // removed once the new bytes are complete and synced.
 Result write(const QString &path, const QByteArray &bytes);
 
+// The new bytes of a write made in pieces, for a text too big to hold in
+// memory whole.
+struct Stream
+{
+    qint64 size = 0;
+    // Fills `buffer` with up to `capacity` bytes from `offset`: the count,
+    // or -1 to stop the write (a failure or a cancel; `error` says which).
+    std::function<qint64(qint64 offset, char *buffer, qint64 capacity, QString *error)> read;
+    // The file is about to be written in place: the old bytes that `read`
+    // takes from it are from now on to be read from `backup` (a copy of
+    // them). False stops the write before it touches the file.
+    std::function<bool(const QString &backup)> oldBytesAt;
+};
+// The same write as above, with the bytes from `stream`: a failure or a
+// stop at any point leaves the old bytes on disk.
+Result write(const QString &path, const Stream &stream);
+
 // Where a write in place notes what it does while it runs (see
 // InterruptedWrite): `place` gives the name of a new note, empty for none.
 // Without a place no notes are written.

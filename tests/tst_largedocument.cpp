@@ -1,0 +1,576 @@
+#include "largedocument.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTextCodec>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace TestSupport;
+
+namespace {
+
+// Files may grow to `bytes` and no further, in this process only: a write
+// past it fails with EFBIG, as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+
+private:
+    struct rlimit saved {};
+    void (*previous)(int) = nullptr;
+};
+
+struct SaveResult
+{
+    bool ok = false;
+    QString error;
+};
+
+SaveResult saveAndWait(LargeDocument &doc, const QString &path)
+{
+    QSignalSpy spy(&doc, &LargeDocument::saved);
+    doc.save(path);
+    if (!spy.wait(60000))
+        return SaveResult{false, QStringLiteral("no answer")};
+    return SaveResult{spy.at(0).at(0).toBool(), spy.at(0).at(1).toString()};
+}
+
+bool openIndexed(LargeDocument &doc, const QString &path)
+{
+    QSignalSpy indexed(&doc, &LargeDocument::indexed);
+    QString error;
+    if (!doc.open(path, &error))
+        return false;
+    return doc.isIndexed() || indexed.wait(60000);
+}
+
+QByteArray lines(const QByteArray &first, int count, const QByteArray &brk = "\n")
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i)
+        out += first + ' ' + QByteArray::number(i) + brk;
+    return out;
+}
+
+QStringList folderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestLargeDocument : public FolderTest
+{
+    Q_OBJECT
+
+private slots:
+    void reason_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("longLineAt");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("small") << qint64(1000) << qint64(-1) << int(LargeDocument::Reason::None);
+        QTest::newRow("just 64 MiB") << LargeDocument::sizeLimit << qint64(-1) << int(LargeDocument::Reason::None);
+        QTest::newRow("over 64 MiB") << LargeDocument::sizeLimit + 1 << qint64(-1) << int(LargeDocument::Reason::Size);
+        QTest::newRow("long line") << qint64(3000000) << qint64(500) << int(LargeDocument::Reason::LongLine);
+        QTest::newRow("long last line") << qint64(1000002) << qint64(0) << int(LargeDocument::Reason::LongLine);
+    }
+
+    // Line feeds every 100 bytes, but for one line of over a million.
+    void reason()
+    {
+        QFETCH(qint64, size);
+        QFETCH(qint64, longLineAt);
+        QFETCH(int, reason);
+        const QString path = file(QStringLiteral("reason"));
+        writeFile(path, QByteArray());
+        resizeFile(path, size);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        for (qint64 at = 99; at < qMin<qint64>(size, 4 << 20); at += 100) {
+            if (longLineAt >= 0 && at > longLineAt && at < longLineAt + LargeDocument::lineLimit + 200)
+                continue;
+            f.seek(at);
+            f.write("\n");
+        }
+        f.close();
+        // Past 4 MiB the holes read as NUL, no line feeds: a long line, but
+        // a file over 64 MiB is large for its size first.
+        if (size > (4 << 20) && reason == int(LargeDocument::Reason::None))
+            reason = int(LargeDocument::Reason::LongLine);
+        QCOMPARE(int(LargeDocument::largeModeReason(path)), reason);
+        QCOMPARE(LargeDocument::reasonText(LargeDocument::Reason::Size), QStringLiteral("大文件模式：文件大于 64 MiB"));
+        QVERIFY(LargeDocument::reasonText(LargeDocument::Reason::None).isEmpty());
+    }
+
+    void openFails()
+    {
+        LargeDocument doc;
+        QString error;
+        QVERIFY(!doc.open(file(QStringLiteral("missing/file")), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!doc.open(dir.path(), &error));
+    }
+
+    void linesAndBytes_data()
+    {
+        QTest::addColumn<QByteArray>("brk");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CRLF") << QByteArray("\r\n");
+        QTest::newRow("CR") << QByteArray("\r");
+    }
+
+    void linesAndBytes()
+    {
+        QFETCH(QByteArray, brk);
+        const QByteArray text = lines("row", 100000, brk) + "last";
+        const QString path = makeFile(QStringLiteral("lines"), text);
+        LargeDocument doc;
+        QVERIFY(openIndexed(doc, path));
+        QVERIFY(doc.lineCountIsExact());
+        QCOMPARE(doc.lineBreak(), brk);
+        QCOMPARE(doc.lineCount(), qint64(100001));
+        QCOMPARE(doc.size(), qint64(text.size()));
+        const qint64 start = doc.lineStart(54321);
+        QCOMPARE(doc.bytes(start, doc.lineEnd(54321) - start), QByteArray("row 54321"));
+        QCOMPARE(doc.lineOf(start + 3), qint64(54321));
+        QCOMPARE(doc.bytes(doc.lineStart(100000), 100), QByteArray("last"));
+        QCOMPARE(doc.lineEnd(100000), doc.size());
+        QCOMPARE(doc.encodingName(), QStringLiteral("UTF-8"));
+        QVERIFY(!doc.isReadOnly());
+
+        // An edit in the middle moves the lines after it.
+        doc.insert(start, "new line" + brk);
+        QCOMPARE(doc.lineCount(), qint64(100002));
+        QCOMPARE(doc.bytes(doc.lineStart(54322), 9), QByteArray("row 54321"));
+        QCOMPARE(doc.lineOf(doc.size() - 1), qint64(100001));
+    }
+
+    // Edits, undo and redo, saved: the file holds exactly the bytes expected.
+    void editsSavedByteExact()
+    {
+        const QByteArray text = lines("entry", 50000);
+        const QString path = makeFile(QStringLiteral("edits.log"), text);
+        LargeDocument doc;
+        QVERIFY(openIndexed(doc, path));
+        QSignalSpy modified(&doc, &LargeDocument::modifiedChanged);
+        QSignalSpy changed(&doc, &LargeDocument::changed);
+        QByteArray model = text;
+        doc.insert(0, "head\n");
+        model.insert(0, "head\n");
+        QCOMPARE(changed.takeFirst(), QVariantList({qint64(0), qint64(0), qint64(5)}));
+        doc.beginStep();
+        doc.remove(1000, 30);
+        doc.insert(1000, "XY");
+        doc.endStep();
+        model.remove(1000, 30);
+        model.insert(1000, "XY");
+        doc.insert(doc.size(), "tail");
+        doc.undo();
+        QVERIFY(doc.canRedo());
+        doc.redo();
+        model += "tail";
+        const qint64 undoneAt = doc.undo();
+        QCOMPARE(undoneAt, doc.size());
+        const qint64 redoneAt = doc.redo();
+        QCOMPARE(redoneAt, doc.size());
+        QVERIFY(doc.isModified());
+        QCOMPARE(modified.count(), 1);
+        QCOMPARE(doc.bytes(0, doc.size()), model);
+        const SaveResult result = saveAndWait(doc, path);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(readFile(path), model);
+        QVERIFY(!doc.isModified());
+        QCOMPARE(doc.size(), qint64(model.size()));
+        QCOMPARE(doc.bytes(0, 5), QByteArray("head\n"));
+        QCOMPARE(folderEntries(dir.path()).filter(QStringLiteral("edits")), QStringList{QStringLiteral("edits.log")});
+        // Saved under another name, and back to the state saved.
+        doc.insert(5, "more");
+        QVERIFY(doc.isModified());
+        doc.undo();
+        QVERIFY(!doc.isModified());
+        doc.insert(5, "more");
+        const QString other = file(QStringLiteral("other.log"));
+        QVERIFY(saveAndWait(doc, other).ok);
+        QCOMPARE(readFile(other), model.left(5) + "more" + model.mid(5));
+        QCOMPARE(readFile(path), model);
+        QCOMPARE(doc.path(), other);
+    }
+
+    void unchangedSaveWritesNothing()
+    {
+        const QString path = makeFile(QStringLiteral("same"), lines("same", 1000));
+        struct stat before;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+        LargeDocument doc;
+        QVERIFY(openIndexed(doc, path));
+        QTest::qWait(20);
+        QVERIFY(saveAndWait(doc, path).ok);
+        struct stat after;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        QCOMPARE(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+    }
+
+    void encodings_data()
+    {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<QByteArray>("bom");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("inserted");
+        const QString russian = QStringLiteral("Съешь же ещё этих мягких французских булок, да выпей чаю");
+        const QString french = QStringLiteral("Voix ambiguë d'un coeur qui au zéphyr préfère les jattes de kiwis");
+        QTest::newRow("UTF-8") << QByteArray("UTF-8") << QByteArray() << russian << QStringLiteral("Ж");
+        QTest::newRow("UTF-8 BOM") << QByteArray("UTF-8") << QByteArray("\xEF\xBB\xBF") << french << QStringLiteral("é");
+        QTest::newRow("ASCII") << QByteArray("UTF-8") << QByteArray() << QStringLiteral("plain words here") << QStringLiteral("x");
+        QTest::newRow("windows-1251") << QByteArray("windows-1251") << QByteArray() << russian << QStringLiteral("Ж");
+        QTest::newRow("KOI8-R") << QByteArray("KOI8-R") << QByteArray() << russian << QStringLiteral("ж");
+        QTest::newRow("ISO-8859-1") << QByteArray("ISO-8859-1") << QByteArray() << french << QStringLiteral("é");
+    }
+
+    // Each file opened, one line edited in its own encoding, saved: every
+    // other byte stays as it was.
+    void encodings()
+    {
+        QFETCH(QByteArray, codec);
+        QFETCH(QByteArray, bom);
+        QFETCH(QString, line);
+        QFETCH(QString, inserted);
+        QTextCodec *c = QTextCodec::codecForName(codec);
+        QByteArray text = bom;
+        for (int i = 0; i < 2000; ++i)
+            text += c->fromUnicode(line + QStringLiteral(" %1\r\n").arg(i));
+        const QString path = makeFile(QStringLiteral("enc-") + QString::fromLatin1(QTest::currentDataTag()), text);
+        LargeDocument doc;
+        QVERIFY(openIndexed(doc, path));
+        QVERIFY2(!doc.isReadOnly(), qPrintable(doc.encodingName()));
+        QCOMPARE(doc.bomLength(), bom.size());
+        QCOMPARE(doc.lineBreak(), QByteArray("\r\n"));
+        const qint64 start = doc.lineStart(1000);
+        QCOMPARE(doc.decode(doc.bytes(start, doc.lineEnd(1000) - start)), line + QStringLiteral(" 1000"));
+        const QByteArray bytes = doc.encode(inserted);
+        QCOMPARE(bytes, c->fromUnicode(inserted));
+        doc.insert(start + 2, bytes);
+        QVERIFY(saveAndWait(doc, path).ok);
+        const int at = int(start + 2);
+        QCOMPARE(readFile(path), text.left(at) + c->fromUnicode(inserted) + text.mid(at));
+    }
+
+    // Invalid UTF-8 shows a mark for each byte and is written back as it was.
+    void invalidUtf8Kept()
+    {
+        const QByteArray summer = QStringLiteral("Ein Sommer in Ürgüp, été à Genève, лето в Москве\n").toUtf8();
+        const QByteArray text = "good\nbad \xFF\xC3 end \xE2\x82\n\xC3\xA9t\xC3\xA9\n" + summer.repeated(200);
+        const QString path = makeFile(QStringLiteral("invalid"), text);
+        LargeDocument doc;
+        QVERIFY(openIndexed(doc, path));
+        const qint64 start = doc.lineStart(1);
+        QCOMPARE(doc.decode(doc.bytes(start, doc.lineEnd(1) - start)),
+                 QStringLiteral("bad \uFFFD\uFFFD end \uFFFD\uFFFD"));
+        doc.insert(doc.lineStart(2), doc.encode(QStringLiteral("là ")));
+        QVERIFY(saveAndWait(doc, path).ok);
+        QCOMPARE(doc.encodingName(), QStringLiteral("UTF-8"));
+        QCOMPARE(readFile(path), "good\nbad \xFF\xC3 end \xE2\x82\nl\xC3\xA0 \xC3\xA9t\xC3\xA9\n" + summer.repeated(200));
+    }
+
+    void readOnlyEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<QByteArray>("bom");
+        QTest::newRow("UTF-16LE") << QByteArray("UTF-16LE") << QByteArray("\xFF\xFE");
+        QTest::newRow("Shift_JIS") << QByteArray("Shift_JIS") << QByteArray();
+        QTest::newRow("GB18030") << QByteArray("GB18030") << QByteArray();
+    }
+
+    // Shown correctly, but not for editing, and said so.
+    void readOnlyEncodings()
+    {
+        QFETCH(QByteArray, codec);
+        QFETCH(QByteArray, bom);
+        const QString line = codec == "Shift_JIS" ? QStringLiteral("いろはにほへと ちりぬるを わかよたれそ つねならむ")
+                                                  : QStringLiteral("青岚编辑器打开很大的文件，只读显示其中的文字。");
+        QTextCodec *c = QTextCodec::codecForName(codec);
+        QByteArray text = bom;
+        for (int i = 0; i < 300; ++i) {
+            QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+            const QString l = line + QLatin1Char('\n');
+            text += c->fromUnicode(l.constData(), l.size(), &state);
+        }
+        const QString path = makeFile(QStringLiteral("ro-") + QString::fromLatin1(codec), text);
+        LargeDocument doc;
+        QVERIFY(openIndexed(doc, path));
+        QVERIFY2(doc.isReadOnly(), qPrintable(doc.encodingName()));
+        QVERIFY(!doc.readOnlyReason().isEmpty());
+        QCOMPARE(doc.bomLength(), bom.size());
+        if (codec != "UTF-16LE")
+            QCOMPARE(doc.decode(doc.bytes(doc.lineStart(5), doc.lineEnd(5) - doc.lineStart(5))), line);
+        else
+            QCOMPARE(doc.decode(doc.bytes(2, line.size() * 2)), line);
+    }
+
+    // A cancel leaves the old file whole and no temporary file behind.
+    void cancelledSave()
+    {
+        const QString folder = file(QStringLiteral("cancel"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/big.log");
+        writeFile(path, "first line\n");
+        resizeFile(path, qint64(256) << 20);
+        LargeDocument doc;
+        QString error;
+        QVERIFY(doc.open(path, &error));
+        doc.insert(0, "edit ");
+        QSignalSpy spy(&doc, &LargeDocument::saved);
+        doc.save(path);
+        doc.cancel();
+        QVERIFY(spy.wait(60000));
+        QCOMPARE(spy.at(0).at(0).toBool(), false);
+        QVERIFY(!spy.at(0).at(1).toString().isEmpty());
+        QCOMPARE(QFileInfo(path).size(), qint64(256) << 20);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.read(11), QByteArray("first line\n"));
+        QCOMPARE(folderEntries(folder), QStringList{QStringLiteral("big.log")});
+        QVERIFY(doc.isModified());
+        QCOMPARE(doc.bytes(0, 16), QByteArray("edit first line\n"));
+    }
+
+    // A write that fails half way (the disk full) leaves the old bytes.
+    void failedWriteLeavesOldFile()
+    {
+        const QString folder = file(QStringLiteral("full"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/data.log");
+        const QByteArray text = lines("payload", 200000);
+        writeFile(path, text);
+        LargeDocument doc;
+        QVERIFY(openIndexed(doc, path));
+        doc.insert(10, "more");
+        SaveResult result;
+        {
+            FileSizeLimit limit(1 << 20);
+            result = saveAndWait(doc, path);
+        }
+        QVERIFY(!result.ok);
+        QVERIFY(!result.error.isEmpty());
+        QCOMPARE(readFile(path), text);
+        QCOMPARE(folderEntries(folder), QStringList{QStringLiteral("data.log")});
+        QVERIFY(doc.isModified());
+    }
+
+    // No room for the second copy: said before anything is written.
+    void noRoomSaidFirst()
+    {
+        const QString mount = file(QStringLiteral("small"));
+        QVERIFY(QDir().mkpath(mount));
+        if (::mount("tmpfs", QFile::encodeName(mount).constData(), "tmpfs", 0, "size=3m") != 0)
+            QSKIP("no tmpfs may be mounted here");
+        const QString path = mount + QStringLiteral("/log");
+        const QByteArray text = lines("a fairly long line of the log", 60000);
+        QVERIFY(text.size() > (3 << 20) / 2 && text.size() < 3 << 20);
+        writeFile(path, text);
+        LargeDocument doc;
+        QVERIFY(openIndexed(doc, path));
+        doc.insert(0, "x");
+        QString error;
+        QVERIFY(!doc.hasRoomToSave(path, &error));
+        const SaveResult result = saveAndWait(doc, path);
+        const QStringList entries = folderEntries(mount);
+        const QByteArray after = readFile(path);
+        ::umount(QFile::encodeName(mount).constData());
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.contains(QStringLiteral("磁盘空间不足")), qPrintable(result.error));
+        QCOMPARE(after, text);
+        QCOMPARE(entries, QStringList{QStringLiteral("log")});
+    }
+
+    // A file with two names is written in place after a backup: both
+    // names see the new bytes, and the untouched parts come out right.
+    void hardLinkedSave()
+    {
+        const QByteArray text = lines("linked", 100000);
+        const QString path = makeFile(QStringLiteral("linked.txt"), text);
+        const QString other = file(QStringLiteral("linked-too.txt"));
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+        LargeDocument doc;
+        QVERIFY(openIndexed(doc, path));
+        doc.insert(text.size() / 2, "middle");
+        doc.remove(0, 7);
+        const SaveResult result = saveAndWait(doc, path);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QByteArray expected = text;
+        expected.insert(text.size() / 2, "middle");
+        expected.remove(0, 7);
+        QCOMPARE(readFile(other), expected);
+        QCOMPARE(readFile(path), expected);
+        QCOMPARE(folderEntries(dir.path()).filter(QStringLiteral("linked")).size(), 2);
+    }
+
+    // Cut short by another program: reads do not crash, the document says
+    // so, and a save that needs the lost bytes is refused.
+    void truncatedWhileOpen()
+    {
+        const QString path = makeFile(QStringLiteral("shrinks"), lines("shrinking", 300000));
+        LargeDocument doc;
+        QVERIFY(openIndexed(doc, path));
+        QSignalSpy spy(&doc, &LargeDocument::fileChangedOnDisk);
+        QVERIFY(QFile::resize(path, 100));
+        QCOMPARE(doc.bytes(3 << 20, 100), QByteArray());
+        QVERIFY(spy.wait(5000));
+        QVERIFY(doc.changedOnDisk());
+        doc.insert(0, "x");
+        const SaveResult result = saveAndWait(doc, path);
+        QVERIFY(!result.ok);
+        QVERIFY(result.error.contains(QStringLiteral("已被其他程序改动")));
+        QCOMPARE(QFileInfo(path).size(), qint64(100));
+    }
+
+    void rewrittenWhileOpen()
+    {
+        const QByteArray text = lines("rewritten", 1000);
+        const QString path = makeFile(QStringLiteral("rewritten"), text);
+        LargeDocument doc;
+        QVERIFY(openIndexed(doc, path));
+        QSignalSpy spy(&doc, &LargeDocument::fileChangedOnDisk);
+        QByteArray changed = text;
+        changed[5] = 'X';
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.write(changed);
+        f.close();
+        QVERIFY(spy.wait(5000));
+        QVERIFY(doc.changedOnDisk());
+    }
+
+    void find_data()
+    {
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("wholeWord");
+        QTest::addColumn<bool>("regex");
+        QTest::addColumn<bool>("backward");
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<QByteArray>("expected"); // the bytes found, empty for none
+        QTest::addColumn<int>("where");           // 0 start, 1 across the block edge, 2 last line
+        QTest::newRow("plain") << "NEEDLE" << true << false << false << false << qint64(0) << QByteArray("NEEDLE") << 1;
+        QTest::newRow("folded") << "nEEdle" << false << false << false << false << qint64(0) << QByteArray("needle") << 0;
+        QTest::newRow("folded from") << "needle" << false << false << false << false << qint64(100) << QByteArray("NEEDLE") << 1;
+        QTest::newRow("case counts") << "needle" << true << false << false << false << qint64(100) << QByteArray("needle") << 2;
+        QTest::newRow("whole word") << "needle" << false << true << false << false << qint64(0) << QByteArray("NEEDLE") << 1;
+        QTest::newRow("regex") << "ne+dle\\d" << false << false << true << false << qint64(0) << QByteArray("needle7") << 2;
+        QTest::newRow("backward") << "needle" << false << false << false << true << qint64(-1) << QByteArray("needle") << 2;
+        QTest::newRow("backward regex") << "first.ne" << false << false << true << true << qint64(-1) << QByteArray("first ne") << 0;
+        QTest::newRow("unicode folded") << QStringLiteral("ÉTÉ") << false << false << false << false << qint64(0) << QByteArray("\xC3\xA9t\xC3\xA9") << 2;
+        QTest::newRow("none") << "nowhere" << false << false << false << false << qint64(0) << QByteArray() << 0;
+    }
+
+    // A file of more than one search block: matches at its start, across
+    // the edge of the first block and on the last line.
+    void find()
+    {
+        QFETCH(QString, term);
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, wholeWord);
+        QFETCH(bool, regex);
+        QFETCH(bool, backward);
+        QFETCH(qint64, from);
+        QFETCH(QByteArray, expected);
+        QFETCH(int, where);
+        QByteArray text = "first needles\n";
+        while (text.size() < (4 << 20) - 3)
+            text += "filler text of the log\n";
+        text.truncate((4 << 20) - 3);
+        const qint64 edge = text.size();
+        text += "NEEDLE here\n" + lines("more", 1000) + "the needle7 \xC3\xA9t\xC3\xA9 ends";
+        const QString path = makeFile(QStringLiteral("find"), text);
+        LargeDocument doc;
+        QVERIFY(openIndexed(doc, path));
+        QSignalSpy found(&doc, &LargeDocument::found);
+        QSignalSpy notFound(&doc, &LargeDocument::notFound);
+        LargeDocument::FindOptions options;
+        options.term = term;
+        options.caseSensitive = caseSensitive;
+        options.wholeWord = wholeWord;
+        options.regex = regex;
+        options.backward = backward;
+        doc.find(options, from < 0 ? doc.size() : from);
+        QTRY_VERIFY_WITH_TIMEOUT(found.count() + notFound.count() == 1, 30000);
+        if (expected.isEmpty()) {
+            QCOMPARE(notFound.count(), 1);
+            return;
+        }
+        QCOMPARE(found.count(), 1);
+        const qint64 at = found.at(0).at(0).toLongLong();
+        const qint64 length = found.at(0).at(1).toLongLong();
+        QCOMPARE(doc.bytes(at, length), expected);
+        const qint64 wanted = where == 0 ? text.indexOf(expected) : where == 1 ? edge : text.lastIndexOf(expected);
+        QCOMPARE(at, wanted);
+        // Going on from the match finds the next one, or none.
+        if (!backward) {
+            found.clear();
+            doc.find(options, at + length);
+            QTRY_VERIFY_WITH_TIMEOUT(found.count() + notFound.count() == 1, 30000);
+            if (found.count())
+                QVERIFY(found.at(0).at(0).toLongLong() > at);
+        }
+    }
+
+    // Replace all is one step of undo and only replaces the term's own case.
+    void replaceAll()
+    {
+        const QByteArray text = lines("Alpha beta alpha", 30000);
+        const QString path = makeFile(QStringLiteral("replace"), text);
+        LargeDocument doc;
+        QVERIFY(openIndexed(doc, path));
+        QSignalSpy replaced(&doc, &LargeDocument::replaced);
+        LargeDocument::FindOptions options;
+        options.term = QStringLiteral("alpha");
+        doc.replaceAll(options, QStringLiteral("gamma"));
+        QVERIFY(replaced.wait(30000));
+        QCOMPARE(replaced.at(0).at(0).toLongLong(), qint64(30000));
+        QByteArray expected = text;
+        expected.replace("beta alpha", "beta gamma");
+        QCOMPARE(doc.bytes(0, doc.size()), expected);
+        QCOMPARE(doc.lineCount(), qint64(30001));
+        QVERIFY(doc.isModified());
+        doc.undo();
+        QCOMPARE(doc.bytes(0, doc.size()), text);
+        QVERIFY(!doc.isModified());
+        doc.redo();
+        // A regular expression with its groups.
+        replaced.clear();
+        options.term = QStringLiteral("(\\w+) (\\d+)$");
+        options.regex = true;
+        doc.replaceAll(options, QStringLiteral("\\2 \\1"));
+        QVERIFY(replaced.wait(30000));
+        QCOMPARE(replaced.at(0).at(0).toLongLong(), qint64(30000));
+        QCOMPARE(doc.bytes(0, doc.lineEnd(0)), QByteArray("Alpha beta 0 gamma"));
+        QVERIFY(saveAndWait(doc, path).ok);
+        QCOMPARE(readFile(path).left(19), QByteArray("Alpha beta 0 gamma\n"));
+    }
+};
+
+VARN_TEST_MAIN(TestLargeDocument)
+#include "tst_largedocument.moc"
