@@ -82,7 +82,8 @@ bool DocumentManager::openLarge(const QString &path)
 void DocumentManager::largeFileChanged(LargeEditor *editor)
 {
     const QString path = editor->path();
-    emit message(QStringLiteral("“%1”已在磁盘上被其他程序修改").arg(path));
+    const QString changed = QStringLiteral("“%1”已在磁盘上被其他程序修改").arg(path);
+    emit message(changed);
     if (editor->document()->isBusy() || !QFileInfo(path).isFile())
         return;
     if (editor->document()->isModified() && !askReloadChanged(host, path))
@@ -94,7 +95,7 @@ void DocumentManager::largeFileChanged(LargeEditor *editor)
         return;
     }
     editor->setCursorPosition(at);
-    emit message(QStringLiteral("已重新载入 ") + path);
+    emit message(changed + QStringLiteral("，已重新载入"));
 }
 
 bool DocumentManager::saveLarge(LargeEditor *editor)

@@ -172,14 +172,15 @@ bool LargeCommands::goToLine()
     return true;
 }
 
-bool LargeCommands::run()
+bool LargeCommands::run(QString *path)
 {
     LargeEditor *editor = active();
     if (!editor)
         return false;
-    if (editor->document()->isModified() && !documents->saveLarge(editor))
-        return true;
-    return false;
+    path->clear();
+    if (!editor->document()->isModified() || documents->saveLarge(editor))
+        *path = editor->path();
+    return true;
 }
 
 bool LargeCommands::unavailable(const QString &what)

@@ -40,8 +40,10 @@ public:
     bool zoom(int steps);
     bool resetZoom();
     bool goToLine();
-    // F5: the file on disk, saved first when modified.
-    bool run();
+    // F5: the file on disk, saved first when modified; false when the
+    // active document is no large one, else the file to run in *path
+    // (empty when the save failed).
+    bool run(QString *path);
     // A command the large-file mode does not offer: "大文件模式下不可用".
     bool unavailable(const QString &what = QString());
 

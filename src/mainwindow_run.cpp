@@ -36,8 +36,11 @@ void MainWindow::setUpRun()
 
 void MainWindow::on_action_run_triggered()
 {
-    if (!largeCommands->run())
+    QString largeFile;
+    if (!largeCommands->run(&largeFile))
         runController->run();
+    else if (!largeFile.isEmpty())
+        runController->runFile(largeFile);
 }
 void MainWindow::on_action_stop_triggered() { runController->stop(); }
 void MainWindow::on_action_runCommands_triggered() { runController->editCommands(this); }

@@ -107,16 +107,22 @@ private slots:
         // Enter carries the line's indentation: none here.
         QTest::keyClick(editor, Qt::Key_Return);
         QTest::keyClick(editor, Qt::Key_Backspace);
+        // Undo takes the Backspace back, redo does it again.
+        w.ui->action_undo->trigger();
+        QCOMPARE(editor->document()->bytes(0, 3), QByteArray("X\n2"));
+        w.ui->action_redo->trigger();
+        QCOMPARE(editor->document()->bytes(0, 3), QByteArray("X20"));
         w.ui->action_save->trigger();
         QTRY_VERIFY(!editor->document()->isBusy());
         QCOMPARE(TestSupport::readFile(path), "X" + original + "END");
         QVERIFY(!editor->isWindowModified());
         QVERIFY(boxes.seen.isEmpty());
-        // Undo takes the last edit back; saved again, the file follows.
-        w.ui->action_undo->trigger();
+        // Edited after the save and saved again: the file follows.
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QVERIFY(editor->isWindowModified());
         w.ui->action_save->trigger();
         QTRY_VERIFY(!editor->document()->isBusy());
-        QCOMPARE(TestSupport::readFile(path), original + "END");
+        QCOMPARE(TestSupport::readFile(path), "X" + original.mid(1) + "END");
     }
 
     // The cursor keys over lines, and a selection typed over.
@@ -124,7 +130,8 @@ private slots:
     {
         const QString path = makeFile("keys.log", original);
         MainWindow w;
-        w.resize(900, 700);
+        // Wide enough for a whole line on one row.
+        w.resize(1900, 700);
         w.show();
         TestSupport::dropFile(w, path);
         LargeEditor *editor = activeLarge(w);
@@ -141,8 +148,15 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Delete);
         QCOMPARE(editor->document()->bytes(second, 8), QByteArray("line tw\n"));
         w.ui->action_undo->trigger();
-        w.ui->action_undo->trigger();
+        QCOMPARE(editor->document()->bytes(second, 9), QByteArray("line two\n"));
+        // Undone to the start: the original text, and redone to the end.
+        while (editor->document()->canUndo())
+            w.ui->action_undo->trigger();
         QCOMPARE(editor->document()->bytes(0, 300), original.left(300));
+        QVERIFY(!editor->isWindowModified());
+        while (editor->document()->canRedo())
+            w.ui->action_redo->trigger();
+        QCOMPARE(editor->document()->bytes(second, 8), QByteArray("line tw\n"));
     }
 
     // 转到行 and the find dialog.
