@@ -243,6 +243,15 @@ void LargeEditor::ensureCursorVisible()
 void LargeEditor::documentChanged(qint64 offset, qint64 removed, qint64 added)
 {
     const qint64 topAt = lines.rowStart(top);
+    // The whole text read anew as it was (after a save): the places stay.
+    if (offset == 0 && removed == added && added == doc->size()) {
+        lines.reset();
+        fitGeometry();
+        top = lines.rowOf(topAt);
+        updateScrollBar();
+        viewport()->update();
+        return;
+    }
     lines.changed(offset, removed, added);
     auto moved = [&](qint64 at) {
         if (at < offset)

@@ -112,9 +112,15 @@ private slots:
         QCOMPARE(editor->document()->bytes(0, 3), QByteArray("X\n2"));
         w.ui->action_redo->trigger();
         QCOMPARE(editor->document()->bytes(0, 3), QByteArray("X20"));
+        // The save keeps the place shown (the end of the file).
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        const qint64 shown = editor->topOffset();
+        QVERIFY(shown > 0);
         w.ui->action_save->trigger();
         QTRY_VERIFY(!editor->document()->isBusy());
         QCOMPARE(TestSupport::readFile(path), "X" + original + "END");
+        QCOMPARE(editor->topOffset(), shown);
+        QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
         QVERIFY(!editor->isWindowModified());
         QVERIFY(boxes.seen.isEmpty());
         // Edited after the save and saved again: the file follows.
@@ -122,7 +128,7 @@ private slots:
         QVERIFY(editor->isWindowModified());
         w.ui->action_save->trigger();
         QTRY_VERIFY(!editor->document()->isBusy());
-        QCOMPARE(TestSupport::readFile(path), "X" + original.mid(1) + "END");
+        QCOMPARE(TestSupport::readFile(path), original + "END");
     }
 
     // The cursor keys over lines, and a selection typed over.
