@@ -1,78 +1,21 @@
-#include "largedocument.h"
+#include "largedocument_p.h"
 
-#include "filebytes.h"
-#include "largeencoding.h"
-#include "largesave.h"
-#include "largesearch.h"
-#include "lineindex.h"
-#include "piecetable.h"
+#include "largejournal.h"
 
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QPointer>
 
-#include <atomic>
 #include <cstring>
-#include <thread>
 
-namespace {
-
-// Reads a snapshot's bytes straight from the file (no cache), for the
-// threads that go through all of it.
-qint64 readSnapshot(const PieceTable::Snapshot &text, const FileBytes &file, qint64 offset, char *buffer,
-                    qint64 length)
+QByteArray largeReplaceRecord(const std::vector<PieceTable::Cut> &cuts)
 {
-    qint64 done = 0, pos = 0;
-    for (const PieceTable::Piece &p : text.pieces) {
-        if (done >= length)
-            break;
-        const qint64 at = offset + done;
-        if (at >= pos + p.length) {
-            pos += p.length;
-            continue;
-        }
-        const qint64 from = at - pos;
-        const qint64 n = qMin(length - done, p.length - from);
-        if (p.added) {
-            memcpy(buffer + done, text.add.constData() + p.start + from, size_t(n));
-        } else if (file.read(p.start + from, buffer + done, n) != n) {
-            return done;
-        }
-        done += n;
-        pos += p.length;
-    }
-    return done;
+    LargeJournal::Operation op;
+    op.kind = LargeJournal::Kind::Replace;
+    op.cuts.reserve(cuts.size());
+    for (const PieceTable::Cut &cut : cuts)
+        op.cuts.push_back(LargeJournal::Cut{cut.offset, cut.length, cut.with});
+    return LargeJournal::record(op);
 }
-
-} // namespace
-
-struct LargeDocument::Private
-{
-    FileBytes file;
-    std::unique_ptr<LineIndex> index;
-    PieceTable table;
-    LargeEncoding::Choice encoding;
-    QByteArray lineBreak = "\n";
-    char breakByte = '\n';
-    FileBytes::Identity identity;
-    QFileSystemWatcher *watcher = nullptr;
-    bool changedOnDisk = false;
-    bool toldTruncated = false;
-    // The undo depth the text is saved at; -1 when it cannot come back.
-    int cleanDepth = 0;
-    bool modified = false;
-    // The thread of find, replace all or save.
-    std::thread worker;
-    std::atomic<bool> cancel{false};
-    bool busy = false;
-    bool saving = false;
-
-    void join()
-    {
-        if (worker.joinable())
-            worker.join();
-    }
-};
 
 LargeDocument::LargeDocument(QObject *parent) : QObject(parent), d(new Private)
 {
@@ -154,6 +97,12 @@ bool LargeDocument::open(const QString &path, QString *error)
     d->toldTruncated = false;
     const QByteArray head = d->file.cached(0, FileBytes::chunkSize);
     d->encoding = LargeEncoding::choose(path, head);
+    if (d->encoding.wideUnits) {
+        if (error)
+            *error = QStringLiteral("大文件模式不能打开 %1 编码的文件：它的行无法按字节找出。").arg(d->encoding.name);
+        d->file.close();
+        return false;
+    }
     d->breakByte = LineIndex::breakByteOf(head, &d->lineBreak);
     PieceTable::Original original;
     LineIndex *index = d->index.get();
@@ -322,6 +271,7 @@ void LargeDocument::insert(qint64 offset, const QByteArray &bytes)
     if (d->table.undoDepth() < d->cleanDepth || (d->table.canRedo() && d->cleanDepth > d->table.undoDepth()))
         d->cleanDepth = -1;
     d->table.insert(offset, bytes);
+    emit recorded(LargeJournal::insertRecord(offset, bytes));
     afterEdit();
 }
 
@@ -331,18 +281,22 @@ void LargeDocument::remove(qint64 offset, qint64 length)
         return;
     if (d->table.undoDepth() < d->cleanDepth)
         d->cleanDepth = -1;
+    length = qMin(length, size() - offset);
     d->table.remove(offset, length);
+    emit recorded(LargeJournal::removeRecord(offset, length));
     afterEdit();
 }
 
 void LargeDocument::beginStep()
 {
     d->table.beginGroup();
+    emit recorded(LargeJournal::markRecord(LargeJournal::Kind::Begin));
 }
 
 void LargeDocument::endStep()
 {
     d->table.endGroup();
+    emit recorded(LargeJournal::markRecord(LargeJournal::Kind::End));
 }
 
 bool LargeDocument::canUndo() const
@@ -360,8 +314,10 @@ qint64 LargeDocument::undo()
     if (d->busy)
         return -1;
     const qint64 at = d->table.undo();
-    if (at >= 0)
+    if (at >= 0) {
+        emit recorded(LargeJournal::markRecord(LargeJournal::Kind::Undo));
         afterEdit();
+    }
     return at;
 }
 
@@ -370,8 +326,10 @@ qint64 LargeDocument::redo()
     if (d->busy)
         return -1;
     const qint64 at = d->table.redo();
-    if (at >= 0)
+    if (at >= 0) {
+        emit recorded(LargeJournal::markRecord(LargeJournal::Kind::Redo));
         afterEdit();
+    }
     return at;
 }
 
@@ -389,189 +347,35 @@ void LargeDocument::setModified(bool modified)
     }
 }
 
-// --- the threads ---
-
-bool LargeDocument::startWork(std::function<void()> work)
+void LargeDocument::replaceRanges(const QVector<Replacement> &ranges)
 {
-    if (d->busy)
-        return false;
-    d->join();
-    d->cancel = false;
-    d->busy = true;
-    d->worker = std::thread(std::move(work));
-    return true;
-}
-
-void LargeDocument::workDone(std::function<void()> then)
-{
-    QPointer<LargeDocument> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self, then] {
-            if (!self)
-                return;
-            self->d->join();
-            self->d->busy = false;
-            self->d->saving = false;
-            then();
-        },
-        Qt::QueuedConnection);
-}
-
-void LargeDocument::reportProgress(int percent, const QString &what)
-{
-    QPointer<LargeDocument> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self, percent, what] {
-            if (self)
-                emit self->progress(percent, what);
-        },
-        Qt::QueuedConnection);
-}
-
-static LargeSearch::Task searchTask(const PieceTable::Snapshot &text, const FileBytes &file,
-                                    const LargeDocument::FindOptions &options, const LargeEncoding::Choice &encoding,
-                                    char breakByte)
-{
-    LargeSearch::Task task;
-    const FileBytes *source = &file;
-    task.read = [text, source](qint64 offset, char *buffer, qint64 length) {
-        return readSnapshot(text, *source, offset, buffer, length);
-    };
-    task.size = text.size;
-    TextSearch::Options o;
-    o.caseSensitive = options.caseSensitive;
-    o.wholeWords = options.wholeWord;
-    o.regularExpression = options.regex;
-    task.query = TextSearch::Query(options.term, o);
-    task.encoding = encoding;
-    task.breakByte = breakByte;
-    return task;
-}
-
-void LargeDocument::find(const FindOptions &options, qint64 from)
-{
-    LargeSearch::Task task = searchTask(d->table.snapshot(), d->file, options, d->encoding, d->breakByte);
-    task.cancelled = &d->cancel;
-    const QString what = QStringLiteral("查找");
-    task.progress = [this, what, last = -1](int percent) mutable {
-        if (percent / 5 != last / 5)
-            reportProgress(last = percent, what);
-    };
-    const bool backward = options.backward;
-    const bool started = startWork([this, task, from, backward] {
-        const LargeSearch::Match match = LargeSearch::find(task, from, backward);
-        const bool stopped = d->cancel.load();
-        workDone([this, match, stopped] {
-            if (match.offset >= 0 && !stopped)
-                emit found(match.offset, match.length);
-            else
-                emit notFound();
-        });
-    });
-    if (!started)
-        QMetaObject::invokeMethod(this, &LargeDocument::notFound, Qt::QueuedConnection);
-}
-
-void LargeDocument::replaceAll(const FindOptions &options, const QString &replacement)
-{
-    if (isReadOnly()) {
-        QMetaObject::invokeMethod(this, [this] { emit replaced(0); }, Qt::QueuedConnection);
+    if (ranges.isEmpty() || d->busy)
         return;
+    std::vector<PieceTable::Cut> cuts;
+    cuts.reserve(size_t(ranges.size()));
+    qint64 end = 0;
+    for (const Replacement &r : ranges) {
+        if (r.offset < end || r.length < 0 || r.offset + r.length > size())
+            return; // out of order or out of the text: nothing is done
+        cuts.push_back(PieceTable::Cut{r.offset, r.length, r.with});
+        end = r.offset + r.length;
     }
     const PieceTable::Snapshot text = d->table.snapshot();
-    LargeSearch::Task task = searchTask(text, d->file, options, d->encoding, d->breakByte);
-    task.cancelled = &d->cancel;
-    const QString what = QStringLiteral("全部替换");
-    task.progress = [this, what, last = -1](int percent) mutable {
-        if (percent != last)
-            reportProgress(last = percent, what);
-    };
-    const bool started = startWork([this, task, text, replacement] {
-        const std::vector<LargeSearch::Match> matches = LargeSearch::replacements(task, replacement);
-        std::vector<PieceTable::Cut> cuts;
-        cuts.reserve(matches.size());
-        for (const LargeSearch::Match &m : matches)
-            cuts.push_back(PieceTable::Cut{m.offset, m.length, m.replacement});
-        auto extra = std::make_shared<QByteArray>();
-        auto pieces = std::make_shared<std::vector<PieceTable::Piece>>();
-        const bool stopped = d->cancel.load();
-        if (!stopped && !cuts.empty())
-            *pieces = PieceTable::withCuts(text, cuts, extra.get());
-        const qint64 count = stopped ? 0 : qint64(cuts.size());
-        const qint64 base = text.add.size();
-        workDone([this, pieces, extra, count, base] {
-            if (count > 0 && d->table.replaceAll(std::move(*pieces), *extra, base)) {
-                if (d->table.undoDepth() <= d->cleanDepth)
-                    d->cleanDepth = -1;
-                afterEdit();
-                emit replaced(count);
-            } else {
-                emit replaced(0);
-            }
-        });
-    });
-    if (!started)
-        QMetaObject::invokeMethod(this, [this] { emit replaced(0); }, Qt::QueuedConnection);
+    QByteArray extra;
+    std::vector<PieceTable::Piece> pieces = PieceTable::withCuts(text, cuts, &extra);
+    if (d->table.undoDepth() < d->cleanDepth)
+        d->cleanDepth = -1;
+    d->table.replaceAll(std::move(pieces), extra, text.add.size());
+    emit recorded(largeReplaceRecord(cuts));
+    afterEdit();
 }
 
-bool LargeDocument::hasRoomToSave(const QString &path, QString *error) const
+QByteArray LargeDocument::journalStart() const
 {
-    return LargeSave::hasRoom(path, size(), error);
-}
-
-void LargeDocument::save(const QString &target)
-{
-    auto fail = [this](const QString &error) {
-        QMetaObject::invokeMethod(this, [this, error] { emit saved(false, error); }, Qt::QueuedConnection);
-    };
-    if (d->busy)
-        return fail(QStringLiteral("正在进行另一项操作"));
-    // The open file itself, by any of its names.
-    const bool samePath = d->file.isFile(target);
-    if (samePath && !d->modified && !d->changedOnDisk && FileBytes::identityOf(target) == d->identity) {
-        QMetaObject::invokeMethod(this, [this] { emit saved(true, QString()); }, Qt::QueuedConnection);
-        return;
-    }
-    // The untouched parts come from the file as it was opened: where the
-    // bytes behind the open file changed, they are no longer there.
-    if (d->file.truncated() || d->file.identity() != d->identity)
-        return fail(QStringLiteral("文件 %1 已被其他程序改动，未改动的部分已无法读出；请另存后重新打开。").arg(path()));
-    QString error;
-    if (!hasRoomToSave(target, &error))
-        return fail(error);
-    LargeSave::Job job;
-    job.path = target;
-    job.text = d->table.snapshot();
-    FileBytes *file = &d->file;
-    job.readOriginal = [file](qint64 offset, char *buffer, qint64 length) { return file->read(offset, buffer, length); };
-    // Written in place (it has other hard links): the old bytes are read
-    // from the backup from then on.
-    job.oldBytesAt = [file, target](const QString &backup) {
-        return !file->isFile(target) || file->reopenFrom(backup);
-    };
-    job.cancelled = &d->cancel;
-    const QString what = QStringLiteral("保存");
-    job.progress = [this, what](int percent) { reportProgress(percent, what); };
-    d->saving = true;
-    startWork([this, job] {
-        const SafeWrite::Result result = LargeSave::run(job);
-        workDone([this, result, target = job.path] {
-            if (!result.ok) {
-                emit saved(false, result.error);
-                return;
-            }
-            // The saved file is the text now: read from it from here on.
-            QString error;
-            if (!open(target, &error)) {
-                emit saved(false, error);
-                return;
-            }
-            emit changed(0, size(), size());
-            emit saved(true, QString());
-        });
-    });
+    LargeJournal::Header header;
+    header.path = path();
+    header.identity = d->identity;
+    return LargeJournal::start(header);
 }
 
 void LargeDocument::cancel()

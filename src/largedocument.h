@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -99,6 +100,19 @@ public:
     void find(const FindOptions &options, qint64 from);
     // Async, with progress; one undo step; replaced() at the end.
     void replaceAll(const FindOptions &options, const QString &replacement);
+    // Replaces these ranges (in order, not overlapping) in one undo step, here.
+    struct Replacement
+    {
+        qint64 offset = 0, length = 0;
+        QByteArray with;
+    };
+    void replaceRanges(const QVector<Replacement> &ranges);
+
+    // --- the recovery journal (see LargeJournal) ---
+    // The start of a journal for the file as it is now open; the records
+    // of recorded() go after it. After a save (or any open) a new journal
+    // starts.
+    QByteArray journalStart() const;
 
     // --- save: on a thread, streaming the pieces; cancel() leaves the old
     // file whole ---
@@ -129,6 +143,9 @@ signals:
     void replaced(qint64 count);
     void saved(bool ok, const QString &error);
     void fileChangedOnDisk();
+    // One record of the journal for an edit, a step's bounds, an undo or a
+    // redo just made.
+    void recorded(const QByteArray &record);
 
 private:
     void checkTruncated();

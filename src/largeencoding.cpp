@@ -108,6 +108,8 @@ Choice forCodec(const QByteArray &name, const QByteArray &head)
     if (!isSingleByte(choice.codec)) {
         choice.readOnly = true;
         choice.readOnlyReason = QStringLiteral("大文件模式下 %1 编码的文件只读").arg(choice.name);
+        const int mib = codec->mibEnum();
+        choice.wideUnits = (mib >= 1013 && mib <= 1019) || mib == 1015;
         if (head.startsWith(QByteArray("\xFF\xFE\0\0", 4)) || head.startsWith(QByteArray("\0\0\xFE\xFF", 4)))
             choice.bomLength = 4;
         else if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))

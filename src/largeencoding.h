@@ -19,6 +19,9 @@ struct Choice
     // (UTF-16/32, the East Asian multi-byte ones) are shown, not edited.
     bool readOnly = false;
     QString readOnlyReason;
+    // UTF-16 and UTF-32: their line breaks are not single bytes, so no line
+    // of them can be found by a byte scan; such a file is not opened here.
+    bool wideUnits = false;
 };
 
 // From the file's first bytes (`head`), with the editor's encoding probe.

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace LargeSearch {
 
@@ -26,8 +29,27 @@ bool cancelled(const Task &task)
     return task.cancelled && task.cancelled->load();
 }
 
+inline bool isAsciiLetter(char c)
+{
+    return (unsigned char)((c | 0x20) - 'a') < 26;
+}
+
+// Whether `n` bytes at `text` are `pattern` (already folded where `fold`).
+inline bool sameBytes(const char *text, const char *pattern, qint64 n, bool fold)
+{
+    if (!fold)
+        return std::memcmp(text, pattern, size_t(n)) == 0;
+    for (qint64 i = 0; i < n; ++i)
+        if (folded(text[i]) != pattern[i])
+            return false;
+    return true;
+}
+
 // Reports every match of the bytes `term` starting in [from, to): `hit`
-// returns false to stop. `fold`: ASCII case does not count.
+// returns false to stop. `fold`: ASCII case does not count. The first and
+// the last byte of the term are looked for sixteen places at a time (a
+// letter's case set aside by its 0x20 bit) and only where both are there
+// are the bytes between compared.
 void eachByteMatch(const Task &task, const QByteArray &term, bool fold, qint64 from, qint64 to,
                    const std::function<bool(qint64)> &hit)
 {
@@ -37,27 +59,52 @@ void eachByteMatch(const Task &task, const QByteArray &term, bool fold, qint64 f
     QByteArray pattern = term;
     if (fold)
         std::transform(pattern.begin(), pattern.end(), pattern.begin(), folded);
-    const std::boyer_moore_horspool_searcher<const char *> searcher(pattern.constData(), pattern.constData() + m);
-    std::vector<char> buffer(size_t(block + m));
+    const char first = pattern.front(), last = pattern.back();
+    const bool foldFirst = fold && isAsciiLetter(first), foldLast = fold && isAsciiLetter(last);
+    // Pieces that stay in the processor's cache (see LineIndex::scan).
+    const qint64 piece = qMax<qint64>(qint64(64) << 10, 4 * m);
+    std::vector<char> buffer(static_cast<size_t>(piece + m));
+    int lastPercent = -1;
     for (qint64 at = qMax<qint64>(0, from); at < to && !cancelled(task);) {
-        const qint64 want = qMin(block + m - 1, task.size - at);
+        const qint64 want = qMin(piece + m - 1, task.size - at);
         const qint64 n = task.read(at, buffer.data(), want);
         if (n < m)
             return;
-        char *begin = buffer.data(), *end = begin + n;
-        if (fold)
-            std::transform(begin, end, begin, folded);
-        for (const char *p = begin;;) {
-            p = std::search(p, static_cast<const char *>(end), searcher);
-            if (p == end || at + (p - begin) >= to)
-                break;
-            if (!hit(at + (p - begin)))
-                return;
-            ++p;
+        const char *data = buffer.data();
+        // Places i with i + m <= n, those before `to`.
+        const qint64 places = qMin(n - m + 1, to - at);
+        qint64 i = 0;
+        auto check = [&](qint64 k) {
+            return !sameBytes(data + k + 1, pattern.constData() + 1, m - 2 > 0 ? m - 2 : 0, fold)
+                   || (m > 1 && !sameBytes(data + k + m - 1, pattern.constData() + m - 1, 1, fold))
+                   || !sameBytes(data + k, pattern.constData(), 1, fold)
+                   || hit(at + k);
+        };
+#if defined(__SSE2__)
+        const __m128i wantFirst = _mm_set1_epi8(first), wantLast = _mm_set1_epi8(last);
+        const __m128i caseFirst = _mm_set1_epi8(foldFirst ? 0x20 : 0), caseLast = _mm_set1_epi8(foldLast ? 0x20 : 0);
+        for (; i + 16 <= places; i += 16) {
+            const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i)), caseFirst);
+            const __m128i b =
+                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i + m - 1)), caseLast);
+            unsigned mask = unsigned(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, wantFirst), _mm_cmpeq_epi8(b, wantLast))));
+            while (mask) {
+                if (!check(i + __builtin_ctz(mask)))
+                    return;
+                mask &= mask - 1;
+            }
+        }
+#endif
+        for (; i < places; ++i) {
+            if (folded(data[i]) == first || data[i] == first) {
+                if (!check(i))
+                    return;
+            }
         }
         at += n - m + 1;
-        if (task.progress && task.size > 0)
-            task.progress(int(at * 100 / task.size));
+        if (task.progress && task.size > 0 && int(at * 100 / task.size) != lastPercent)
+            task.progress(lastPercent = int(at * 100 / task.size));
     }
 }
 

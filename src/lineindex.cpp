@@ -66,57 +66,90 @@ void LineIndex::scan()
     {
         std::lock_guard<std::mutex> guard(lock);
         starts.assign(1, 0);
+        longs.clear();
     }
     scanned = 0;
     breaks = 0;
     longest = 0;
     done = false;
     const qint64 size = file.size();
-    std::vector<char> buffer(size_t(blockSize) + 64);
+    // Read in small pieces that stay in the processor's cache while they
+    // are looked at: with buffers of a few MiB the copies alone took twice
+    // as long as `wc -l` here.
+    const qint64 readSize = qint64(64) << 10;
+    std::vector<char> buffer(static_cast<size_t>(readSize));
     qint64 count = 0, lastStart = 0, longestSoFar = 0;
     std::vector<qint64> found;
+    std::vector<Long> foundLong;
     qint64 offset = 0;
-    while (offset < size && !stopping) {
-        const qint64 n = file.read(offset, buffer.data(), qMin(blockSize, size - offset));
-        if (n <= 0)
-            break;
-        const char *data = buffer.data();
-        auto seen = [&](qint64 at) { // a break at file offset `at`
-            ++count;
-            longestSoFar = qMax(longestSoFar, at - lastStart);
-            lastStart = at + 1;
-            if (count % every == 0)
-                found.push_back(lastStart);
-        };
-        qint64 i = 0;
-#if defined(__SSE2__)
-        // Sixteen bytes at a time; the bits of a mask are its breaks.
-        const __m128i wanted = _mm_set1_epi8(brk);
-        for (; i + 64 <= n; i += 64) {
-            const __m128i *p = reinterpret_cast<const __m128i *>(data + i);
-            const quint64 m0 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p), wanted)));
-            const quint64 m1 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 1), wanted)));
-            const quint64 m2 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 2), wanted)));
-            const quint64 m3 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 3), wanted)));
-            quint64 mask = m0 | (m1 << 16) | (m2 << 32) | (m3 << 48);
-            while (mask) {
-                seen(offset + i + __builtin_ctzll(mask));
-                mask &= mask - 1;
-            }
-        }
-#endif
-        for (; i < n; ++i) {
-            const void *hit = std::memchr(data + i, brk, size_t(n - i));
-            if (!hit)
+    bool cut = false;
+    while (offset < size && !stopping && !cut) {
+        const qint64 blockEnd = qMin(size, offset + blockSize);
+        while (offset < blockEnd) {
+            const qint64 n = file.read(offset, buffer.data(), qMin(readSize, blockEnd - offset));
+            if (n <= 0) {
+                cut = true;
                 break;
-            i = static_cast<const char *>(hit) - data;
-            seen(offset + i);
+            }
+            const char *data = buffer.data();
+            auto seen = [&](qint64 at) { // a break at file offset `at`
+                if (at - lastStart > longLine)
+                    foundLong.push_back(Long{count, lastStart, at});
+                ++count;
+                longestSoFar = qMax(longestSoFar, at - lastStart);
+                lastStart = at + 1;
+                if (count % every == 0)
+                    found.push_back(lastStart);
+            };
+            qint64 i = 0;
+#if defined(__SSE2__)
+            // Sixteen bytes at a time, four times: the bits of the mask are the
+            // breaks in 64 bytes. Each break is looked at on its own only while
+            // the lines are short (the longest could still be within 64 bytes)
+            // or where a kept line start falls; otherwise the breaks are counted.
+            const __m128i wanted = _mm_set1_epi8(brk);
+            for (; i + 64 <= n; i += 64) {
+                const __m128i *p = reinterpret_cast<const __m128i *>(data + i);
+                const quint64 m0 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p), wanted)));
+                const quint64 m1 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 1), wanted)));
+                const quint64 m2 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 2), wanted)));
+                const quint64 m3 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 3), wanted)));
+                quint64 mask = m0 | (m1 << 16) | (m2 << 32) | (m3 << 48);
+                if (!mask)
+                    continue;
+                const int bits = __builtin_popcountll(mask);
+                if (longestSoFar < 64 || (count % every) + bits >= every) {
+                    while (mask) {
+                        seen(offset + i + __builtin_ctzll(mask));
+                        mask &= mask - 1;
+                    }
+                    continue;
+                }
+                // The first break ends a line that may have begun long before;
+                // the ones after it end lines shorter than 64 bytes.
+                const qint64 firstAt = offset + i + __builtin_ctzll(mask);
+                if (firstAt - lastStart > longLine)
+                    foundLong.push_back(Long{count, lastStart, firstAt});
+                longestSoFar = qMax(longestSoFar, firstAt - lastStart);
+                lastStart = offset + i + (63 - __builtin_clzll(mask)) + 1;
+                count += bits;
+            }
+#endif
+            for (; i < n; ++i) {
+                const void *hit = std::memchr(data + i, brk, size_t(n - i));
+                if (!hit)
+                    break;
+                i = static_cast<const char *>(hit) - data;
+                seen(offset + i);
+            }
+            offset += n;
         }
-        offset += n;
         {
             std::lock_guard<std::mutex> guard(lock);
             starts.insert(starts.end(), found.begin(), found.end());
             found.clear();
+            longs.insert(longs.end(), foundLong.begin(), foundLong.end());
+            foundLong.clear();
             breaks = count;
             scanned = offset;
         }
@@ -149,6 +182,17 @@ double LineIndex::averageLine() const
 
 qint64 LineIndex::afterBreaks(qint64 from, qint64 count) const
 {
+    // Within the scanned part the kept line starts take it most of the way.
+    if (count > 0 && from <= scanned.load()) {
+        const qint64 line = lineOf(from) + count;
+        if (done || line <= breaks.load())
+            return lineStart(line);
+    }
+    return scanBreaks(from, count);
+}
+
+qint64 LineIndex::scanBreaks(qint64 from, qint64 count) const
+{
     const qint64 size = file.size();
     qint64 at = qMax<qint64>(0, from);
     QByteArray block;
@@ -174,7 +218,7 @@ qint64 LineIndex::snap(qint64 offset) const
 {
     if (offset <= 0)
         return 0;
-    return afterBreaks(offset - 1, 1);
+    return scanBreaks(offset - 1, 1);
 }
 
 qint64 LineIndex::lineStart(qint64 line) const
@@ -182,16 +226,11 @@ qint64 LineIndex::lineStart(qint64 line) const
     if (line <= 0)
         return 0;
     qint64 base = 0, baseLine = 0;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        const qint64 k = qMin<qint64>(line / every, qint64(starts.size()) - 1);
-        base = starts[size_t(k)];
-        baseLine = k * every;
-    }
+    knownStart(line, &base, &baseLine);
     const qint64 known = breaks.load();
     if (line > known && !done) {
         // Past the scan: by the average length of the lines seen.
-        const qint64 lastKnown = known > baseLine ? afterBreaks(base, known - baseLine) : base;
+        const qint64 lastKnown = known > baseLine ? scanBreaks(base, known - baseLine) : base;
         const qint64 guess = lastKnown + qint64(double(line - known) * averageLine());
         const qint64 at = snap(qMin(guess, file.size() - 1));
         if (at < file.size())
@@ -203,7 +242,27 @@ qint64 LineIndex::lineStart(qint64 line) const
         const int i = tail.lastIndexOf(brk, tail.size() - 2);
         return i < 0 ? lastKnown : from + i + 1;
     }
-    return afterBreaks(base, line - baseLine);
+    return scanBreaks(base, line - baseLine);
+}
+
+void LineIndex::knownStart(qint64 line, qint64 *base, qint64 *baseLine) const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    const qint64 k = qMin<qint64>(line / every, qint64(starts.size()) - 1);
+    *base = starts[size_t(k)];
+    *baseLine = k * every;
+    auto it = std::upper_bound(longs.begin(), longs.end(), line,
+                               [](qint64 l, const Long &x) { return l < x.line; });
+    if (it == longs.begin())
+        return;
+    --it;
+    if (it->line == line) {
+        *base = it->start;
+        *baseLine = line;
+    } else if (it->line + 1 > *baseLine) {
+        *base = it->end + 1;
+        *baseLine = it->line + 1;
+    }
 }
 
 qint64 LineIndex::breaksIn(qint64 from, qint64 to) const
@@ -227,6 +286,18 @@ qint64 LineIndex::lineOf(qint64 offset) const
         --it;
         base = *it;
         baseLine = qint64(it - starts.begin()) * every;
+        // Within or after a long line: from its bounds.
+        auto l = std::upper_bound(longs.begin(), longs.end(), offset,
+                                  [](qint64 o, const Long &x) { return o < x.start; });
+        if (l != longs.begin()) {
+            --l;
+            if (offset <= l->end)
+                return l->line;
+            if (l->end + 1 > base) {
+                base = l->end + 1;
+                baseLine = l->line + 1;
+            }
+        }
     }
     if (offset > edge && !done) {
         // Lines past the last checkpoint, then an estimate for the unscanned rest.

@@ -22,6 +22,9 @@ class LineIndex
 public:
     static constexpr int every = 64;
     static constexpr qint64 blockSize = qint64(4) << 20;
+    // Lines longer than this are kept with their bounds, so that no lookup
+    // goes through one with memchr (a keystroke in a line of 60 MB).
+    static constexpr qint64 longLine = qint64(16) << 10;
 
     explicit LineIndex(const FileBytes &file);
     ~LineIndex();
@@ -60,6 +63,8 @@ public:
 
 private:
     void scan();
+    // afterBreaks by memchr alone.
+    qint64 scanBreaks(qint64 from, qint64 count) const;
     // The start of the first line at or after `offset`.
     qint64 snap(qint64 offset) const;
     // Bytes per line so far, for estimates.
@@ -71,8 +76,17 @@ private:
     std::function<void(qint64, qint64, bool)> report;
     std::atomic<bool> stopping{false}, done{false};
     std::atomic<qint64> scanned{0}, breaks{0}, longest{0};
+    // The nearest line start at or before `line` that is known without a
+    // scan: a kept one or the one after a long line (or the long line's own).
+    void knownStart(qint64 line, qint64 *base, qint64 *baseLine) const;
+
+    struct Long
+    {
+        qint64 line, start, end; // end: the offset of its break
+    };
     mutable std::mutex lock;
     std::vector<qint64> starts; // of lines 0, 64, 128, ...
+    std::vector<Long> longs;    // in order
 };
 
 #endif

@@ -299,7 +299,6 @@ private slots:
     {
         QTest::addColumn<QByteArray>("codec");
         QTest::addColumn<QByteArray>("bom");
-        QTest::newRow("UTF-16LE") << QByteArray("UTF-16LE") << QByteArray("\xFF\xFE");
         QTest::newRow("Shift_JIS") << QByteArray("Shift_JIS") << QByteArray();
         QTest::newRow("GB18030") << QByteArray("GB18030") << QByteArray();
     }
@@ -324,10 +323,32 @@ private slots:
         QVERIFY2(doc.isReadOnly(), qPrintable(doc.encodingName()));
         QVERIFY(!doc.readOnlyReason().isEmpty());
         QCOMPARE(doc.bomLength(), bom.size());
-        if (codec != "UTF-16LE")
-            QCOMPARE(doc.decode(doc.bytes(doc.lineStart(5), doc.lineEnd(5) - doc.lineStart(5))), line);
-        else
-            QCOMPARE(doc.decode(doc.bytes(2, line.size() * 2)), line);
+        QCOMPARE(doc.decode(doc.bytes(doc.lineStart(5), doc.lineEnd(5) - doc.lineStart(5))), line);
+    }
+
+    void wideEncodingsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<QByteArray>("bom");
+        QTest::newRow("UTF-16LE") << QByteArray("UTF-16LE") << QByteArray("\xFF\xFE");
+        QTest::newRow("UTF-16BE") << QByteArray("UTF-16BE") << QByteArray("\xFE\xFF");
+        QTest::newRow("UTF-32LE") << QByteArray("UTF-32LE") << QByteArray("\xFF\xFE\0\0", 4);
+    }
+
+    // Their line breaks are two or four bytes: not opened, with a reason.
+    void wideEncodingsRefused()
+    {
+        QFETCH(QByteArray, codec);
+        QFETCH(QByteArray, bom);
+        QTextCodec *c = QTextCodec::codecForName(codec);
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        const QString text = QStringLiteral("宽字符的文件\n").repeated(500);
+        const QString path = makeFile(QStringLiteral("wide-") + QString::fromLatin1(codec),
+                                      bom + c->fromUnicode(text.constData(), text.size(), &state));
+        LargeDocument doc;
+        QString error;
+        QVERIFY(!doc.open(path, &error));
+        QVERIFY2(error.contains(QStringLiteral("UTF-")), qPrintable(error));
     }
 
     // A cancel leaves the old file whole and no temporary file behind.

@@ -54,6 +54,13 @@ private slots:
         for (int i = 0; i < 200000; ++i)
             many += QByteArray(i % 97, 'y') + '\n';
         QTest::newRow("many lines over blocks") << many << '\n' << QByteArray("\n") << qint64(96);
+        QByteArray mixed;
+        for (int i = 0; i < 300; ++i) {
+            const int length = i % 50 == 7 ? int(LineIndex::longLine) + i * 1000 : i % 13 == 0 ? 70 : 3;
+            mixed += QByteArray(length, char('a' + i % 26)) + '\n';
+        }
+        mixed += QByteArray(int(block) + 77, 'L') + "\nshort\n" + QByteArray(int(LineIndex::longLine) + 1, 'M');
+        QTest::newRow("long lines among short ones") << mixed << '\n' << QByteArray("\n") << qint64(block + 77);
         QByteArray breaksOnly(int(block + 5), '\n');
         QTest::newRow("only breaks") << breaksOnly << '\n' << QByteArray("\n") << qint64(0);
     }
@@ -89,11 +96,16 @@ private slots:
         qint64 at = 0;
         const qint64 step = qMax<qint64>(1, expected / 3000);
         for (qint64 line = 0; line < expected; ++line) {
+            const int next = bytes.indexOf(breakByte, int(at));
             if (line % step == 0 || line == expected - 1) {
                 QCOMPARE(index.lineStart(line), at);
                 QCOMPARE(index.lineOf(at), line);
+                // The middle of the line and its break belong to it too.
+                const qint64 end = next < 0 ? bytes.size() : next;
+                QCOMPARE(index.lineOf((at + end) / 2), line);
+                QCOMPARE(index.lineOf(end), line);
+                QCOMPARE(index.afterBreaks(at, 1), next < 0 ? qint64(bytes.size()) : qint64(next + 1));
             }
-            const int next = bytes.indexOf(breakByte, int(at));
             at = next < 0 ? bytes.size() : next + 1;
         }
         QCOMPARE(index.lineStart(expected + 5), qint64(bytes.size()));

@@ -1,0 +1,49 @@
+#ifndef LARGEDOCUMENT_P_H
+#define LARGEDOCUMENT_P_H
+
+// What the two source files of LargeDocument share.
+
+#include "largedocument.h"
+
+#include "filebytes.h"
+#include "largeencoding.h"
+#include "lineindex.h"
+#include "piecetable.h"
+
+#include <QFileSystemWatcher>
+
+#include <atomic>
+#include <thread>
+
+struct LargeDocument::Private
+{
+    FileBytes file;
+    std::unique_ptr<LineIndex> index;
+    PieceTable table;
+    LargeEncoding::Choice encoding;
+    QByteArray lineBreak = "\n";
+    char breakByte = '\n';
+    FileBytes::Identity identity;
+    QFileSystemWatcher *watcher = nullptr;
+    bool changedOnDisk = false;
+    bool toldTruncated = false;
+    // The undo depth the text is saved at; -1 when it cannot come back.
+    int cleanDepth = 0;
+    bool modified = false;
+    // The thread of find, replace all or save.
+    std::thread worker;
+    std::atomic<bool> cancel{false};
+    bool busy = false;
+    bool saving = false;
+
+    void join()
+    {
+        if (worker.joinable())
+            worker.join();
+    }
+};
+
+// The journal record of a replace all.
+QByteArray largeReplaceRecord(const std::vector<PieceTable::Cut> &cuts);
+
+#endif
