@@ -116,8 +116,12 @@ private:
     // The session and the window's path follow the active document.
     void followActivation(QMdiSubWindow *window);
     bool recoverDocument(const RecoveryJournal::Replay &replay, QStringList *notes);
+    // The journals of large documents left behind: offered with the others.
+    QStringList largeLeftoverNames(const QStringList &files) const;
+    bool recoverLarge(const QString &file, QStringList *notes);
     void goToIn(QMdiSubWindow *window, const GoToLine::Position &position);
-    bool openLarge(const QString &path);
+    // With `journal`: its edits made again over the file (recovery).
+    bool openLarge(const QString &path, const QByteArray &journal = QByteArray(), QString *error = nullptr);
     bool writeLarge(LargeEditor *editor, const QString &path);
     bool confirmCloseLarge(LargeEditor *editor);
     void largeFileChanged(LargeEditor *editor);

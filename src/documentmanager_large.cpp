@@ -5,11 +5,15 @@
 
 #include "largedocument.h"
 #include "largeeditor.h"
+#include "largerecovery.h"
 #include "largetask.h"
+#include "recovery.h"
 #include "questions.h"
 #include "recentfiles.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QFileInfo>
@@ -38,17 +42,26 @@ bool DocumentManager::opensLarge(const QString &path)
     return QFileInfo(path).isFile() && LargeDocument::largeModeReason(path) != LargeDocument::Reason::None;
 }
 
-bool DocumentManager::openLarge(const QString &path)
+bool DocumentManager::openLarge(const QString &path, const QByteArray &journal, QString *recoveryError)
 {
     const LargeDocument::Reason reason = LargeDocument::largeModeReason(path);
     auto *editor = new LargeEditor(host);
     QString error;
-    if (!editor->openFile(path, &error)) {
+    const bool opened = journal.isEmpty() ? editor->openFile(path, &error)
+                                          : editor->recover(LargeJournal::read(journal), &error);
+    if (!opened) {
         delete editor;
-        warnFileError(host, path, error);
+        if (recoveryError)
+            *recoveryError = error;
+        else
+            warnFileError(host, path, error);
         emit titleChanged();
         return false;
     }
+    // Its unsaved changes are journalled for recovery after a crash.
+    auto *journalFile = new LargeRecovery(editor, journals);
+    if (!journal.isEmpty())
+        journalFile->continueFrom(journal);
     QMdiSubWindow *window = area->addSubWindow(editor);
     window->installEventFilter(this);
     editor->installEventFilter(this);
@@ -160,6 +173,64 @@ bool DocumentManager::writeLarge(LargeEditor *editor, const QString &path)
     return true;
 }
 
+QStringList DocumentManager::largeLeftoverNames(const QStringList &files) const
+{
+    QStringList names;
+    for (const QString &file : files) {
+        QFile in(file);
+        LargeJournal::Read read;
+        if (in.open(QIODevice::ReadOnly))
+            read = LargeJournal::read(in.readAll());
+        const QString when = QFileInfo(file).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        names << QStringLiteral("%1（%2%3）")
+                     .arg(read.ok ? read.header.path : file, when,
+                          read.ok ? QStringLiteral("，大文件模式") : QStringLiteral("，记录无法读出"));
+    }
+    return names;
+}
+
+// Opens the journal's file in the large-file view with its edits made
+// again. A file changed since is not replayed onto: the journal stays for
+// the next start, and the note says why.
+bool DocumentManager::recoverLarge(const QString &file, QStringList *notes)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *notes << QStringLiteral("恢复记录 %1 无法读出，已保留；选择“丢弃”可删除它。").arg(file);
+        return false;
+    }
+    const QByteArray journal = in.readAll();
+    const LargeJournal::Read read = LargeJournal::read(journal);
+    if (!read.ok) {
+        *notes << QStringLiteral("恢复记录 %1 无法读出，已保留；选择“丢弃”可删除它。").arg(file);
+        return false;
+    }
+    QString error;
+    // Open already (the session brought it back): the edits go into that
+    // window while it has none of its own.
+    if (QMdiSubWindow *window = windowFor(read.header.path)) {
+        auto *open = qobject_cast<LargeEditor *>(window->widget());
+        if (!open || open->document()->isModified() || open->document()->isBusy()) {
+            *notes << QStringLiteral("“%1”已经打开，它的未保存修改留到下次启动时再恢复。").arg(read.header.path);
+            return false;
+        }
+        if (!open->recover(read, &error)) {
+            *notes << error + QStringLiteral("恢复记录保留到下次启动，届时可以再恢复或丢弃。");
+            return false;
+        }
+        if (auto *journalFile = open->findChild<LargeRecovery *>())
+            journalFile->continueFrom(journal);
+        activateDocumentWindow(window);
+    } else if (!openLarge(read.header.path, journal, &error)) {
+        *notes << error + QStringLiteral("恢复记录保留到下次启动，届时可以再恢复或丢弃。");
+        return false;
+    }
+    if (read.damagedTail)
+        *notes << QStringLiteral("“%1”的恢复记录末尾不完整（写入时被中断），已恢复其中完整的部分。")
+                      .arg(QFileInfo(read.header.path).fileName());
+    return true;
+}
+
 bool DocumentManager::confirmCloseLarge(LargeEditor *editor)
 {
     // Nothing closes under a save or search on its thread.
@@ -171,6 +242,8 @@ bool DocumentManager::confirmCloseLarge(LargeEditor *editor)
     case SaveChangesAnswer::Save:
         return editor->document()->isReadOnly() ? saveLargeAs(editor) : saveLarge(editor);
     case SaveChangesAnswer::Discard:
+        if (auto *journal = editor->findChild<LargeRecovery *>())
+            journal->discard();
         return true;
     case SaveChangesAnswer::Cancel:
         break;

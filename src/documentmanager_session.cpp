@@ -9,6 +9,7 @@
 
 #include "gotoline.h"
 #include "largeeditor.h"
+#include "largerecovery.h"
 #include "mdichild.h"
 #include "questions.h"
 #include "recovery.h"
@@ -16,6 +17,7 @@
 #include "session.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -181,7 +183,8 @@ void DocumentManager::offerRecovery()
             warnFileError(host, save.note.target, error);
     }
     const QVector<Recovery::Leftover> found = journals->leftovers();
-    if (found.isEmpty()) {
+    const QStringList largeFound = journals->leftoverFiles(LargeRecovery::suffix);
+    if (found.isEmpty() && largeFound.isEmpty()) {
         journals->releaseLeftovers();
         return;
     }
@@ -197,6 +200,7 @@ void DocumentManager::offerRecovery()
         const bool named = replay.ok || !replay.header.path.isEmpty() || replay.header.untitled > 0;
         names << QStringLiteral("%1（%2）").arg(named ? Recovery::documentName(replay.header) : leftover.file, when);
     }
+    names << largeLeftoverNames(largeFound);
     const RecoveryAnswer answer = askRecovery(host, names);
     if (answer == RecoveryAnswer::Later) {
         journals->releaseLeftovers();
@@ -214,14 +218,21 @@ void DocumentManager::offerRecovery()
             done.append(leftover);
         }
     }
+    QStringList largeDone;
+    for (const QString &file : largeFound) {
+        if (answer == RecoveryAnswer::Discard || recoverLarge(file, &notes))
+            largeDone << file;
+    }
     // The recovered documents' own journals are on disk before the old ones
     // go.
     journals->flushAll();
+    for (const QString &file : qAsConst(largeDone))
+        QFile::remove(file);
     for (const Recovery::Leftover &leftover : qAsConst(done))
         journals->forget(leftover);
     journals->releaseLeftovers();
     if (answer == RecoveryAnswer::Recover)
-        emit message(QStringLiteral("已恢复 %1 个文档的未保存修改").arg(done.size()));
+        emit message(QStringLiteral("已恢复 %1 个文档的未保存修改").arg(done.size() + largeDone.size()));
     if (!notes.isEmpty())
         tellUser(host, notes.join(QLatin1Char('\n')));
 }

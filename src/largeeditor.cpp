@@ -73,6 +73,21 @@ bool LargeEditor::openFile(const QString &path, QString *error)
 {
     if (!doc->open(path, error))
         return false;
+    showOpened();
+    return true;
+}
+
+bool LargeEditor::recover(const LargeJournal::Read &journal, QString *error)
+{
+    if (!LargeJournal::replay(journal, *doc, error))
+        return false;
+    showOpened();
+    return true;
+}
+
+void LargeEditor::showOpened()
+{
+    const QString path = doc->path();
     lines.reset();
     markers = Languages::commentMarkers(Languages::forFileName(path));
     cursor = anchor = lines.textStart();
@@ -81,7 +96,6 @@ bool LargeEditor::openFile(const QString &path, QString *error)
     setWindowModified(doc->isModified());
     fitGeometry();
     viewport()->update();
-    return true;
 }
 
 QString LargeEditor::path() const

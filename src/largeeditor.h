@@ -6,6 +6,7 @@
 #include <QSettings>
 
 #include "edittext.h"
+#include "largejournal.h"
 #include "largelines.h"
 
 class LargeDocument;
@@ -28,6 +29,9 @@ public:
 
     // Opens the file; false with *error when it cannot be read.
     bool openFile(const QString &path, QString *error);
+    // Opens the journal's file and makes its edits again; false with *error
+    // when the file changed since (see LargeJournal).
+    bool recover(const LargeJournal::Read &journal, QString *error);
     LargeDocument *document() const { return doc; }
     QString path() const;
 
@@ -89,6 +93,7 @@ protected:
 
 private:
     // The view (largeeditor.cpp).
+    void showOpened();
     void documentChanged(qint64 offset, qint64 removed, qint64 added);
     void fitGeometry();
     void updateScrollBar();

@@ -4,6 +4,7 @@
 #include "documentmanager.h"
 #include "largedocument.h"
 #include "largeeditor.h"
+#include "largerecovery.h"
 #include "mainwindow.h"
 #include "testsupport.h"
 #include "ui_dialogfind.h"
@@ -266,6 +267,88 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(w.ui->mdiArea->subWindowList().isEmpty());
         QCOMPARE(TestSupport::readFile(path).size(), original.size());
+    }
+
+    // A large document's unsaved edits are journalled; an editor that did
+    // not quit leaves the journal, and the next start replays it over the
+    // unchanged file, or refuses when the file changed.
+    void recoveryReplaysTheEdits_data()
+    {
+        QTest::addColumn<bool>("fileChanged");
+        QTest::newRow("unchanged file") << false;
+        QTest::newRow("file changed since") << true;
+    }
+    void recoveryReplaysTheEdits()
+    {
+        QFETCH(bool, fileChanged);
+        const QString path = makeFile("crash.log", original);
+        QString left;
+        {
+            MainWindow w;
+            // The start's recovery offer (of nothing) is past.
+            QCoreApplication::processEvents();
+            TestSupport::dropFile(w, path);
+            LargeEditor *editor = activeLarge(w);
+            QVERIFY(editor);
+            QTest::keyClicks(editor, "abc");
+            QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(editor, Qt::Key_Backspace);
+            auto *journal = editor->findChild<LargeRecovery *>();
+            QVERIFY(journal);
+            journal->flush();
+            QVERIFY(QFileInfo::exists(journal->fileName()));
+            // As an editor that was killed leaves it: under a session no
+            // running editor holds.
+            left = QFileInfo(journal->fileName()).absolutePath() + "/99999999-1-1" + LargeRecovery::suffix;
+            QVERIFY(QFile::copy(journal->fileName(), left));
+            const QString own = journal->fileName();
+            QString asked;
+            TestSupport::answerMessageBox(QStringLiteral("不保存"), &asked);
+            w.close();
+            QVERIFY2(asked.contains(QStringLiteral("crash.log")), qPrintable(asked));
+            // Closed without its changes: its own journal went.
+            QVERIFY(!QFileInfo::exists(own));
+        }
+        QCOMPARE(TestSupport::readFile(path), original);
+        if (fileChanged) {
+            QByteArray changed = original;
+            changed[5] = 'Z';
+            TestSupport::writeFile(path, changed);
+        }
+        QString offer;
+        TestSupport::whenModal([&offer](QWidget *box) {
+            offer = TestSupport::messageText(box);
+            TestSupport::pressButton(box, QStringLiteral("恢复"));
+        });
+        QString note;
+        TestSupport::answerMessageBox(QStringLiteral("确定"), &note);
+        MainWindow w;
+        w.show();
+        QTRY_COMPARE(TestSupport::pendingAnswers(), fileChanged ? 0 : 1);
+        TestSupport::clearAnswers();
+        QVERIFY2(offer.contains(path), qPrintable(offer));
+        LargeEditor *editor = activeLarge(w);
+        if (fileChanged) {
+            // The session brought the file back, without the edits.
+            QVERIFY(!editor || !editor->document()->isModified());
+            QVERIFY2(note.contains(QStringLiteral("无法恢复")), qPrintable(note));
+            // Kept for another start.
+            QVERIFY(QFileInfo::exists(left));
+            QFile::remove(left);
+            return;
+        }
+        QVERIFY2(editor, qPrintable(note));
+        QVERIFY(editor->document()->isModified());
+        const QByteArray expected = "abc" + original.left(original.size() - 1);
+        QCOMPARE(editor->document()->size(), qint64(expected.size()));
+        QCOMPARE(editor->document()->bytes(0, 200), expected.left(200));
+        QCOMPARE(editor->document()->bytes(expected.size() - 200, 200), expected.right(200));
+        QVERIFY(!QFileInfo::exists(left));
+        // Journalled again by this editor.
+        QVERIFY(QFileInfo::exists(editor->findChild<LargeRecovery *>()->fileName()));
+        w.ui->action_save->trigger();
+        QTRY_VERIFY(!editor->document()->isBusy());
+        QCOMPARE(TestSupport::readFile(path), expected);
     }
 
     // The session brings a large file back at its line.
