@@ -203,9 +203,17 @@ private slots:
     }
 
     // Cut short by another program while open: nothing crashes, the
-    // window says so, and the file is read again.
+    // window says so, and the file is read again (with changes of its
+    // own, after asking).
+    void truncatedWhileOpen_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::newRow("unchanged") << false;
+        QTest::newRow("with changes") << true;
+    }
     void truncatedWhileOpen()
     {
+        QFETCH(bool, modified);
         const QString path = makeFile("cut.log", original);
         MainWindow w;
         w.resize(900, 700);
@@ -214,6 +222,11 @@ private slots:
         LargeEditor *editor = activeLarge(w);
         QVERIFY(editor);
         QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        if (modified)
+            QTest::keyClicks(editor, "mine");
+        QString asked;
+        if (modified)
+            TestSupport::answerMessageBox(QStringLiteral("重新载入"), &asked);
         TestSupport::resizeFile(path, 1000);
         editor->repaint();
         QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
@@ -221,8 +234,12 @@ private slots:
         editor->repaint();
         QTRY_VERIFY_WITH_TIMEOUT(statusText(w, 0).contains(QStringLiteral("磁盘上")), 10000);
         QTRY_COMPARE(editor->document()->size(), qint64(1000));
+        if (modified)
+            QVERIFY2(asked.contains(QStringLiteral("cut.log")), qPrintable(asked));
+        QVERIFY(!editor->document()->isModified());
         QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(editor->cursorPosition(), qint64(1000));
+        QCOMPARE(editor->document()->bytes(0, 1000), original.left(1000));
     }
 
     // What the large-file mode does not offer says so.
