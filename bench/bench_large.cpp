@@ -171,6 +171,16 @@ int main(int argc, char **argv)
     const double grepiMs = runMs(QStringLiteral("grep"), {QStringLiteral("-ci"), QStringLiteral("zebrafinch"), path});
     row("the same, case ignored", foldedMs, "grep -ci", grepiMs);
 
+    options.term = QStringLiteral("worker-15 ");
+    options.caseSensitive = true;
+    t.restart();
+    doc.replaceAll(options, QStringLiteral("worker-XV "));
+    waitFor(&doc, &LargeDocument::replaced);
+    row("replace all of 1 line in 16", ms(t));
+    t.restart();
+    doc.undo();
+    row("  its undo", ms(t));
+
     doc.insert(doc.size() / 3, "one edit ");
     t.restart();
     doc.save(path);

@@ -6,6 +6,9 @@
 #include <QPointer>
 
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 QByteArray largeReplaceRecord(const std::vector<PieceTable::Cut> &cuts)
 {
@@ -48,7 +51,9 @@ LargeDocument::Reason LargeDocument::largeModeReason(const QString &path)
         return Reason::None;
     if (file.size() > sizeLimit)
         return Reason::Size;
-    // A line over the limit: the gaps between line feeds, a block at a time.
+    // A line over the limit: the gaps between line breaks (line feeds, or
+    // CRs in a file of CR line ends), a block at a time.
+    const char brk = LineIndex::breakByteOf(file.cached(0, FileBytes::chunkSize));
     const qint64 blockSize = qint64(4) << 20;
     QByteArray buffer(int(blockSize), Qt::Uninitialized);
     qint64 lineStart = 0;
@@ -57,7 +62,7 @@ LargeDocument::Reason LargeDocument::largeModeReason(const QString &path)
         if (n <= 0)
             break;
         const char *p = buffer.constData(), *end = p + n;
-        while (const char *hit = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))) {
+        while (const char *hit = static_cast<const char *>(std::memchr(p, brk, size_t(end - p)))) {
             if (at + (hit - buffer.constData()) - lineStart > lineLimit)
                 return Reason::LongLine;
             lineStart = at + (hit - buffer.constData()) + 1;
@@ -96,7 +101,10 @@ bool LargeDocument::open(const QString &path, QString *error)
     d->changedOnDisk = false;
     d->toldTruncated = false;
     const QByteArray head = d->file.cached(0, FileBytes::chunkSize);
-    d->encoding = LargeEncoding::choose(path, head);
+    // A save's own file keeps the encoding it was written in.
+    if (!d->keepEncoding)
+        d->encoding = LargeEncoding::choose(path, head);
+    d->keepEncoding = false;
     if (d->encoding.wideUnits) {
         if (error)
             *error = QStringLiteral("大文件模式不能打开 %1 编码的文件：它的行无法按字节找出。").arg(d->encoding.name);
@@ -112,16 +120,23 @@ bool LargeDocument::open(const QString &path, QString *error)
     original.afterBreaks = [index](qint64 from, qint64 count) { return index->afterBreaks(from, count); };
     original.exact = [index] { return index->isDone(); };
     d->table.reset(original, d->file.size(), d->breakByte);
+#ifdef __GLIBC__
+    // The pieces and the history let go (after a replace all of millions of
+    // matches, hundreds of MB) go back to the system, not only to malloc.
+    malloc_trim(0);
+#endif
     d->cleanDepth = 0;
     const bool wasModified = d->modified;
     d->modified = false;
     d->cancel = false;
     QPointer<LargeDocument> self(this);
-    d->index->start(d->breakByte, [self](qint64 scanned, qint64 lines, bool done) {
+    // What a scan of a file opened before posted is not told any more.
+    const quint64 generation = ++d->generation;
+    d->index->start(d->breakByte, [self, generation](qint64 scanned, qint64 lines, bool done) {
         QMetaObject::invokeMethod(
             self,
-            [self, scanned, lines, done] {
-                if (!self)
+            [self, scanned, lines, done, generation] {
+                if (!self || self->d->generation != generation)
                     return;
                 emit self->scanProgress(scanned, lines);
                 if (done)

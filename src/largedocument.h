@@ -34,7 +34,8 @@ public:
     static constexpr qint64 lineLimit = 1000000;
 
     // Opens at once: what the first screen needs is read here, the line scan
-    // goes on on a thread. False with *error when the file cannot be opened.
+    // goes on on a thread. False with *error when the file cannot be opened
+    // or is in UTF-16 or UTF-32 (whose line breaks no byte scan finds).
     bool open(const QString &path, QString *error);
     QString path() const;
     // Bytes of the text as edited.
@@ -45,7 +46,9 @@ public:
     bool isIndexed() const;
     // How much of the original file the scan has read (for the "…" in the gutter).
     qint64 scannedBytes() const;
-    // Exact once indexed; before, the lines known plus an estimate for the rest.
+    // Exact once indexed; before, the lines known plus an estimate for the
+    // rest. The line breaks plus one: after a final break comes an empty last
+    // line, as in the text widgets (`wc -l` counts the breaks alone).
     qint64 lineCount() const;
     bool lineCountIsExact() const;
     // Before the scan reaches the line: an estimate by byte position, snapped

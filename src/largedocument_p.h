@@ -35,6 +35,10 @@ struct LargeDocument::Private
     std::atomic<bool> cancel{false};
     bool busy = false;
     bool saving = false;
+    // The next open() is of the file just saved.
+    bool keepEncoding = false;
+    // Counts the opens.
+    quint64 generation = 0;
 
     void join()
     {

@@ -141,11 +141,13 @@ void LargeDocument::replaceAll(const FindOptions &options, const QString &replac
             reportProgress(last = percent, what);
     };
     const bool started = startWork([this, task, text, replacement] {
-        const std::vector<LargeSearch::Match> matches = LargeSearch::replacements(task, replacement);
         std::vector<PieceTable::Cut> cuts;
-        cuts.reserve(matches.size());
-        for (const LargeSearch::Match &m : matches)
-            cuts.push_back(PieceTable::Cut{m.offset, m.length, m.replacement});
+        {
+            const std::vector<LargeSearch::Match> matches = LargeSearch::replacements(task, replacement);
+            cuts.reserve(matches.size());
+            for (const LargeSearch::Match &m : matches)
+                cuts.push_back(PieceTable::Cut{m.offset, m.length, m.replacement});
+        } // the matches are let go before the pieces are made
         auto extra = std::make_shared<QByteArray>();
         auto pieces = std::make_shared<std::vector<PieceTable::Piece>>();
         const bool stopped = d->cancel.load();
@@ -220,6 +222,7 @@ void LargeDocument::save(const QString &target)
             }
             // The saved file is the text now: read from it from here on.
             QString error;
+            d->keepEncoding = true;
             if (!open(target, &error)) {
                 emit saved(false, error);
                 return;

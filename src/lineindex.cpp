@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 LineIndex::LineIndex(const FileBytes &file) : file(file), starts(1, 0) {}
@@ -43,7 +43,20 @@ void LineIndex::start(char breakByte, std::function<void(qint64, qint64, bool)> 
     stop();
     brk = breakByte;
     report = std::move(progress);
+    // Nothing is known of the file from here on, before the thread starts.
+    reset();
     worker = std::thread([this] { scan(); });
+}
+
+void LineIndex::reset()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    starts.assign(1, 0);
+    longs.clear();
+    scanned = 0;
+    breaks = 0;
+    longest = 0;
+    done = false;
 }
 
 void LineIndex::scanNow(char breakByte)
@@ -61,26 +74,124 @@ void LineIndex::stop()
     stopping = false;
 }
 
+namespace {
+
+// What the scan has counted so far.
+struct Tally
+{
+    char brk = '\n';
+    qint64 count = 0, lastStart = 0, longest = 0;
+    std::vector<qint64> found;
+    std::vector<LineIndex::Long> longs;
+
+    // A break at file offset `at`.
+    void seen(qint64 at)
+    {
+        if (at - lastStart > LineIndex::longLine)
+            longs.push_back(LineIndex::Long{count, lastStart, at});
+        ++count;
+        longest = qMax(longest, at - lastStart);
+        lastStart = at + 1;
+        if (count % LineIndex::every == 0)
+            found.push_back(lastStart);
+    }
+
+    // The breaks of 64 bytes at `base` as the bits of `mask`. Each is looked
+    // at on its own only while the lines are short (the longest could still
+    // be within 64 bytes) or where a kept line start falls; otherwise they
+    // are counted.
+    inline void chunk(quint64 mask, qint64 base)
+    {
+        if (!mask)
+            return;
+        const int bits = __builtin_popcountll(mask);
+        if (longest < 64 || (count % LineIndex::every) + bits >= LineIndex::every) {
+            while (mask) {
+                seen(base + __builtin_ctzll(mask));
+                mask &= mask - 1;
+            }
+            return;
+        }
+        // The first break ends a line that may have begun long before; the
+        // ones after it end lines shorter than 64 bytes.
+        const qint64 firstAt = base + __builtin_ctzll(mask);
+        if (firstAt - lastStart > LineIndex::longLine)
+            longs.push_back(LineIndex::Long{count, lastStart, firstAt});
+        longest = qMax(longest, firstAt - lastStart);
+        lastStart = base + (63 - __builtin_clzll(mask)) + 1;
+        count += bits;
+    }
+
+    void rest(const char *data, qint64 i, qint64 n, qint64 offset)
+    {
+        for (; i < n; ++i) {
+            const void *hit = std::memchr(data + i, brk, size_t(n - i));
+            if (!hit)
+                break;
+            i = static_cast<const char *>(hit) - data;
+            seen(offset + i);
+        }
+    }
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+void scanSse2(Tally &t, const char *data, qint64 n, qint64 offset)
+{
+    const __m128i wanted = _mm_set1_epi8(t.brk);
+    qint64 i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m128i *p = reinterpret_cast<const __m128i *>(data + i);
+        const quint64 m0 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p), wanted)));
+        const quint64 m1 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 1), wanted)));
+        const quint64 m2 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 2), wanted)));
+        const quint64 m3 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 3), wanted)));
+        t.chunk(m0 | (m1 << 16) | (m2 << 32) | (m3 << 48), offset + i);
+    }
+    t.rest(data, i, n, offset);
+}
+
+__attribute__((target("avx2"))) void scanAvx2(Tally &t, const char *data, qint64 n, qint64 offset)
+{
+    const __m256i wanted = _mm256_set1_epi8(t.brk);
+    qint64 i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m256i *p = reinterpret_cast<const __m256i *>(data + i);
+        const quint64 low = quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(p), wanted)));
+        const quint64 high = quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(p + 1), wanted)));
+        t.chunk(low | (high << 32), offset + i);
+    }
+    t.rest(data, i, n, offset);
+}
+#endif
+
+// The breaks of `n` bytes read from `offset`, by the widest instructions
+// the processor has.
+void scanPiece(Tally &t, const char *data, qint64 n, qint64 offset)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        scanAvx2(t, data, n, offset);
+    else
+        scanSse2(t, data, n, offset);
+#else
+    t.rest(data, 0, n, offset);
+#endif
+}
+
+} // namespace
+
 void LineIndex::scan()
 {
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        starts.assign(1, 0);
-        longs.clear();
-    }
-    scanned = 0;
-    breaks = 0;
-    longest = 0;
-    done = false;
+    reset();
     const qint64 size = file.size();
     // Read in small pieces that stay in the processor's cache while they
     // are looked at: with buffers of a few MiB the copies alone took twice
     // as long as `wc -l` here.
     const qint64 readSize = qint64(64) << 10;
     std::vector<char> buffer(static_cast<size_t>(readSize));
-    qint64 count = 0, lastStart = 0, longestSoFar = 0;
-    std::vector<qint64> found;
-    std::vector<Long> foundLong;
+    Tally t;
+    t.brk = brk;
     qint64 offset = 0;
     bool cut = false;
     while (offset < size && !stopping && !cut) {
@@ -91,78 +202,28 @@ void LineIndex::scan()
                 cut = true;
                 break;
             }
-            const char *data = buffer.data();
-            auto seen = [&](qint64 at) { // a break at file offset `at`
-                if (at - lastStart > longLine)
-                    foundLong.push_back(Long{count, lastStart, at});
-                ++count;
-                longestSoFar = qMax(longestSoFar, at - lastStart);
-                lastStart = at + 1;
-                if (count % every == 0)
-                    found.push_back(lastStart);
-            };
-            qint64 i = 0;
-#if defined(__SSE2__)
-            // Sixteen bytes at a time, four times: the bits of the mask are the
-            // breaks in 64 bytes. Each break is looked at on its own only while
-            // the lines are short (the longest could still be within 64 bytes)
-            // or where a kept line start falls; otherwise the breaks are counted.
-            const __m128i wanted = _mm_set1_epi8(brk);
-            for (; i + 64 <= n; i += 64) {
-                const __m128i *p = reinterpret_cast<const __m128i *>(data + i);
-                const quint64 m0 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p), wanted)));
-                const quint64 m1 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 1), wanted)));
-                const quint64 m2 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 2), wanted)));
-                const quint64 m3 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 3), wanted)));
-                quint64 mask = m0 | (m1 << 16) | (m2 << 32) | (m3 << 48);
-                if (!mask)
-                    continue;
-                const int bits = __builtin_popcountll(mask);
-                if (longestSoFar < 64 || (count % every) + bits >= every) {
-                    while (mask) {
-                        seen(offset + i + __builtin_ctzll(mask));
-                        mask &= mask - 1;
-                    }
-                    continue;
-                }
-                // The first break ends a line that may have begun long before;
-                // the ones after it end lines shorter than 64 bytes.
-                const qint64 firstAt = offset + i + __builtin_ctzll(mask);
-                if (firstAt - lastStart > longLine)
-                    foundLong.push_back(Long{count, lastStart, firstAt});
-                longestSoFar = qMax(longestSoFar, firstAt - lastStart);
-                lastStart = offset + i + (63 - __builtin_clzll(mask)) + 1;
-                count += bits;
-            }
-#endif
-            for (; i < n; ++i) {
-                const void *hit = std::memchr(data + i, brk, size_t(n - i));
-                if (!hit)
-                    break;
-                i = static_cast<const char *>(hit) - data;
-                seen(offset + i);
-            }
+            scanPiece(t, buffer.data(), n, offset);
             offset += n;
         }
         {
             std::lock_guard<std::mutex> guard(lock);
-            starts.insert(starts.end(), found.begin(), found.end());
-            found.clear();
-            longs.insert(longs.end(), foundLong.begin(), foundLong.end());
-            foundLong.clear();
-            breaks = count;
+            starts.insert(starts.end(), t.found.begin(), t.found.end());
+            t.found.clear();
+            longs.insert(longs.end(), t.longs.begin(), t.longs.end());
+            t.longs.clear();
+            breaks = t.count;
             scanned = offset;
         }
-        longest = qMax(longestSoFar, offset - lastStart);
+        longest = qMax(t.longest, offset - t.lastStart);
         if (report && !stopping)
-            report(offset, count, false);
+            report(offset, t.count, false);
     }
     if (stopping)
         return;
-    longest = qMax(longestSoFar, offset - lastStart);
+    longest = qMax(t.longest, offset - t.lastStart);
     done = true;
     if (report)
-        report(offset, count, true);
+        report(offset, t.count, true);
 }
 
 qint64 LineIndex::lineCount() const

@@ -26,6 +26,12 @@ public:
     // goes through one with memchr (a keystroke in a line of 60 MB).
     static constexpr qint64 longLine = qint64(16) << 10;
 
+    // A line longer than longLine.
+    struct Long
+    {
+        qint64 line, start, end; // end: the offset of its break
+    };
+
     explicit LineIndex(const FileBytes &file);
     ~LineIndex();
     LineIndex(const LineIndex &) = delete;
@@ -63,6 +69,7 @@ public:
 
 private:
     void scan();
+    void reset();
     // afterBreaks by memchr alone.
     qint64 scanBreaks(qint64 from, qint64 count) const;
     // The start of the first line at or after `offset`.
@@ -80,10 +87,6 @@ private:
     // scan: a kept one or the one after a long line (or the long line's own).
     void knownStart(qint64 line, qint64 *base, qint64 *baseLine) const;
 
-    struct Long
-    {
-        qint64 line, start, end; // end: the offset of its break
-    };
     mutable std::mutex lock;
     std::vector<qint64> starts; // of lines 0, 64, 128, ...
     std::vector<Long> longs;    // in order

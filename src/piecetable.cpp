@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+static_assert(sizeof(void *) < 8 || sizeof(PieceTable::Piece) == 24, "a piece is three words");
+
 void PieceTable::reset(const Original &original, qint64 size, char breakByte)
 {
     source = original;

@@ -24,10 +24,12 @@ public:
         std::function<bool()> exact;
     };
 
+    // 24 bytes: a replace all of millions of matches makes millions of them.
     struct Piece
     {
-        bool added = false;
-        qint64 start = 0;
+        // From the add buffer, else from the original.
+        quint64 added : 1;
+        qint64 start : 63;
         qint64 length = 0;
         // Line breaks in the piece, -1 while unknown.
         mutable qint64 breaks = -1;

@@ -10,7 +10,6 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -25,6 +24,8 @@ namespace {
 // times as long in the kernel as pieces of a megabyte (60 to 90 against 6
 // to 10 ms at 20 MB).
 const qint64 writePiece = 1 << 20;
+// A streamed write hands its bytes to the disk every so often.
+const qint64 flushPiece = qint64(32) << 20;
 
 QString systemError(int code)
 {
@@ -69,6 +70,12 @@ bool writeAll(int fd, const char *data, qint64 size, qint64 offset)
 // The bytes of `stream` into `fd` from its start; false with *error.
 bool writeStream(int fd, const Stream &stream, QString *error)
 {
+    if (stream.data) {
+        if (writeAll(fd, stream.data, stream.size, 0))
+            return true;
+        *error = systemError(errno);
+        return false;
+    }
     QByteArray buffer(int(writePiece), Qt::Uninitialized);
     qint64 offset = 0;
     while (offset < stream.size) {
@@ -83,6 +90,11 @@ bool writeStream(int fd, const Stream &stream, QString *error)
             return false;
         }
         offset += n;
+        // The disk starts on what is written while the rest is still being
+        // read, so that the sync at the end has little left to wait for.
+        if (offset % flushPiece < writePiece)
+            ::sync_file_range(fd, offset - flushPiece < 0 ? 0 : offset - flushPiece, flushPiece,
+                              SYNC_FILE_RANGE_WRITE);
     }
     return true;
 }
@@ -91,11 +103,7 @@ Stream streamOf(const QByteArray &bytes)
 {
     Stream stream;
     stream.size = bytes.size();
-    stream.read = [&bytes](qint64 offset, char *buffer, qint64 capacity, QString *) {
-        const qint64 n = qMin<qint64>(capacity, bytes.size() - offset);
-        memcpy(buffer, bytes.constData() + offset, size_t(n));
-        return n;
-    };
+    stream.data = bytes.constData();
     return stream;
 }
 

@@ -38,6 +38,8 @@ Result write(const QString &path, const QByteArray &bytes);
 struct Stream
 {
     qint64 size = 0;
+    // The bytes whole, where they are in memory (then `read` is not used).
+    const char *data = nullptr;
     // Fills `buffer` with up to `capacity` bytes from `offset`: the count,
     // or -1 to stop the write (a failure or a cancel; `error` says which).
     std::function<qint64(qint64 offset, char *buffer, qint64 capacity, QString *error)> read;

@@ -90,11 +90,14 @@ private slots:
         QTest::addColumn<qint64>("size");
         QTest::addColumn<qint64>("longLineAt");
         QTest::addColumn<int>("reason");
-        QTest::newRow("small") << qint64(1000) << qint64(-1) << int(LargeDocument::Reason::None);
-        QTest::newRow("just 64 MiB") << LargeDocument::sizeLimit << qint64(-1) << int(LargeDocument::Reason::None);
-        QTest::newRow("over 64 MiB") << LargeDocument::sizeLimit + 1 << qint64(-1) << int(LargeDocument::Reason::Size);
-        QTest::newRow("long line") << qint64(3000000) << qint64(500) << int(LargeDocument::Reason::LongLine);
-        QTest::newRow("long last line") << qint64(1000002) << qint64(0) << int(LargeDocument::Reason::LongLine);
+        QTest::addColumn<char>("brk");
+        QTest::newRow("small") << qint64(1000) << qint64(-1) << int(LargeDocument::Reason::None) << '\n';
+        QTest::newRow("just 64 MiB") << LargeDocument::sizeLimit << qint64(-1) << int(LargeDocument::Reason::None) << '\n';
+        QTest::newRow("over 64 MiB") << LargeDocument::sizeLimit + 1 << qint64(-1) << int(LargeDocument::Reason::Size) << '\n';
+        QTest::newRow("long line") << qint64(3000000) << qint64(500) << int(LargeDocument::Reason::LongLine) << '\n';
+        QTest::newRow("CR line ends") << qint64(3000000) << qint64(-1) << int(LargeDocument::Reason::None) << '\r';
+        QTest::newRow("long line, CR line ends") << qint64(3000000) << qint64(500) << int(LargeDocument::Reason::LongLine) << '\r';
+        QTest::newRow("long last line") << qint64(1000002) << qint64(0) << int(LargeDocument::Reason::LongLine) << '\n';
     }
 
     // Line feeds every 100 bytes, but for one line of over a million.
@@ -103,6 +106,7 @@ private slots:
         QFETCH(qint64, size);
         QFETCH(qint64, longLineAt);
         QFETCH(int, reason);
+        QFETCH(char, brk);
         const QString path = file(QStringLiteral("reason"));
         writeFile(path, QByteArray());
         resizeFile(path, size);
@@ -112,7 +116,7 @@ private slots:
             if (longLineAt >= 0 && at > longLineAt && at < longLineAt + LargeDocument::lineLimit + 200)
                 continue;
             f.seek(at);
-            f.write("\n");
+            f.write(&brk, 1);
         }
         f.close();
         // Past 4 MiB the holes read as NUL, no line feeds: a long line, but
@@ -276,6 +280,37 @@ private slots:
         QVERIFY(saveAndWait(doc, path).ok);
         const int at = int(start + 2);
         QCOMPARE(readFile(path), text.left(at) + c->fromUnicode(inserted) + text.mid(at));
+    }
+
+    // The first MiB, which chooses the encoding, ends inside a character.
+    void headEndsInACharacter()
+    {
+        QByteArray text = "x";
+        while (text.size() < (3 << 20))
+            text += QStringLiteral("été à Genève, ").toUtf8().repeated(5) + '\n';
+        QVERIFY(uchar(text.at(1 << 20)) >= 0x80 && (uchar(text.at(1 << 20)) & 0xC0) == 0x80);
+        const QString path = makeFile(QStringLiteral("split head"), text);
+        LargeDocument doc;
+        QVERIFY(openIndexed(doc, path));
+        QCOMPARE(doc.encodingName(), QStringLiteral("UTF-8"));
+        QVERIFY(!doc.isReadOnly());
+    }
+
+    // A save does not choose the encoding again from the new bytes.
+    void saveKeepsEncoding()
+    {
+        const QString russian = QStringLiteral("Съешь же ещё этих мягких французских булок, да выпей чаю\n").repeated(300);
+        const QString path = makeFile(QStringLiteral("koi8"), QTextCodec::codecForName("KOI8-R")->fromUnicode(russian));
+        LargeDocument doc;
+        QVERIFY(openIndexed(doc, path));
+        QCOMPARE(doc.encodingName(), QStringLiteral("KOI8-R"));
+        // Bytes that read as Windows-1251 on their own.
+        doc.replaceRanges({LargeDocument::Replacement{0, doc.size(), QTextCodec::codecForName("windows-1251")->fromUnicode(russian)}});
+        QVERIFY(saveAndWait(doc, path).ok);
+        QCOMPARE(doc.encodingName(), QStringLiteral("KOI8-R"));
+        LargeDocument fresh;
+        QVERIFY(openIndexed(fresh, path));
+        QVERIFY(fresh.encodingName() != QStringLiteral("KOI8-R"));
     }
 
     // Invalid UTF-8 shows a mark for each byte and is written back as it was.
@@ -468,21 +503,51 @@ private slots:
         QCOMPARE(QFileInfo(path).size(), qint64(100));
     }
 
-    void rewrittenWhileOpen()
+    void changedByAnother_data()
     {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("rewritten in place") << "in place";
+        QTest::newRow("replaced by another file") << "renamed over";
+        QTest::newRow("deleted") << "deleted";
+    }
+
+    // Another program changes the file: the document says so. Where the
+    // open file's own bytes are still there (replaced by a rename,
+    // deleted) it still saves; the edits then go to a new file.
+    void changedByAnother()
+    {
+        QFETCH(QString, how);
         const QByteArray text = lines("rewritten", 1000);
-        const QString path = makeFile(QStringLiteral("rewritten"), text);
+        const QString path = makeFile(QStringLiteral("changed ") + how, text);
         LargeDocument doc;
         QVERIFY(openIndexed(doc, path));
         QSignalSpy spy(&doc, &LargeDocument::fileChangedOnDisk);
         QByteArray changed = text;
         changed[5] = 'X';
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        f.write(changed);
-        f.close();
+        if (how == "in place") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.write(changed);
+        } else if (how == "renamed over") {
+            const QString other = makeFile(QStringLiteral("the other"), changed);
+            QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+        } else {
+            QVERIFY(QFile::remove(path));
+        }
         QVERIFY(spy.wait(5000));
         QVERIFY(doc.changedOnDisk());
+        doc.insert(0, "mine ");
+        const SaveResult result = saveAndWait(doc, path);
+        if (how == "in place") {
+            // The untouched bytes are no longer those the edits were made to.
+            QVERIFY(!result.ok);
+            QVERIFY(result.error.contains(QStringLiteral("已被其他程序改动")));
+            QCOMPARE(readFile(path), changed);
+            return;
+        }
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(readFile(path), "mine " + text);
+        QVERIFY(!doc.changedOnDisk());
     }
 
     void find_data()

@@ -109,6 +109,32 @@ private slots:
         QCOMPARE(readFile(path), text);
     }
 
+    // A replace all, made on a thread, is journalled as one record.
+    void replaceAllJournalled()
+    {
+        const QString path = makeFile(QStringLiteral("replaced.log"), text);
+        LargeDocument edited;
+        QString error;
+        QVERIFY(edited.open(path, &error));
+        QByteArray journal = edited.journalStart();
+        connect(&edited, &LargeDocument::recorded, this, [&journal](const QByteArray &r) { journal += r; });
+        QSignalSpy replaced(&edited, &LargeDocument::replaced);
+        LargeDocument::FindOptions options;
+        options.term = QStringLiteral("line 1");
+        edited.replaceAll(options, QStringLiteral("row"));
+        QVERIFY(replaced.wait(10000));
+        QVERIFY(replaced.at(0).at(0).toLongLong() > 1000);
+        edited.insert(3, "after");
+        const LargeJournal::Read read = LargeJournal::read(journal);
+        QCOMPARE(int(read.operations.size()), 2);
+        LargeDocument recovered;
+        QVERIFY2(LargeJournal::replay(read, recovered, &error), qPrintable(error));
+        QCOMPARE(recovered.bytes(0, recovered.size()), edited.bytes(0, edited.size()));
+        recovered.undo();
+        recovered.undo();
+        QCOMPARE(recovered.bytes(0, recovered.size()), text);
+    }
+
     void refusedWhenChanged_data()
     {
         QTest::addColumn<QString>("change");

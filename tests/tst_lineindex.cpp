@@ -131,6 +131,25 @@ private slots:
         QCOMPARE(index.lineCount(), qint64(400001));
     }
 
+    // Started again over another file, nothing of the first is told.
+    void startedAgain()
+    {
+        FileBytes file;
+        QVERIFY(file.open(write(QByteArray("a\nb\nc\n")), nullptr));
+        LineIndex index(file);
+        index.scanNow('\n');
+        QCOMPARE(index.lineCount(), qint64(4));
+        QByteArray many;
+        for (int i = 0; i < 300000; ++i)
+            many += "some line\n";
+        QVERIFY(file.open(write(many), nullptr));
+        index.start('\n');
+        QVERIFY(!index.isDone() || index.lineCount() == 300001);
+        QVERIFY(index.scannedBytes() < many.size() || index.isDone());
+        QTRY_VERIFY(index.isDone());
+        QCOMPARE(index.lineCount(), qint64(300001));
+    }
+
     // A file cut short while open reads short and says so; nothing crashes.
     void truncatedWhileOpen()
     {
