@@ -192,7 +192,7 @@ void LargeEditor::takeScrollBarValue()
         return;
     // The action's value is the slider's next position.
     QScrollBar *bar = verticalScrollBar();
-    const int value = bar->isSliderDown() ? bar->sliderPosition() : bar->sliderPosition();
+    const int value = bar->sliderPosition();
     if (scrollsByBytes())
         top = lines.rowOf(qint64(value) << shift);
     else
