@@ -55,7 +55,8 @@ LargeEditor::LargeEditor(QWidget *parent)
         if (pendingLine > 0 && cursor == pendingAt && !hasSelection())
             goToLine(pendingLine);
         pendingLine = 0;
-        updateScrollBar();
+        // The gutter takes the width of the exact line count.
+        fitGeometry();
         viewport()->update();
         emit cursorMoved();
     });
