@@ -4,6 +4,7 @@
 
 #include "encodingmenus.h"
 #include "filenotices.h"
+#include "largeeditor.h"
 #include "mdichild.h"
 #include "questions.h"
 #include "recentfiles.h"
@@ -68,6 +69,8 @@ void DocumentManager::followActivation(QMdiSubWindow *window)
     sessionChanged();
     if (MdiChild *child = viewOf(window))
         emit pathChanged(child->path);
+    else if (auto *large = window ? qobject_cast<LargeEditor *>(window->widget()) : nullptr)
+        emit pathChanged(large->path());
 }
 
 // The one place a document window is made (new, open, the Markdown
@@ -215,6 +218,13 @@ void DocumentManager::open(QString fileName)
         return;
     }
 
+    // A file too big for the text classes, or with a huge line, opens in
+    // the large-file view without a question.
+    if (opensLarge(path)) {
+        openLarge(path);
+        return;
+    }
+
     const QPointer<QMdiSubWindow> before = area->activeSubWindow();
     MdiChild *child = createDocument();
     QMdiSubWindow *window = windowOf(child);
@@ -285,6 +295,9 @@ QMdiSubWindow *DocumentManager::windowFor(const QString &fileName) const
     for (QMdiSubWindow *window : area->subWindowList()) {
         auto *child = viewOf(window);
         if (child && !child->path.isEmpty() && QFileInfo(child->path).canonicalFilePath() == wanted)
+            return window;
+        auto *large = qobject_cast<LargeEditor *>(window->widget());
+        if (large && QFileInfo(large->path()).canonicalFilePath() == wanted)
             return window;
     }
     return nullptr;
@@ -414,15 +427,17 @@ bool DocumentManager::closeAllDocuments()
 bool DocumentManager::eventFilter(QObject *watched, QEvent *event)
 {
     if ((event->type() == QEvent::ModifiedChange || event->type() == QEvent::WindowTitleChange)
-        && qobject_cast<MdiChild *>(watched) && area->currentSubWindow()
-        && windowOf(static_cast<MdiChild *>(watched)) == area->currentSubWindow())
+        && ((qobject_cast<MdiChild *>(watched) && area->currentSubWindow()
+             && windowOf(static_cast<MdiChild *>(watched)) == area->currentSubWindow())
+            || (watched && watched == activeLargeEditor())))
         emit titleChanged();
     // A new name (保存为) changes the files of the session.
     if (event->type() == QEvent::WindowTitleChange && qobject_cast<MdiChild *>(watched))
         sessionChanged();
     if (event->type() == QEvent::Close) {
         if (auto *window = qobject_cast<QMdiSubWindow *>(watched)) {
-            if (!confirmClose(viewOf(window))) {
+            auto *large = qobject_cast<LargeEditor *>(window->widget());
+            if (large ? !confirmCloseLarge(large) : !confirmClose(viewOf(window))) {
                 event->ignore();
                 return true;
             }

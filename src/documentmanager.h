@@ -8,6 +8,9 @@
 #include <QString>
 #include <QTimer>
 
+#include "gotoline.h"
+
+class LargeEditor;
 class MdiChild;
 class QMdiArea;
 class QMdiSubWindow;
@@ -82,6 +85,14 @@ public:
     void offerRecovery();
 
     Recovery *recovery() const { return journals; }
+
+    // The large documents (documentmanager_large.cpp): files over the
+    // large-file size or with a huge line, in a LargeEditor each.
+    LargeEditor *activeLargeEditor() const;
+    QList<LargeEditor *> largeEditors() const;
+    static bool opensLarge(const QString &path);
+    bool saveLarge(LargeEditor *editor);
+    bool saveLargeAs(LargeEditor *editor);
     // The holder is going: the area's windows and signals no longer reach
     // the list while they are deleted.
     void detach();
@@ -107,6 +118,7 @@ signals:
     void cursorChanged();
     // The document was saved under a new name.
     void renamed(MdiChild *child);
+    void largeEditorCreated(LargeEditor *editor);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -118,6 +130,15 @@ private:
     void followActivation(QMdiSubWindow *window);
     void sessionTimeout();
     bool recoverDocument(const RecoveryJournal::Replay &replay, QStringList *notes);
+    // The journals of large documents left behind: offered with the others.
+    QStringList largeLeftoverNames(const QStringList &files) const;
+    bool recoverLarge(const QString &file, QStringList *notes);
+    void goToIn(QMdiSubWindow *window, const GoToLine::Position &position);
+    // With `journal`: its edits made again over the file (recovery).
+    bool openLarge(const QString &path, const QByteArray &journal = QByteArray(), QString *error = nullptr);
+    bool writeLarge(LargeEditor *editor, const QString &path);
+    bool confirmCloseLarge(LargeEditor *editor);
+    void largeFileChanged(LargeEditor *editor);
 
     QMdiArea *area;
     QWidget *host;

@@ -8,6 +8,8 @@
 #include "documentmanager.h"
 
 #include "gotoline.h"
+#include "largeeditor.h"
+#include "largerecovery.h"
 #include "mdichild.h"
 #include "questions.h"
 #include "recovery.h"
@@ -15,6 +17,7 @@
 #include "session.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -72,10 +75,19 @@ void DocumentManager::openStartFiles(const QStringList &args)
         // A long file is not loaded for it: the cursor goes there once
         // that line is in.
         if (QMdiSubWindow *window = windowFor(fileName))
-            viewOf(window)->goTo(request.position);
+            goToIn(window, request.position);
     }
     if (args.isEmpty() && Session::restoreOnStart(settings))
         restoreSession();
+}
+
+// Puts the cursor of the document in `window` at a line and column.
+void DocumentManager::goToIn(QMdiSubWindow *window, const GoToLine::Position &position)
+{
+    if (auto *child = viewOf(window))
+        child->goTo(position);
+    else if (auto *large = qobject_cast<LargeEditor *>(window->widget()))
+        large->goToLine(position.line);
 }
 
 void DocumentManager::restoreSession()
@@ -95,7 +107,7 @@ void DocumentManager::restoreSession()
             continue;
         // Only the document shown is loaded; each of the others when the
         // user turns to it, its cursor going where it was then.
-        viewOf(window)->goTo({entry.line, entry.column});
+        goToIn(window, {entry.line, entry.column});
         if (i == state.active)
             active = window;
     }
@@ -112,6 +124,14 @@ void DocumentManager::storeSession()
     Session::State state;
     MdiChild *current = activeDocument();
     for (QMdiSubWindow *window : area->subWindowList()) {
+        // A large document is kept at its cursor's line.
+        if (auto *large = qobject_cast<LargeEditor *>(window->widget())) {
+            if (large == activeLargeEditor())
+                state.active = state.files.size();
+            state.files.append({QFileInfo(large->path()).absoluteFilePath(),
+                                int(qMin<qint64>(large->cursorLine(), INT_MAX)), 0});
+            continue;
+        }
         auto *child = viewOf(window);
         if (!child || child->path.isEmpty() || !QFileInfo(child->path).isFile())
             continue;
@@ -182,7 +202,8 @@ void DocumentManager::offerRecovery()
             warnFileError(host, save.note.target, error);
     }
     const QVector<Recovery::Leftover> found = journals->leftovers();
-    if (found.isEmpty()) {
+    const QStringList largeFound = journals->leftoverFiles(LargeRecovery::suffix);
+    if (found.isEmpty() && largeFound.isEmpty()) {
         journals->releaseLeftovers();
         return;
     }
@@ -198,6 +219,7 @@ void DocumentManager::offerRecovery()
         const bool named = replay.ok || !replay.header.path.isEmpty() || replay.header.untitled > 0;
         names << QStringLiteral("%1（%2）").arg(named ? Recovery::documentName(replay.header) : leftover.file, when);
     }
+    names << largeLeftoverNames(largeFound);
     const RecoveryAnswer answer = askRecovery(host, names);
     if (answer == RecoveryAnswer::Later) {
         journals->releaseLeftovers();
@@ -215,14 +237,21 @@ void DocumentManager::offerRecovery()
             done.append(leftover);
         }
     }
+    QStringList largeDone;
+    for (const QString &file : largeFound) {
+        if (answer == RecoveryAnswer::Discard || recoverLarge(file, &notes))
+            largeDone << file;
+    }
     // The recovered documents' own journals are on disk before the old ones
     // go.
     journals->flushAll();
+    for (const QString &file : qAsConst(largeDone))
+        QFile::remove(file);
     for (const Recovery::Leftover &leftover : qAsConst(done))
         journals->forget(leftover);
     journals->releaseLeftovers();
     if (answer == RecoveryAnswer::Recover)
-        emit message(QStringLiteral("已恢复 %1 个文档的未保存修改").arg(done.size()));
+        emit message(QStringLiteral("已恢复 %1 个文档的未保存修改").arg(done.size() + largeDone.size()));
     if (!notes.isEmpty())
         tellUser(host, notes.join(QLatin1Char('\n')));
 }

@@ -3,6 +3,8 @@
 #include "dialogfind.h"
 #include "editorsettings.h"
 #include "findmarks.h"
+#include "largeeditor.h"
+#include "largefind.h"
 #include "mdichild.h"
 #include "questions.h"
 #include "textsearch.h"
@@ -68,6 +70,12 @@ void FindController::showDialog()
 
 void FindController::openForFind()
 {
+    if (LargeEditor *large = activeLargeEditor()) {
+        showDialog();
+        dialogFind->ui->lineEdit_find->setFocus();
+        dialogFind->ui->lineEdit_find->setText(LargeFind::selectedTerm(large));
+        return;
+    }
     MdiChild *child = activeDocument();
     if (!child)
         return;
@@ -78,6 +86,13 @@ void FindController::openForFind()
 
 void FindController::openForReplace()
 {
+    if (LargeEditor *large = activeLargeEditor()) {
+        showDialog();
+        if (large->hasSelection())
+            dialogFind->ui->lineEdit_find->setText(LargeFind::selectedTerm(large));
+        dialogFind->ui->lineEdit_replace->setFocus();
+        return;
+    }
     MdiChild *child = activeDocument();
     if (!child)
         return;
@@ -128,8 +143,21 @@ bool FindController::validQuery(TextSearch::Query *query)
 // on from the start (from the end, searching backward), and says so once
 // when the term is not in the document at all. A found match is counted in
 // the status bar.
+bool FindController::findInLarge(bool backward)
+{
+    LargeEditor *large = activeLargeEditor();
+    if (!large)
+        return false;
+    TextSearch::Query query;
+    if (validQuery(&query))
+        emit message(LargeFind::find(large, query, backward, dialogFind->parentWidget()));
+    return true;
+}
+
 void FindController::findInActiveDocument(QTextDocument::FindFlags flags)
 {
+    if (findInLarge(flags & QTextDocument::FindBackward))
+        return;
     MdiChild *child = loadedDocument();
     TextSearch::Query query;
     if (!child || !validQuery(&query))
@@ -160,6 +188,13 @@ void FindController::findInActiveDocument(QTextDocument::FindFlags flags)
 
 void FindController::replace()
 {
+    if (LargeEditor *large = activeLargeEditor()) {
+        TextSearch::Query query;
+        if (validQuery(&query))
+            emit message(LargeFind::replace(large, query, dialogFind->ui->lineEdit_replace->text(),
+                                            dialogFind->parentWidget()));
+        return;
+    }
     MdiChild *child = loadedDocument();
     TextSearch::Query query;
     if (!child || !validQuery(&query))
@@ -171,6 +206,13 @@ void FindController::replace()
 
 void FindController::replaceAll()
 {
+    if (LargeEditor *large = activeLargeEditor()) {
+        TextSearch::Query query;
+        if (validQuery(&query))
+            emit message(LargeFind::replaceAll(large, query, dialogFind->ui->lineEdit_replace->text(),
+                                               dialogFind->parentWidget()));
+        return;
+    }
     MdiChild *child = loadedDocument();
     TextSearch::Query query;
     if (!child || !validQuery(&query))

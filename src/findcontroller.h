@@ -12,6 +12,7 @@ class Query;
 
 class DialogFind;
 class FindMarks;
+class LargeEditor;
 class MdiChild;
 class QSettings;
 
@@ -43,6 +44,9 @@ public:
     void replaceAll();
     // The marks go with the active document.
     void followActiveDocument();
+    // The active large document, nullptr for none: the commands act on it
+    // when there is one (see LargeFind).
+    void setLargeEditor(std::function<LargeEditor *()> activeLarge) { activeLargeEditor = std::move(activeLarge); }
 
 signals:
     // What the status bar says about the last find or replace.
@@ -53,10 +57,13 @@ private:
     void showDialog();
     bool validQuery(TextSearch::Query *query);
     void findInActiveDocument(QTextDocument::FindFlags flags);
+    // The command went to the active large document.
+    bool findInLarge(bool backward);
 
     DialogFind *dialogFind;
     QSettings &settings;
     std::function<MdiChild *()> activeDocument;
+    std::function<LargeEditor *()> activeLargeEditor = [] { return nullptr; };
     // The find term's matches marked in view and counted.
     FindMarks *findMarks;
 };

@@ -9,6 +9,8 @@
 #include "editorsettings.h"
 #include "encodingstatus.h"
 #include "findcontroller.h"
+#include "largecommands.h"
+#include "largeeditor.h"
 #include "mdichild.h"
 #include "recentfiles.h"
 #include "runcontroller.h"
@@ -77,6 +79,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->statusBar->addWidget(LS3);
     ui->statusBar->addWidget(LS4);
     encodingStatus = new EncodingStatus(LS3, this);
+    largeCommands = new LargeCommands(documentManager, this, LS1, LS2, LS3, LS4);
     connect(encodingStatus, &EncodingStatus::chosen, this, [this](const QByteArray &codec) {
         if (MdiChild *child = activeDocument()) {
             child->reopenWith(codec);
@@ -92,6 +95,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(dialogFind->ui->pushButton_replace, &QPushButton::clicked, this, &MainWindow::replace);
     connect(dialogFind->ui->pushButton_replaceAll, &QPushButton::clicked, this, &MainWindow::replaceAll);
     findController = new FindController(dialogFind, settings, [this] { return activeDocument(); }, this);
+    findController->setLargeEditor([this] { return largeCommands->active(); });
     connect(findController, &FindController::message, LS1, &QLabel::setText);
     // F3 and Shift+F3 from the dialog too.
     dialogFind->addAction(ui->action_findNext);

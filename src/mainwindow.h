@@ -21,6 +21,7 @@ class MarkdownView;
 class QDockWidget;
 class FindInFilesController;
 class SymbolList;
+class LargeCommands;
 class QPrinter;
 class MdiChild;
 class RunController;
@@ -181,6 +182,8 @@ private:
     void showEncoding(MdiChild *child);
     // The active document's indentation.
     QLabel *LS4;
+    // The commands and status bar of a large document.
+    LargeCommands *largeCommands;
     // The last name an open or save dialog returned.
     QString filename;
     // The document last opened, saved or activated; where the dialogs start.

@@ -10,6 +10,8 @@
 #include "encodingstatus.h"
 #include "filenotices.h"
 #include "findcontroller.h"
+#include "largecommands.h"
+#include "largeeditor.h"
 #include "gotoline.h"
 #include "mdichild.h"
 #include "session.h"
@@ -115,12 +117,16 @@ void MainWindow::on_action_close_triggered()
 
 void MainWindow::on_action_save_triggered()
 {
+    if (largeCommands->save())
+        return;
     if (MdiChild *child = activeDocument())
         documentManager->saveDocument(child);
 }
 
 void MainWindow::on_action_saveas_triggered()
 {
+    if (largeCommands->saveAs())
+        return;
     if (MdiChild *child = activeDocument())
         documentManager->saveDocumentAs(child);
 }
@@ -165,6 +171,8 @@ void MainWindow::subWindowActivate(QMdiSubWindow *window)
         return;
     }
     keepTabMaximized(window);
+    if (largeCommands->show(window))
+        return;
     auto *child = DocumentManager::viewOf(window);
     if (!child)
         return;
@@ -208,7 +216,9 @@ void MainWindow::showFileState(QMdiSubWindow *window)
 void MainWindow::showDocumentTitle()
 {
     const QString program = QStringLiteral("青岚编辑器");
-    MdiChild *child = activeDocument();
+    QWidget *child = activeDocument();
+    if (!child)
+        child = largeCommands->active();
     if (!child) {
         setWindowModified(false);
         setWindowTitle(program);
@@ -239,6 +249,8 @@ void MainWindow::on_action_restoreSession_triggered(bool checked)
 
 void MainWindow::on_action_gotoLine_triggered()
 {
+    if (largeCommands->goToLine())
+        return;
     MdiChild *child = activeDocumentLoaded();
     if (!child)
         return;

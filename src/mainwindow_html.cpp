@@ -4,6 +4,7 @@
 #include "ui_mainwindow.h"
 
 #include "htmlexport.h"
+#include "largecommands.h"
 #include "mdichild.h"
 #include "questions.h"
 
@@ -35,6 +36,8 @@ bool sameFile(const QString &a, const QString &b)
 // attributes.
 void MainWindow::applyHtmlTool(const QAction *action)
 {
+    if (largeCommands->unavailable(QStringLiteral("HTML 工具")))
+        return;
     if (MdiChild *child = activeDocument())
         child->applyHtmlTool(action->objectName(), lineEdit_command->text());
 }
@@ -52,12 +55,16 @@ void MainWindow::on_action_deleteBR_triggered() { applyHtmlTool(ui->action_delet
 
 void MainWindow::comboBoxHChanged(QString s)
 {
+    if (largeCommands->unavailable(QStringLiteral("HTML 工具")))
+        return;
     if (MdiChild *child = activeDocument())
         child->insertH(s);
 }
 
 void MainWindow::on_action_exportHTML_triggered()
 {
+    if (largeCommands->unavailable(QStringLiteral("导出HTML")))
+        return;
     MdiChild *child = activeDocument();
     if (!child)
         return;

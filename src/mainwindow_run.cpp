@@ -6,6 +6,7 @@
 #include "cursorstatus.h"
 #include "documentmanager.h"
 #include "findinfilescontroller.h"
+#include "largecommands.h"
 #include "markdownpreview.h"
 #include "mdichild.h"
 #include "runcontroller.h"
@@ -35,7 +36,14 @@ void MainWindow::setUpRun()
     ui->mainToolBar->addAction(ui->action_stop);
 }
 
-void MainWindow::on_action_run_triggered() { runController->run(); }
+void MainWindow::on_action_run_triggered()
+{
+    QString largeFile;
+    if (!largeCommands->run(&largeFile))
+        runController->run();
+    else if (!largeFile.isEmpty())
+        runController->runFile(largeFile);
+}
 void MainWindow::on_action_stop_triggered()
 {
     runController->stop();

@@ -7,6 +7,7 @@
 #include "documentprinter.h"
 #include "editorsettings.h"
 #include "documentmanager.h"
+#include "largecommands.h"
 #include "mdichild.h"
 #include "splitview.h"
 #include "themedialog.h"
@@ -82,18 +83,24 @@ void MainWindow::keepTabMaximized(QMdiSubWindow *window)
 
 void MainWindow::on_action_zoomin_triggered()
 {
+    if (largeCommands->zoom(1))
+        return;
     if (MdiChild *child = activeDocument())
         child->zoomIn(1);
 }
 
 void MainWindow::on_action_zoomout_triggered()
 {
+    if (largeCommands->zoom(-1))
+        return;
     if (MdiChild *child = activeDocument())
         child->zoomOut(1);
 }
 
 void MainWindow::on_action_resetZoom_triggered()
 {
+    if (largeCommands->resetZoom())
+        return;
     if (MdiChild *child = activeDocument())
         child->resetZoom();
 }
@@ -207,6 +214,8 @@ void MainWindow::showIndentation(MdiChild *child)
 
 void MainWindow::on_action_undo_triggered()
 {
+    if (largeCommands->undo())
+        return;
     if (MdiChild *child = activeDocumentLoaded())
         child->undo();
 }
@@ -215,18 +224,24 @@ void MainWindow::on_action_undo_triggered()
 // first): redo does not wait for it.
 void MainWindow::on_action_redo_triggered()
 {
+    if (largeCommands->redo())
+        return;
     if (MdiChild *child = activeDocument())
         child->redo();
 }
 
 void MainWindow::on_action_copy_triggered()
 {
+    if (largeCommands->copy())
+        return;
     if (MdiChild *child = activeDocument())
         child->copy();
 }
 
 void MainWindow::on_action_cut_triggered()
 {
+    if (largeCommands->cut())
+        return;
     if (MdiChild *child = activeDocument()) {
         child->aboutToEdit();
         child->cut();
@@ -235,6 +250,8 @@ void MainWindow::on_action_cut_triggered()
 
 void MainWindow::on_action_paste_triggered()
 {
+    if (largeCommands->paste())
+        return;
     if (MdiChild *child = activeDocument()) {
         child->aboutToEdit();
         child->paste();
@@ -243,6 +260,8 @@ void MainWindow::on_action_paste_triggered()
 
 void MainWindow::on_action_indent_triggered()
 {
+    if (largeCommands->unavailable(QStringLiteral("排版")))
+        return;
     if (MdiChild *child = activeDocument())
         child->reindent();
 }
@@ -314,6 +333,8 @@ QCheckBox *lineNumbersBox(QSettings &settings, QWidget *parent)
 
 void MainWindow::on_action_print_triggered()
 {
+    if (largeCommands->unavailable(QStringLiteral("打印")))
+        return;
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
     auto *options = new QWidget;
@@ -328,6 +349,8 @@ void MainWindow::on_action_print_triggered()
 
 void MainWindow::on_action_printPreview_triggered()
 {
+    if (largeCommands->unavailable(QStringLiteral("打印预览")))
+        return;
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, &MainWindow::printDocument);

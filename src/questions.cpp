@@ -41,6 +41,19 @@ bool askOpenLarge(QWidget *parent, qint64 bytes)
     return askYesNo(parent, QStringLiteral("文件很大（%1 MB），仍要打开吗？").arg(megabytes(bytes)));
 }
 
+bool askCopyLarge(QWidget *parent, qint64 bytes)
+{
+    return askYesNo(parent,
+                    QStringLiteral("选中的文本很大（%1 MB），复制到剪贴板要占用同样多的内存，仍要复制吗？")
+                        .arg(megabytes(bytes)),
+                    DefaultAnswer::No);
+}
+
+bool askSaveLargeElsewhere(QWidget *parent, const QString &fileName, const QString &reason)
+{
+    return askYesNo(parent, QStringLiteral("无法保存“%1”：%2\n要另存为其他文件吗？").arg(fileName, reason));
+}
+
 void warnLossyRead(QWidget *parent, const QString &fileName, const QString &codecName,
                    const TextFile::Decoded &decoded)
 {

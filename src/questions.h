@@ -71,6 +71,15 @@ SaveChangesAnswer askSaveChanges(QWidget *parent, const QString &documentName);
 // replaces the document's file with the page. "否" is the default answer.
 bool askExportOverDocument(QWidget *parent, const QString &fileName);
 
+// --- Large files -----------------------------------------------------------
+
+// Before copying (or cutting) a selection of this many bytes to the
+// clipboard, which holds it all in memory. "否" is the default.
+bool askCopyLarge(QWidget *parent, qint64 bytes);
+// A large document cannot be saved over its file for want of room: "是"
+// (the default) saves it as another file.
+bool askSaveLargeElsewhere(QWidget *parent, const QString &fileName, const QString &reason);
+
 // --- Find ----------------------------------------------------------------
 
 // The term was not found up to the end (`backward`: the start): go on from

@@ -162,6 +162,27 @@ QString Recovery::journalOf(MdiChild *child) const
     return journal ? journal->fileName() : QString();
 }
 
+QString Recovery::newJournalFile(const QString &suffix)
+{
+    Session &s = session();
+    if (!s.ok)
+        return QString();
+    return folder() + QLatin1Char('/') + s.name + QLatin1Char('-') + QString::number(++s.serial) + suffix;
+}
+
+QStringList Recovery::leftoverFiles(const QString &suffix)
+{
+    QStringList found;
+    if (!session().ok)
+        return found;
+    const QDir dir(folder());
+    for (const QString &name : dir.entryList({QLatin1Char('*') + suffix}, QDir::Files, QDir::Time | QDir::Reversed)) {
+        if (takeSession(sessionOf(name)))
+            found.append(dir.filePath(name));
+    }
+    return found;
+}
+
 QVector<Recovery::Leftover> Recovery::leftovers()
 {
     QVector<Leftover> found;

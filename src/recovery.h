@@ -46,6 +46,13 @@ public:
     void waitForWrites();
     // The journal of this document, empty if it has none.
     QString journalOf(MdiChild *child) const;
+    // A new journal file of this editor's session ending in `suffix`, for
+    // journals of another kind (a large document's); empty without the
+    // folder.
+    QString newJournalFile(const QString &suffix);
+    // The files ending in `suffix` that editors no longer running left,
+    // their sessions held as by leftovers().
+    QStringList leftoverFiles(const QString &suffix);
 
     struct Leftover
     {

@@ -136,12 +136,38 @@ void RunController::run()
     }
 }
 
+void RunController::runFile(const QString &path)
+{
+    const RunFile file(path);
+    const CommandTemplate::RunKind kind = CommandTemplate::runKind(file.info.suffix());
+    switch (kind) {
+    case CommandTemplate::RunKind::Script:
+    case CommandTemplate::RunKind::CompileAndRun:
+    case CommandTemplate::RunKind::Java:
+        ui.command->setText(CommandTemplate::forDocument(file.info.suffix(), false, QString(),
+                                                         EditorSettings::commandTemplates(settings)));
+        startRun(nullptr, kind, file.fileName, file.baseName, file.directory);
+        break;
+    case CommandTemplate::RunKind::OpenHtml:
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file.info.absoluteFilePath()))) {
+            showOutputPane();
+            outputWriter->addLine(OutputFormat::noOpenerLine(file.fileName), Channel::Error);
+        }
+        break;
+    case CommandTemplate::RunKind::MarkdownPreview:
+    case CommandTemplate::RunKind::None:
+        showOutputPane();
+        outputWriter->addLine(OutputFormat::nothingToRunLine(file.fileName));
+        break;
+    }
+}
+
 // Saves a modified document; true when it stays unsaved (read-only, or the
 // save failed): the status bar then says why, and the run takes the file as
 // it is on disk.
 bool RunController::saveBeforeRun(MdiChild *child)
 {
-    if (!child->hasUnsavedChanges())
+    if (!child || !child->hasUnsavedChanges())
         return false;
     hooks.save(child);
     return child->hasUnsavedChanges();

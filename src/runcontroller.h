@@ -67,6 +67,9 @@ public:
 
     // F5 on the active document.
     void run();
+    // F5 on a file the text classes do not hold (a large document, saved
+    // already): the file on disk, by its kind's template.
+    void runFile(const QString &path);
     // 停止.
     void stop();
     // "运行命令": the templates and the pane's limit.

@@ -306,7 +306,9 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("another");
-        for (const QString kind : {"too large", "large, declined", "folder", "missing"}) {
+        // (A large file is no longer refused nor asked about: it opens in
+        // the large-file view.)
+        for (const QString kind : {"folder", "missing"}) {
             QTest::newRow(qPrintable(kind)) << kind << false;
             QTest::newRow(qPrintable(kind + ", another open")) << kind << true;
         }

@@ -3,6 +3,8 @@
 // a save: lossy encodings, changes on disk, permissions, failed save-as,
 // large files and things that are no files.
 #include "encodingprobe.h"
+#include "largedocument.h"
+#include "largeeditor.h"
 #include "mainwindow.h"
 #include "mdichild.h"
 #include "testsupport.h"
@@ -191,6 +193,19 @@ private slots:
         boxes.answer("OK");
         TestSupport::dropFile(w, path);
         TestSupport::clearAnswers();
+        // A line of a million characters or more goes to the large-file
+        // view, which writes the bytes back as they were read too.
+        if (auto *large = qobject_cast<LargeEditor *>(w.ui->mdiArea->currentSubWindow()->widget())) {
+            QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join('\n')));
+            QTest::keyClick(large, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(large, "X");
+            QTest::keyClick(large, Qt::Key_Backspace);
+            large->document()->setModified(true);
+            w.ui->action_save->trigger();
+            QTRY_VERIFY(!large->document()->isBusy());
+            QVERIFY(TestSupport::readFile(path) == bytes);
+            return;
+        }
         MdiChild *child = TestSupport::activeDocument(w);
         QVERIFY(child);
         if (!encoding.isEmpty())
@@ -499,42 +514,32 @@ private slots:
         QCOMPARE(TestSupport::readFile(path), QByteArray("zk\n"));
     }
 
-    void largeFileAsksFirst()
-    {
-        const QString path = dir.filePath("huge.txt");
-        TestSupport::resizeFile(path, 65 * 1024 * 1024);
-        MainWindow w;
-        Boxes boxes;
-        boxes.answer("否");
-        TestSupport::dropFile(w, path);
-        QCOMPARE(boxes.seen, QStringList{"提示|文件很大（65 MB），仍要打开吗？"});
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(w.ui->mdiArea->subWindowList().isEmpty());
-    }
-
-    // Above what the editor holds a file is refused before anything is
-    // read, and before the large-file question.
-    void tooLargeFilesAreRefused_data()
+    // A file over the large-file size opens in the large-file view without
+    // a question, whatever its size: nothing is refused for its size.
+    void largeFilesOpenWithoutAQuestion_data()
     {
         QTest::addColumn<qint64>("size");
+        QTest::newRow("65 MiB") << qint64(65) * 1024 * 1024;
         QTest::newRow("600 MiB") << qint64(600) * 1024 * 1024;
         QTest::newRow("2600 MiB") << qint64(2600) * 1024 * 1024;
     }
 
-    void tooLargeFilesAreRefused()
+    void largeFilesOpenWithoutAQuestion()
     {
         QFETCH(qint64, size);
-        const QString path = dir.filePath("toolarge.txt");
+        const QString path = dir.filePath("huge.txt");
         TestSupport::resizeFile(path, size);
-        MainWindow w;
-        Boxes boxes;
-        boxes.answer("OK");
-        TestSupport::dropFile(w, path);
-        QCOMPARE(boxes.seen.size(), 1);
-        QVERIFY2(boxes.seen.at(0).startsWith(QStringLiteral("错误| %1:\n文件太大（%2 MB）").arg(path).arg(size >> 20)),
-                 qPrintable(boxes.seen.at(0)));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(w.ui->mdiArea->subWindowList().isEmpty());
+        {
+            MainWindow w;
+            Boxes boxes;
+            TestSupport::dropFile(w, path);
+            QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join('\n')));
+            TestSupport::clearAnswers();
+            QCOMPARE(w.ui->mdiArea->subWindowList().size(), 1);
+            auto *large = qobject_cast<LargeEditor *>(w.ui->mdiArea->currentSubWindow()->widget());
+            QVERIFY(large);
+            QCOMPARE(large->document()->size(), size);
+        }
         QFile::remove(path);
     }
 

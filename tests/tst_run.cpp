@@ -2,6 +2,8 @@
 // of file runs, what reaches the output pane, and the links back into the
 // document.
 #include "fixedwidthfont.h"
+#include "largedocument.h"
+#include "largeeditor.h"
 #include "mainwindow.h"
 #include "mdichild.h"
 #include "outputformat.h"
@@ -345,13 +347,30 @@ private slots:
         QVERIFY(lastLine(w).contains(QRegularExpression(exitedWell)));
     }
 
-    // An open that is declined or fails leaves the run on the active document.
+    // An open that fails leaves the run on the active document. (A large
+    // file is no longer declined: see runsALargeFileFromDisk.)
     void runsTheActiveDocumentAfterAFailedOpen_data()
     {
         QTest::addColumn<bool>("folder");
         QTest::addColumn<QString>("answer");
-        QTest::newRow("large file declined") << false << QStringLiteral("否");
         QTest::newRow("folder") << true << QStringLiteral("OK");
+    }
+
+    // A file in the large-file view runs from disk: saved first when it was
+    // changed.
+    void runsALargeFileFromDisk()
+    {
+        // A script with a comment line of two million characters.
+        const QString py = makeFile("large/big.py", "print('from big')\n#" + QByteArray(2000000, 'x') + "\n");
+        MainWindow w;
+        TestSupport::dropFile(w, py);
+        auto *large = qobject_cast<LargeEditor *>(w.ui->mdiArea->currentSubWindow()->widget());
+        QVERIFY(large);
+        QTest::keyClicks(large, "print('typed')");
+        QTest::keyClick(large, Qt::Key_Return);
+        QVERIFY(runAndWait(w));
+        QVERIFY2(paneText(w).contains("typed\nfrom big\n"), qPrintable(paneText(w).left(300)));
+        QVERIFY(!large->document()->isModified());
     }
 
     void runsTheActiveDocumentAfterAFailedOpen()
