@@ -1,6 +1,7 @@
 #include "codeassist.h"
 
 #include "diagnosticsview.h"
+#include "documentmanager.h"
 #include "editorassist.h"
 #include "languageservices.h"
 #include "mdichild.h"
@@ -62,7 +63,7 @@ void CodeAssist::shutDown()
 MdiChild *CodeAssist::activeView() const
 {
     QMdiSubWindow *window = area->currentSubWindow();
-    return window ? qobject_cast<MdiChild *>(window->widget()) : nullptr;
+    return window ? DocumentManager::viewOf(window) : nullptr;
 }
 
 void CodeAssist::showCount()

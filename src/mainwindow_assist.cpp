@@ -29,6 +29,8 @@ void MainWindow::setUpCodeAssist()
     ui->statusBar->addWidget(codeAssist->countLabel());
     connect(codeAssist, &CodeAssist::message, LS1, &QLabel::setText);
     connect(documentManager, &DocumentManager::documentCreated, codeAssist, &CodeAssist::attach);
+    // The second view of a split shows the same diagnostics and completes too.
+    connect(documentManager, &DocumentManager::viewCreated, codeAssist, &CodeAssist::attach);
 }
 
 void MainWindow::on_action_languageServices_triggered(bool checked)

@@ -83,6 +83,17 @@ private slots:
         QVERIFY(onLine);
         QVERIFY(window.findChild<QLabel *>("diagnosticsCount")->text().contains("个错误"));
 
+        // The second view of a split shows the same underline, then goes.
+        window.findChild<QAction *>("action_splitSideBySide")->trigger();
+        QVERIFY(child->parentWidget());
+        const QList<MdiChild *> views = child->parentWidget()->findChildren<MdiChild *>();
+        QCOMPARE(views.size(), 2);
+        MdiChild *other = views.at(0) == child ? views.at(1) : views.at(0);
+        QVERIFY(CodeAssist::assistOf(other));
+        QTRY_VERIFY(!SelectionLayers::layer(other, SelectionLayers::Diagnostics).isEmpty());
+        window.findChild<QAction *>("action_splitSideBySide")->trigger();
+        QTRY_COMPARE(child->parentWidget()->findChildren<MdiChild *>().size(), 1);
+
         // Mended: no more underline on that line.
         QTextCursor cursor(child->document());
         cursor.setPosition(undeclared);
