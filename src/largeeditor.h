@@ -92,6 +92,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // Left of the text, right of the gutter's numbers.
+    static constexpr int textMargin = 4;
     // The view (largeeditor.cpp).
     void showOpened();
     void documentChanged(qint64 offset, qint64 removed, qint64 added);
