@@ -5,6 +5,7 @@
 #include "documentmanager.h"
 #include "editorsettings.h"
 #include "mdichild.h"
+#include "serversymbols.h"
 
 #include <QLabel>
 #include <QFileInfo>
@@ -29,6 +30,8 @@ void MainWindow::setUpCodeAssist()
     ui->statusBar->addWidget(codeAssist->countLabel());
     connect(codeAssist, &CodeAssist::message, LS1, &QLabel::setText);
     connect(documentManager, &DocumentManager::documentCreated, codeAssist, &CodeAssist::attach);
+    // The tool bar's symbol list from the servers that have one.
+    new ServerSymbols(codeAssist->services(), symbolList, this);
 }
 
 void MainWindow::on_action_languageServices_triggered(bool checked)

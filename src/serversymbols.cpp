@@ -1,0 +1,107 @@
+#include "serversymbols.h"
+
+#include "document.h"
+#include "languageservices.h"
+#include "lspsymbols.h"
+#include "mdichild.h"
+#include "symbollist.h"
+
+#include <QJsonArray>
+
+namespace {
+const QString provider = QStringLiteral("documentSymbolProvider");
+const QString method = QStringLiteral("textDocument/documentSymbol");
+} // namespace
+
+ServerSymbols::ServerSymbols(LanguageServices *services, SymbolList *list, QObject *parent)
+    : QObject(parent)
+    , services(services)
+    , list(list)
+{
+    connect(services, &LanguageServices::copyChanged, this, &ServerSymbols::copyChanged);
+    connect(services, &LanguageServices::serverLeft, this, &ServerSymbols::serverLeft);
+    connect(list, &SymbolList::wanted, this, &ServerSymbols::listWanted);
+}
+
+bool ServerSymbols::isShown(const Document *document) const
+{
+    return list && list->isShown() && list->view() && list->view()->documentModel() == document;
+}
+
+// A question still on its way is about an older copy: it is withdrawn.
+void ServerSymbols::copyChanged(Document *document)
+{
+    auto it = asked.find(document);
+    if (it != asked.end() && it->request) {
+        services->cancel(document, it->request);
+        it->request = 0;
+    }
+    if (isShown(document))
+        ask(document);
+}
+
+void ServerSymbols::serverLeft(Document *document)
+{
+    auto it = asked.find(document);
+    if (it == asked.end())
+        return;
+    const int generation = it->generation + 1;
+    *it = Asked();
+    it->generation = generation;
+    if (list)
+        list->clearSymbols(document->textDocument());
+}
+
+void ServerSymbols::listWanted()
+{
+    if (!list || !list->view())
+        return;
+    Document *document = list->view()->documentModel();
+    const auto it = asked.constFind(document);
+    // Its symbols are there, or on their way.
+    if (it != asked.constEnd() && (it->request || it->version == services->versionOf(document)))
+        return;
+    ask(document);
+}
+
+void ServerSymbols::ask(Document *document)
+{
+    if (!services->provides(document, provider))
+        return;
+    if (!asked.contains(document))
+        connect(document, &QObject::destroyed, this, [this, document] { asked.remove(document); });
+    Asked &state = asked[document];
+    const int generation = state.generation;
+    const int version = services->versionOf(document);
+    QPointer<ServerSymbols> self(this);
+    QPointer<Document> guard(document);
+    int id = 0;
+    if (services->requestDocument(
+            document, method,
+            [self, guard, generation, version](const QJsonValue &result) {
+                if (self && guard)
+                    self->answered(guard, generation, version, result);
+            },
+            &id))
+        state.request = id;
+}
+
+void ServerSymbols::answered(Document *document, int generation, int version, const QJsonValue &result)
+{
+    const auto it = asked.find(document);
+    if (it == asked.end() || it->generation != generation)
+        return;
+    it->request = 0;
+    // Late: the text has moved on since.
+    if (version != services->versionOf(document)) {
+        if (isShown(document))
+            ask(document);
+        return;
+    }
+    it->version = version;
+    // An error is no answer; null is "none".
+    if (!list || !(result.isArray() || result.isNull()))
+        return;
+    list->setSymbols(document->textDocument(),
+                     LspSymbols::fromResult(result.toArray(), LspSymbols::separatorFor(document->language())));
+}
