@@ -28,15 +28,12 @@ bool ServerSymbols::isShown(const Document *document) const
     return list && list->isShown() && list->view() && list->view()->documentModel() == document;
 }
 
-// A question still on its way is about an older copy: it is withdrawn.
+// One question at a time: while one is on its way, its answer (about an
+// older copy, then) asks again.
 void ServerSymbols::copyChanged(Document *document)
 {
-    auto it = asked.find(document);
-    if (it != asked.end() && it->request) {
-        services->cancel(document, it->request);
-        it->request = 0;
-    }
-    if (isShown(document))
+    const auto it = asked.constFind(document);
+    if ((it == asked.constEnd() || !it->request) && isShown(document))
         ask(document);
 }
 
@@ -92,7 +89,7 @@ void ServerSymbols::answered(Document *document, int generation, int version, co
     if (it == asked.end() || it->generation != generation)
         return;
     it->request = 0;
-    // Late: the text has moved on since.
+    // Late: the text has moved on since; the copy as it is now is asked.
     if (version != services->versionOf(document)) {
         if (isShown(document))
             ask(document);

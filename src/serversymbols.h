@@ -11,10 +11,11 @@ class LanguageServices;
 class SymbolList;
 
 // The symbol list from the language server: where the active document's
-// server says it has documentSymbol, the server is asked once each batch
-// of changes has been sent to it (never per key, never while the list is
-// off the screen), and its answer takes the place of the list's own; an
-// answer for an older copy of the text is dropped. When the server goes
+// server says it has documentSymbol, the server is asked once a batch of
+// changes has been sent to it (never per key, never while the list is off
+// the screen, one question at a time), and its answer takes the place of
+// the list's own; an answer about an older copy of the text is dropped and
+// the copy as it is now asked about. When the server goes
 // away (or the services are switched off) the list finds its own again.
 class ServerSymbols : public QObject
 {

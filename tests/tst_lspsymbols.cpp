@@ -246,7 +246,8 @@ private slots:
         QCOMPARE(items(f.combo), serverItems);
     }
 
-    // The answer about the text before an edit never shows.
+    // The answer about the text before an edit never shows; the text as it
+    // is now is asked about then.
     void lateAnswerDropped()
     {
         Fixture f(this, "late",
@@ -258,8 +259,11 @@ private slots:
                         seen << f.combo->itemText(i);
                 });
         QTRY_COMPARE_WITH_TIMEOUT(received("late", "textDocument/documentSymbol"), 1, 10000);
+        // The edit comes while the first question waits: its answer, about
+        // the text before, is dropped and the text asked about again.
         f.append("# edited\n");
         QTRY_COMPARE_WITH_TIMEOUT(items(f.combo), serverItems, 10000);
+        QCOMPARE(received("late", "textDocument/didChange"), 1);
         QCOMPARE(received("late", "textDocument/documentSymbol"), 2);
         QVERIFY2(!seen.contains("stale()"), qPrintable(seen.join(", ")));
     }

@@ -15,7 +15,7 @@ The table (all keys optional):
   documentSymbol  the answer to "textDocument/documentSymbol", as it is sent;
                without it the server does not offer documentSymbol
   lateSymbols  the answer to the first documentSymbol request, which is held
-               until the second one comes and then answered before it
+               until the next change of a document comes
   crashOn      a text that makes the server exit with status 3 when a
                document has it
   crashOnce    a file: crashOn only crashes while this file is missing, and
@@ -147,6 +147,9 @@ while True:
             else:
                 texts[uri] = units(change["text"])
         changed(uri)
+        for old in heldSymbols:
+            send({"id": old, "result": table["lateSymbols"]})
+        heldSymbols = []
     elif method == "textDocument/didClose":
         texts.pop(params["textDocument"]["uri"], None)
     elif method == "textDocument/completion":
@@ -163,9 +166,6 @@ while True:
         if symbolRequests == 1 and "lateSymbols" in table:
             heldSymbols.append(message["id"])
             continue
-        for old in heldSymbols:
-            send({"id": old, "result": table["lateSymbols"]})
-        heldSymbols = []
         send({"id": message["id"], "result": table.get("documentSymbol")})
     elif method == "textDocument/hover":
         send({"id": message["id"], "result": {"contents": {"kind": "plaintext", "value": "int answer"}}})
