@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -134,6 +135,21 @@ QVector<Symbols::Symbol> fromResult(const QJsonArray &result, const QString &sep
     std::stable_sort(symbols.begin(), symbols.end(),
                      [](const Symbols::Symbol &a, const Symbols::Symbol &b) { return a.line < b.line; });
     return symbols;
+}
+
+void moveToNames(QVector<Symbols::Symbol> *symbols, const std::function<QString(int)> &lineText,
+                 const QString &separator)
+{
+    for (Symbols::Symbol &symbol : *symbols) {
+        const QString name = symbol.name.section(separator, -1);
+        const QString line = lineText(symbol.line);
+        if (line.midRef(symbol.column).startsWith(name))
+            continue;
+        const QRegularExpression word(QStringLiteral("\\b") + QRegularExpression::escape(name) + QStringLiteral("\\b"));
+        const QRegularExpressionMatch m = word.match(line, symbol.column);
+        if (m.hasMatch())
+            symbol.column = m.capturedStart();
+    }
 }
 
 QString separatorFor(const QString &language)

@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QString>
 
+#include <functional>
+
 // A language server's answer to textDocument/documentSymbol as the symbol
 // list's entries, without widgets: the functions, methods, constructors,
 // classes, structs and interfaces, named as the editor's own finder names
@@ -17,6 +19,12 @@
 namespace LspSymbols {
 
 QVector<Symbols::Symbol> fromResult(const QJsonArray &result, const QString &separator = QStringLiteral("::"));
+
+// A flat answer's places are where the definitions start ("def area"):
+// each symbol is put on its name where its line (`lineText`) has it there
+// or after.
+void moveToNames(QVector<Symbols::Symbol> *symbols, const std::function<QString(int line)> &lineText,
+                 const QString &separator = QStringLiteral("::"));
 
 // The separator of a member's name in a language as Languages names it.
 QString separatorFor(const QString &language);

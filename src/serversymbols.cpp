@@ -7,6 +7,8 @@
 #include "symbollist.h"
 
 #include <QJsonArray>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace {
 const QString provider = QStringLiteral("documentSymbolProvider");
@@ -99,6 +101,10 @@ void ServerSymbols::answered(Document *document, int generation, int version, co
     // An error is no answer; null is "none".
     if (!list || !(result.isArray() || result.isNull()))
         return;
-    list->setSymbols(document->textDocument(),
-                     LspSymbols::fromResult(result.toArray(), LspSymbols::separatorFor(document->language())));
+    const QString separator = LspSymbols::separatorFor(document->language());
+    QVector<Symbols::Symbol> symbols = LspSymbols::fromResult(result.toArray(), separator);
+    const QTextDocument *text = document->textDocument();
+    LspSymbols::moveToNames(
+        &symbols, [text](int line) { return text->findBlockByNumber(line).text(); }, separator);
+    list->setSymbols(document->textDocument(), symbols);
 }

@@ -211,6 +211,34 @@ private slots:
         QCOMPARE(describe(LspSymbols::fromResult(result, separator)), expected);
     }
 
+    // A place at the start of a definition goes to its name in the line.
+    void moveToNames_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("at the def") << "    def area(self):" << "Shape.area" << 4 << 8;
+        QTest::newRow("on the name already") << "def helper(x):" << "helper" << 4 << 4;
+        QTest::newRow("a whole word") << "class Areas(area):" << "area" << 0 << 12;
+        QTest::newRow("not in the line") << "# moved" << "gone" << 2 << 2;
+    }
+
+    void moveToNames()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, name);
+        QFETCH(int, column);
+        QFETCH(int, expected);
+        Symbols::Symbol symbol;
+        symbol.name = name;
+        symbol.line = 7;
+        symbol.column = column;
+        QVector<Symbols::Symbol> symbols{symbol};
+        LspSymbols::moveToNames(&symbols, [line](int number) { return number == 7 ? line : QString(); }, ".");
+        QCOMPARE(symbols.first().column, expected);
+    }
+
     // The server's names in the list, and choosing one goes to its name;
     // typing asks again once its batch is sent, not at every key.
     void serverSymbolsShown()
