@@ -359,4 +359,3 @@ void LanguageServices::shutDown()
             emit serverLeft(document);
     }
 }
-
