@@ -85,6 +85,7 @@ void LanguageServices::follow(Document *document)
         delete sync;
         if (found.remove(document))
             emit diagnosticsChanged(document);
+        emit serverLeft(document);
     }
     if (server < 0)
         return;
@@ -109,6 +110,7 @@ void LanguageServices::follow(Document *document)
     }
     sync = new LspDocumentSync(document, client, uri, languageId, this);
     syncs.insert(document, sync);
+    connect(sync, &LspDocumentSync::sent, this, [this, document] { emit copyChanged(document); });
     sync->open();
 }
 
@@ -145,6 +147,8 @@ LspClient *LanguageServices::clientFor(int server)
                 it = syncs.erase(it);
                 if (document && found.remove(document))
                     emit diagnosticsChanged(document);
+                if (document)
+                    emit serverLeft(document);
             } else {
                 ++it;
             }
@@ -154,8 +158,12 @@ LspClient *LanguageServices::clientFor(int server)
     connect(client, &LspClient::restarting, this, [this, client] {
         restarted.insert(client);
         for (auto it = syncs.begin(); it != syncs.end(); ++it) {
-            if (it.value()->client() == client && found.remove(it.key()))
+            if (it.value()->client() != client)
+                continue;
+            if (found.remove(it.key()))
                 emit diagnosticsChanged(it.value()->document());
+            if (it.value()->document())
+                emit serverLeft(it.value()->document());
         }
     });
     auto configure = [client, entry] {
@@ -167,6 +175,13 @@ LspClient *LanguageServices::clientFor(int server)
         if (restarted.remove(client)) {
             configure();
             reopenAll(client);
+            return;
+        }
+        // The copies sent while it started are there now, and what it can
+        // do is known.
+        for (LspDocumentSync *sync : syncs.values()) {
+            if (sync->client() == client && sync->document())
+                emit copyChanged(sync->document());
         }
     });
     client->start();
@@ -280,6 +295,36 @@ bool LanguageServices::request(Document *document, const QString &method, int po
     return requestId != 0;
 }
 
+bool LanguageServices::requestDocument(Document *document, const QString &method,
+                                       std::function<void(const QJsonValue &)> reply, int *id)
+{
+    LspDocumentSync *sync = syncs.value(document);
+    if (!sync || sync->client()->state() != LspClient::State::Running)
+        return false;
+    const int requestId = sync->client()->request(
+        method, QJsonObject{{QStringLiteral("textDocument"), QJsonObject{{QStringLiteral("uri"), sync->uri()}}}},
+        std::move(reply));
+    if (id)
+        *id = requestId;
+    return requestId != 0;
+}
+
+bool LanguageServices::provides(const Document *document, const QString &capability) const
+{
+    const LspDocumentSync *sync = syncs.value(document);
+    if (!sync || sync->client()->state() != LspClient::State::Running)
+        return false;
+    // true, or an object of options.
+    const QJsonValue value = sync->client()->capabilities().value(capability);
+    return value.isObject() || (value.isBool() && value.toBool());
+}
+
+int LanguageServices::versionOf(const Document *document) const
+{
+    const LspDocumentSync *sync = syncs.value(document);
+    return sync ? sync->version() : 0;
+}
+
 void LanguageServices::cancel(Document *document, int id)
 {
     if (LspDocumentSync *sync = syncs.value(document))
@@ -288,6 +333,9 @@ void LanguageServices::cancel(Document *document, int id)
 
 void LanguageServices::shutDown()
 {
+    QList<QPointer<Document>> left;
+    for (LspDocumentSync *sync : qAsConst(syncs))
+        left.append(sync->document());
     qDeleteAll(syncs);
     syncs.clear();
     restarted.clear();
@@ -306,4 +354,8 @@ void LanguageServices::shutDown()
     }
     for (const Document *document : had)
         emit diagnosticsChanged(const_cast<Document *>(document));
+    for (const QPointer<Document> &document : qAsConst(left)) {
+        if (document)
+            emit serverLeft(document);
+    }
 }

@@ -62,6 +62,16 @@ public:
     bool request(Document *document, const QString &method, int position,
                  std::function<void(const QJsonValue &result)> reply, int *id = nullptr);
     void cancel(Document *document, int id);
+    // Asks the document's server `method` ("textDocument/documentSymbol")
+    // about the whole of its copy as last sent; false when it has no server.
+    bool requestDocument(Document *document, const QString &method,
+                         std::function<void(const QJsonValue &result)> reply, int *id = nullptr);
+    // The document's server runs and says it has `capability`
+    // ("documentSymbolProvider", ...).
+    bool provides(const Document *document, const QString &capability) const;
+    // The version of the server's copy, which grows with every message
+    // that changes it (0: not in a server).
+    int versionOf(const Document *document) const;
     // The address a document goes by in its server.
     QString uriOf(const Document *document) const;
 
@@ -74,6 +84,12 @@ public:
 
 signals:
     void diagnosticsChanged(Document *document);
+    // The server's copy of the document is new: opened, changed by a batch
+    // of edits, or its server has just become ready.
+    void copyChanged(Document *document);
+    // The document is no longer in a server: the server ended, gave up or
+    // was switched off, or the document went to another language.
+    void serverLeft(Document *document);
     // A note for the status bar: a missing server, one that gave up.
     void message(const QString &text);
 

@@ -36,6 +36,7 @@ void LspClient::start()
     currentState = State::Starting;
     initialized = false;
     shuttingDown = false;
+    serverCapabilities = QJsonObject();
     reader = LspFraming::Reader();
     process = new QProcess(this);
     process->setStandardErrorFile(QProcess::nullDevice());
@@ -62,6 +63,8 @@ void LspClient::initialize()
              {QStringLiteral("hover"),
               QJsonObject{{QStringLiteral("contentFormat"), QJsonArray{QStringLiteral("plaintext")}}}},
              {QStringLiteral("definition"), QJsonObject{}},
+             {QStringLiteral("documentSymbol"),
+              QJsonObject{{QStringLiteral("hierarchicalDocumentSymbolSupport"), true}}},
          }},
         {QStringLiteral("workspace"), QJsonObject{{QStringLiteral("configuration"), false}}},
     };
@@ -74,7 +77,8 @@ void LspClient::initialize()
     if (!entry.initializationOptions.isEmpty())
         params.insert(QStringLiteral("initializationOptions"), entry.initializationOptions);
     const int id = nextId++;
-    replies.insert(id, [this](const QJsonValue &) {
+    replies.insert(id, [this](const QJsonValue &result) {
+        serverCapabilities = result.toObject().value(QStringLiteral("capabilities")).toObject();
         write(QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
                           {QStringLiteral("method"), QStringLiteral("initialized")},
                           {QStringLiteral("params"), QJsonObject{}}});

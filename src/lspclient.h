@@ -34,6 +34,9 @@ public:
     void start();
     State state() const { return currentState; }
     const LspServerTable::Server &server() const { return entry; }
+    // What the running server said it can do ("documentSymbolProvider",
+    // ...) when it was initialized; empty before.
+    const QJsonObject &capabilities() const { return serverCapabilities; }
 
     void notify(const QString &method, const QJsonValue &params);
     using Reply = std::function<void(const QJsonValue &result)>;
@@ -86,6 +89,7 @@ private:
     bool shutdownAnswered = false;
     int nextId = 1;
     int sent = 0;
+    QJsonObject serverCapabilities;
     QHash<int, Reply> replies;
     // Sent once the server is initialized.
     QList<QJsonObject> waiting;

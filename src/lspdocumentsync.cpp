@@ -68,6 +68,7 @@ void LspDocumentSync::open()
                                             {QStringLiteral("languageId"), language},
                                             {QStringLiteral("version"), ++documentVersion},
                                             {QStringLiteral("text"), copy}}}});
+    emit sent();
 }
 
 // Qt reports the range a change touched in the new text; the colouring
@@ -131,4 +132,5 @@ void LspDocumentSync::flush()
                                                         QJsonObject{{QStringLiteral("start"), position(first)},
                                                                     {QStringLiteral("end"), position(last)}}},
                                                        {QStringLiteral("text"), now}}}}});
+    emit sent();
 }

@@ -41,6 +41,11 @@ public:
     static const int batchMs = 300;
     static const int longestWaitMs = 1000;
 
+signals:
+    // The server's copy is new: the whole text or a batch of changes has
+    // just been sent (at most once a batch, never per key).
+    void sent();
+
 private:
     void contentsChange(int position, int removed, int added);
 

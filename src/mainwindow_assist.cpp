@@ -5,6 +5,7 @@
 #include "documentmanager.h"
 #include "editorsettings.h"
 #include "mdichild.h"
+#include "serversymbols.h"
 
 #include <QLabel>
 #include <QFileInfo>
@@ -31,6 +32,8 @@ void MainWindow::setUpCodeAssist()
     connect(documentManager, &DocumentManager::documentCreated, codeAssist, &CodeAssist::attach);
     // The second view of a split shows the same diagnostics and completes too.
     connect(documentManager, &DocumentManager::viewCreated, codeAssist, &CodeAssist::attach);
+    // The tool bar's symbol list from the servers that have one.
+    new ServerSymbols(codeAssist->services(), symbolList, this);
 }
 
 void MainWindow::on_action_languageServices_triggered(bool checked)

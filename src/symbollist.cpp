@@ -78,6 +78,7 @@ void SymbolList::follow(MdiChild *next)
                 << connect(child, &MdiChild::languageChanged, this, [this] { refresh(); })
                 << connect(child, &QPlainTextEdit::cursorPositionChanged, this, &SymbolList::showCursorSymbol);
     refresh();
+    emit wanted();
 }
 
 void SymbolList::setSymbols(QTextDocument *document, const QVector<Symbols::Symbol> &symbols)
@@ -113,6 +114,11 @@ void SymbolList::schedule()
 
 bool SymbolList::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == combo && event->type() == QEvent::Show && child)
+        QTimer::singleShot(0, this, [this] {
+            if (isShown())
+                emit wanted();
+        });
     if (watched == combo && stale) {
         const bool opens = event->type() == QEvent::MouseButtonPress
                            || (event->type() == QEvent::KeyPress
@@ -123,6 +129,16 @@ bool SymbolList::eventFilter(QObject *watched, QEvent *event)
             QTimer::singleShot(0, this, [this] { refresh(true); });
     }
     return QObject::eventFilter(watched, event);
+}
+
+MdiChild *SymbolList::view() const
+{
+    return child;
+}
+
+bool SymbolList::isShown() const
+{
+    return combo && combo->isVisible();
 }
 
 bool SymbolList::isLong() const

@@ -33,6 +33,9 @@ public:
     // the editor's own until cleared, and given anew after each change.
     void setSymbols(QTextDocument *document, const QVector<Symbols::Symbol> &symbols);
     void clearSymbols(QTextDocument *document);
+    // The view the list follows, and whether the list is on the screen.
+    MdiChild *view() const;
+    bool isShown() const;
 
     // What the list holds now.
     const QVector<Symbols::Symbol> &symbols() const { return shown; }
@@ -43,6 +46,9 @@ public:
 signals:
     // The list holds the symbols of the document's text as it is.
     void updated();
+    // The list follows another view, or has come on the screen: another
+    // source may give the symbols of its document now.
+    void wanted();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

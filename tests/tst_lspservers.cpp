@@ -11,6 +11,7 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QStandardPaths>
 #include <QTextBlock>
@@ -150,6 +151,52 @@ private slots:
         QCOMPARE(lines.value(0), QStringLiteral("4"));
         const int typeofAt = child->document()->findBlockByNumber(4).position() + 4;
         QVERIFY2(diagnostics->tipAt(typeofAt).contains("typeof"), qPrintable(diagnostics->tipAt(typeofAt)));
+        window.close();
+    }
+
+    // The tool bar's symbol list from clangd: a member only declared in its
+    // class is there too (the editor's own finder lists definitions only);
+    // choosing it goes to it; with 语言服务 off the list is the editor's own.
+    void symbolListFromClangd()
+    {
+        if (QStandardPaths::findExecutable("clangd").isEmpty())
+            QSKIP("clangd is not installed");
+        const QString path = makeFile("shapes.cpp", "class Counter\n"
+                                                    "{\n"
+                                                    "public:\n"
+                                                    "    int value() const { return m; }\n"
+                                                    "    void set(int v);\n"
+                                                    "private:\n"
+                                                    "    int m = 0;\n"
+                                                    "};\n"
+                                                    "\n"
+                                                    "void Counter::set(int v)\n"
+                                                    "{\n"
+                                                    "    m = v;\n"
+                                                    "}\n");
+        MainWindow window;
+        // Wide enough for the whole tool bar.
+        window.resize(1600, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TestSupport::dropFile(window, path);
+        MdiChild *child = TestSupport::activeDocument(window);
+        QVERIFY(child);
+        auto *combo = window.findChild<QComboBox *>("comboBox_symbols");
+        QVERIFY(combo);
+        auto items = [combo] {
+            QStringList list;
+            for (int i = 0; i < combo->count(); ++i)
+                list << combo->itemText(i);
+            return list;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(items().contains("  Counter::set()"), qPrintable(items().join(", ")), 30000);
+        QCOMPARE(items().first(), QStringLiteral("class Counter"));
+        combo->activated(int(items().indexOf("  Counter::set()")));
+        QCOMPARE(child->textCursor().blockNumber(), 4);
+        QCOMPARE(child->textCursor().positionInBlock(), 9);
+        window.findChild<QAction *>("action_languageServices")->trigger();
+        QTRY_COMPARE(items(), (QStringList{"class Counter", "  Counter::value()", "Counter::set()"}));
         window.close();
     }
 };

@@ -12,6 +12,10 @@ The table (all keys optional):
   completion   labels answered to "textDocument/completion"
   lateFirst    labels answered to the first completion request, which is held
                until the second one comes and then answered before it
+  documentSymbol  the answer to "textDocument/documentSymbol", as it is sent;
+               without it the server does not offer documentSymbol
+  lateSymbols  the answer to the first documentSymbol request, which is held
+               until the next change of a document comes
   crashOn      a text that makes the server exit with status 3 when a
                document has it
   crashOnce    a file: crashOn only crashes while this file is missing, and
@@ -114,6 +118,8 @@ def items(labels):
 
 log("start")
 completions = 0
+symbolRequests = 0
+heldSymbols = []
 while True:
     message = read()
     if message is None:
@@ -124,7 +130,8 @@ while True:
     if method == "initialize":
         send({"id": message["id"], "result": {"capabilities": {
             "textDocumentSync": 2, "completionProvider": {"triggerCharacters": ["."]},
-            "hoverProvider": True, "definitionProvider": True}}})
+            "hoverProvider": True, "definitionProvider": True,
+            "documentSymbolProvider": "documentSymbol" in table}}})
     elif method == "textDocument/didOpen":
         document = params["textDocument"]
         texts[document["uri"]] = units(document["text"])
@@ -140,6 +147,9 @@ while True:
             else:
                 texts[uri] = units(change["text"])
         changed(uri)
+        for old in heldSymbols:
+            send({"id": old, "result": table["lateSymbols"]})
+        heldSymbols = []
     elif method == "textDocument/didClose":
         texts.pop(params["textDocument"]["uri"], None)
     elif method == "textDocument/completion":
@@ -151,6 +161,12 @@ while True:
             send({"id": old, "result": items(table["lateFirst"])})
         held = []
         send({"id": message["id"], "result": items(table.get("completion", []))})
+    elif method == "textDocument/documentSymbol":
+        symbolRequests += 1
+        if symbolRequests == 1 and "lateSymbols" in table:
+            heldSymbols.append(message["id"])
+            continue
+        send({"id": message["id"], "result": table.get("documentSymbol")})
     elif method == "textDocument/hover":
         send({"id": message["id"], "result": {"contents": {"kind": "plaintext", "value": "int answer"}}})
     elif method == "textDocument/definition":
