@@ -88,7 +88,12 @@ void MdiChild::changeEvent(QEvent *e)
     // A tab stays as many blanks wide in the new size; the text is laid out
     // again once for both.
     PlainTextLayout::changeTogether(document(), [this, e] {
-        QPlainTextEdit::changeEvent(e);
+        // The other view of the text (拆分视图) may have given the text this
+        // font already: another pass over every line would change nothing.
+        if (document()->defaultFont() == QWidget::font())
+            QAbstractScrollArea::changeEvent(e);
+        else
+            QPlainTextEdit::changeEvent(e);
         updateTabStops();
     });
     if (lineNumberArea) {

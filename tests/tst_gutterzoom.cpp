@@ -126,6 +126,30 @@ private slots:
         QCOMPARE(child.tabStopDistance(), child.tabWidth() * QFontMetricsF(text).horizontalAdvance(QLatin1Char(' ')));
         QCOMPARE(child.document()->defaultTextOption().tabStopDistance(), child.tabStopDistance());
     }
+
+    // Two views of one text (拆分视图) take each other's zoom: the text is
+    // laid out once for the step, not once for each view.
+    void secondViewLaysOutNothingAgain()
+    {
+        MdiChild first;
+        first.setPlainText(lines(200));
+        MdiChild second(first.documentModel());
+        first.resize(600, 400);
+        second.resize(600, 400);
+        first.show();
+        second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        QFont larger = static_cast<QWidget &>(first).font();
+        larger.setPointSizeF(larger.pointSizeF() + 1);
+        first.setFont(larger);
+        QSignalSpy layouts(first.document()->documentLayout(), &QAbstractTextDocumentLayout::update);
+        second.setFont(static_cast<QWidget &>(first).font());
+        QCOMPARE(layouts.count(), 0);
+        QCOMPARE(second.document()->defaultFont(), static_cast<QWidget &>(second).font());
+        QCOMPARE(second.tabStopDistance(),
+                 second.tabWidth() * QFontMetricsF(larger).horizontalAdvance(QLatin1Char(' ')));
+        QCOMPARE(second.lineNumberAreaWidth(), first.lineNumberAreaWidth());
+    }
 };
 
 VARN_TEST_MAIN(TestGutterZoom)
