@@ -4,7 +4,9 @@
 // on a bare QPlainTextEdit holding the same text (Qt's own cost of a new
 // font), and the "放大" command. Also how many lines hold a layout
 // afterwards and the memory held before and after the steps (what a zoom
-// leaves behind).
+// leaves behind). The first step in widens the gutter, which lays out every
+// line again; it is shown on its own, and so are steps in a row (four in,
+// four out).
 // Run: bench_zoom [rounds [MB]]
 #include "benchsupport.h"
 #include "mainwindow.h"
@@ -91,6 +93,11 @@ int main(int argc, char **argv)
     QVector<double> wheelMs, bareMs, commandMs;
     for (int round = 0; round < rounds; ++round)
         wheelMs.append(wheelStep(child, round % 2 ? -120 : 120));
+    // Steps the same way in a row, as a turn of the wheel makes them: four
+    // in, then four out.
+    QVector<double> runMs;
+    for (int step = 0; step < 8; ++step)
+        runMs.append(wheelStep(child, step < 4 ? 120 : -120));
     const long rssZoomed = BenchSupport::rssMb("VmRSS:");
 
     QPlainTextEdit bare;
@@ -110,9 +117,10 @@ int main(int argc, char **argv)
     }
     const double wheel = BenchSupport::median(wheelMs);
     const double bareWheel = BenchSupport::median(bareMs);
-    std::printf("mb=%lld lines=%d rounds=%d ctrl_wheel_ms=%.1f bare_set_font_ms=%.1f ratio=%.2f zoom_command_ms=%.1f "
+    std::printf("mb=%lld lines=%d rounds=%d ctrl_wheel_ms=%.1f first_ctrl_wheel_ms=%.1f in_a_row_ms=%.1f bare_set_font_ms=%.1f ratio=%.2f zoom_command_ms=%.1f "
                 "rss_loaded_mb=%ld rss_after_steps_mb=%ld laid_out_lines=%d bare_laid_out_lines=%d\n",
-                mb, child->document()->blockCount(), rounds, wheel, bareWheel, wheel / bareWheel,
+                mb, child->document()->blockCount(), rounds, wheel, wheelMs.value(0),
+                BenchSupport::median(runMs), bareWheel, wheel / bareWheel,
                 BenchSupport::median(commandMs), rssLoaded, rssZoomed, laidOut(child->document()),
                 laidOut(bare.document()));
     return 0;

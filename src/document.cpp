@@ -7,11 +7,11 @@
 #include "highlighter.h"
 #include "languagehighlighter.h"
 #include "languages.h"
+#include "plaintextlayout.h"
 #include "shownblockshighlighter.h"
 #include "textloader.h"
 
 #include <QCoreApplication>
-#include <QPlainTextDocumentLayout>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTextCodec>
@@ -24,7 +24,7 @@ Document::Document(QObject *parent)
     , file(new DocumentFile(this))
 {
     // Shown by plain-text editors, which lay it out only in this form.
-    text->setDocumentLayout(new QPlainTextDocumentLayout(text));
+    text->setDocumentLayout(new PlainTextLayout(text));
     const QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
     indent = EditorSettings::indentation(settings);
     connect(text, &QTextDocument::contentsChanged, this, &Document::contentsChange);

@@ -35,6 +35,7 @@ MdiChild::MdiChild(Document *document, QWidget *parent)
     // would be a format change of the whole text, coloured again.
     font = EditorSettings::font(settings);
     startFont = font;
+    gutterFont = font;
     setFont(font);
     doc->textDocument()->setDefaultFont(QWidget::font());
     editingKeys.setIndentation(doc->indentation());

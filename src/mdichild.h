@@ -303,6 +303,9 @@ private:
     // Where goTo() is to put the cursor once the load brings that line in.
     WantedPlace wantedPlace{this};
     QFont font;
+    // The font whose numbers set the gutter's width: the text's, or a few
+    // points larger through a zoom (gutterzoom.h).
+    QFont gutterFont;
     // The font the document started with, which 重置缩放 goes back to.
     QFont startFont;
     bool whitespaceShown = false;

@@ -34,7 +34,7 @@ void MdiChild::setUpFolding()
 
 int MdiChild::foldColumnWidth() const
 {
-    return FoldColumn::widthFor(font);
+    return FoldColumn::widthFor(gutterFont);
 }
 
 CodeFolding MdiChild::folding() const

@@ -5,6 +5,8 @@
 
 #include "foldcolumn.h"
 #include "formatzoom.h"
+#include "gutterzoom.h"
+#include "plaintextlayout.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -47,6 +49,7 @@ void MdiChild::zoomTextFormats(int delta)
     const bool wasModified = hasUnsavedChanges();
     // Taken after the change, so that the gutter shows the new size at once.
     font = FormatZoom::step(this, delta);
+    gutterFont = GutterZoom::widthFont(gutterFont, font, qMax(blockCount(), linesComing));
     doc->setModified(wasModified);
     refreshLineNumberArea();
 }
@@ -70,6 +73,7 @@ void MdiChild::resetZoom()
     setFont(start);
     // The gutter follows the text even where only the formats changed.
     font = QWidget::font();
+    gutterFont = font;
     refreshLineNumberArea();
 }
 
@@ -77,13 +81,24 @@ void MdiChild::resetZoom()
 // gutter follows it.
 void MdiChild::changeEvent(QEvent *e)
 {
-    QPlainTextEdit::changeEvent(e);
-    if (e->type() != QEvent::FontChange)
+    if (e->type() != QEvent::FontChange) {
+        QPlainTextEdit::changeEvent(e);
         return;
-    // A tab stays as many blanks wide in the new size.
-    updateTabStops();
+    }
+    // A tab stays as many blanks wide in the new size; the text is laid out
+    // again once for both.
+    PlainTextLayout::changeTogether(document(), [this, e] {
+        // The other view of the text (拆分视图) may have given the text this
+        // font already: another pass over every line would change nothing.
+        if (document()->defaultFont() == QWidget::font())
+            QAbstractScrollArea::changeEvent(e);
+        else
+            QPlainTextEdit::changeEvent(e);
+        updateTabStops();
+    });
     if (lineNumberArea) {
         font = QWidget::font();
+        gutterFont = GutterZoom::widthFont(gutterFont, font, qMax(blockCount(), linesComing));
         refreshLineNumberArea();
     }
 }
@@ -105,7 +120,7 @@ int MdiChild::lineNumberAreaWidth()
 
 int MdiChild::gutterWidthFor(int lines) const
 {
-    return LineNumberArea::widthFor(font, lines);
+    return LineNumberArea::widthFor(gutterFont, lines);
 }
 
 void MdiChild::updateLineNumberAreaWidth(int /*newBlockCount*/)

@@ -1,0 +1,22 @@
+#ifndef GUTTERZOOM_H
+#define GUTTERZOOM_H
+
+#include <QFont>
+
+// How wide the line-number gutter stays through a zoom. A new width of the
+// gutter is a new width of the text's view, for which Qt gives every line of
+// the text a layout of its own again: with a long text that costs more than
+// the zoom itself and holds memory per line. So while the text's font only
+// changes its size, the gutter keeps its width as long as the numbers fit and
+// it is not too much wider than they need; when it must change, it takes the
+// width of a size a little larger, which the next steps in then fit.
+namespace GutterZoom {
+// Points of size the gutter reserves beyond the text's when it changes
+// width; it keeps a width of up to twice as many points more than needed.
+constexpr int spareSteps = 2;
+// The font whose numbers set the gutter's width for `lines` lines, after
+// the text's font became `text` where the width was set by `held`.
+QFont widthFont(const QFont &held, const QFont &text, int lines);
+}
+
+#endif
