@@ -29,6 +29,7 @@ void MainWindow::setUpCodeAssist()
     ui->statusBar->addWidget(codeAssist->countLabel());
     connect(codeAssist, &CodeAssist::message, LS1, &QLabel::setText);
     connect(documentManager, &DocumentManager::documentCreated, codeAssist, &CodeAssist::attach);
+    connect(documentManager, &DocumentManager::viewCreated, codeAssist, &CodeAssist::attach);
 }
 
 void MainWindow::on_action_languageServices_triggered(bool checked)
