@@ -139,6 +139,7 @@ void DocumentManager::splitActive(Qt::Orientation orientation)
     connect(SplitView::of(window), &SplitView::activeViewChanged, this, [this] {
         emit titleChanged();
         emit cursorChanged();
+        emit activeViewChanged();
     });
     emit viewCreated(view);
 }
@@ -148,6 +149,7 @@ void DocumentManager::unsplitActive()
     if (QMdiSubWindow *window = area->currentSubWindow()) {
         SplitView::unsplit(window);
         emit cursorChanged();
+        emit activeViewChanged();
     }
 }
 
