@@ -457,6 +457,36 @@ private slots:
         QVERIFY(received("hover", "textDocument/hover").size() == 1);
     }
 
+    // Ctrl+click on a name the server knows asks for its definition; Ctrl+click
+    // anywhere else (a blank line, past a line's end) adds a cursor there.
+    void ctrlClickNameOrCursor()
+    {
+        CodeAssistFixture fixture(this, "ctrlclick", "value = 1\n\nother = value\n");
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.services.hasServer(fixture.child->documentModel()), 10000);
+        QSignalSpy wanted(fixture.assist, &EditorAssist::definitionWanted);
+        const auto ctrlClick = [&fixture](int position) {
+            QTextCursor at(fixture.child->document());
+            at.setPosition(position);
+            const QPoint point = fixture.child->cursorRect(at).center() + QPoint(1, 0);
+            QMouseEvent press(QEvent::MouseButtonPress, point, fixture.child->viewport()->mapToGlobal(point),
+                              Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+            QCoreApplication::sendEvent(fixture.child->viewport(), &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, point, fixture.child->viewport()->mapToGlobal(point),
+                                Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+            QCoreApplication::sendEvent(fixture.child->viewport(), &release);
+        };
+        fixture.child->moveCursor(QTextCursor::Start);
+        ctrlClick(QStringLiteral("value = 1\n\nother = va").size());
+        QCOMPARE(wanted.count(), 1);
+        QVERIFY(!fixture.child->multiCursors().isActive());
+        QCOMPARE(fixture.child->textCursor().blockNumber(), 2);
+        fixture.child->moveCursor(QTextCursor::Start);
+        ctrlClick(QStringLiteral("value = 1\n").size());
+        QCOMPARE(wanted.count(), 1);
+        QVERIFY(fixture.child->multiCursors().isActive());
+        QCOMPARE(fixture.child->multiCursors().cursors().size(), 2);
+    }
+
     // The window's side: the count in the status bar follows the active
     // view, and the next and previous diagnostic go round the text.
     void windowCommands()
