@@ -70,6 +70,7 @@ private slots:
     void nextOccurrence();
     void nextOccurrenceFromRectangle();
     void nextOccurrenceNotFound();
+    void nextOccurrenceAtWordEnd();
     void escapeGoesBackToOne();
     void ctrlClickKeysAtEveryCursor();
     void ctrlClickInTheWindow();
@@ -245,6 +246,19 @@ void TestCursors::nextOccurrenceNotFound()
     ctrlClick(*child, 4);
     QTest::keyClicks(child, QStringLiteral("-"));
     QCOMPARE(child->toPlainText(), QStringLiteral("a-b\na-b\nsolo"));
+}
+
+// The cursor right after a word, before a comma: Ctrl+D takes the word, not
+// the comma.
+void TestCursors::nextOccurrenceAtWordEnd()
+{
+    child->setPlainText(QStringLiteral("f(a, b);\ng(a, c);"));
+    putCursor(*child, 3);
+    QTest::keyClick(child, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(child->textCursor().selectedText(), QStringLiteral("a"));
+    QTest::keyClick(child, Qt::Key_D, Qt::ControlModifier);
+    QTest::keyClicks(child, QStringLiteral("z"));
+    QCOMPARE(child->toPlainText(), QStringLiteral("f(z, b);\ng(z, c);"));
 }
 
 // From a rectangle, Ctrl+D starts again from the cursor's word.
