@@ -325,6 +325,28 @@ private slots:
         QCOMPARE(SelectionLayers::layer(fixture.child, SelectionLayers::Diagnostics).size(), 2);
     }
 
+    // A folded line shows the mark of the worst diagnostic it hides.
+    void foldedLineShowsHiddenMark()
+    {
+        CodeAssistFixture fixture(this, "folded", "def f():\n    bad = ERROR\n\n\nok = 1\n");
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.assist->diagnostics()->errorCount(), 1, 10000);
+        const auto markAt = [&fixture](int line) {
+            QTextCursor at(fixture.child->document()->findBlockByNumber(line));
+            const int y = fixture.child->viewport()->mapTo(fixture.child, fixture.child->cursorRect(at).center()).y()
+                          - fixture.child->gutter()->mapTo(fixture.child, QPoint(0, 0)).y();
+            const QImage image = fixture.child->gutter()->grab().toImage();
+            const QColor colour = image.pixelColor(1, y);
+            return colour.red() > 200 && colour.green() < 100;
+        };
+        QVERIFY(markAt(1));
+        QVERIFY(!markAt(0));
+        fixture.child->setTextCursor(QTextCursor(fixture.child->document()->findBlockByNumber(0)));
+        fixture.child->foldAtCursor();
+        QVERIFY(!fixture.child->document()->findBlockByNumber(1).isVisible());
+        QVERIFY(markAt(0));
+        QVERIFY(!markAt(4));
+    }
+
     // An answer that comes after the cursor went on to another word is
     // dropped; the popup shows the answer for the word typed now.
     void lateCompletionDropped()
