@@ -5,6 +5,7 @@
 #include "editorassist.h"
 #include "languageservices.h"
 #include "mdichild.h"
+#include "splitview.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -41,6 +42,9 @@ void CodeAssist::attach(MdiChild *child)
     assist->setObjectName(QStringLiteral("editorAssist"));
     connect(assist, &EditorAssist::definitionWanted, this, &CodeAssist::goToDefinition);
     connect(assist->diagnostics(), &DiagnosticsView::changed, this, &CodeAssist::showCount);
+    // A second view of a split document: the count follows the view in use.
+    if (SplitView *split = SplitView::of(SplitView::windowOf(child)))
+        connect(split, &SplitView::activeViewChanged, this, &CodeAssist::showCount, Qt::UniqueConnection);
     languageServices->attach(child->documentModel());
 }
 
@@ -62,8 +66,7 @@ void CodeAssist::shutDown()
 
 MdiChild *CodeAssist::activeView() const
 {
-    QMdiSubWindow *window = area->currentSubWindow();
-    return window ? DocumentManager::viewOf(window) : nullptr;
+    return SplitView::activeView(area->currentSubWindow());
 }
 
 void CodeAssist::showCount()
@@ -167,7 +170,7 @@ void CodeAssist::goBack()
         const Place place = back.takeLast();
         MdiChild *view = place.view;
         if (view) {
-            if (auto *window = qobject_cast<QMdiSubWindow *>(view->parentWidget()))
+            if (QMdiSubWindow *window = SplitView::windowOf(view))
                 area->setActiveSubWindow(window);
         } else if (!place.path.isEmpty()) {
             view = showFile(place.path);

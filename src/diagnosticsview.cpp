@@ -101,10 +101,23 @@ void DiagnosticsView::show()
 
 void DiagnosticsView::paintMark(QPainter &painter, int line, const QRect &rect) const
 {
-    const auto it = lineSeverity.constFind(line);
-    if (it == lineSeverity.constEnd())
+    int severity = lineSeverity.value(line, 0);
+    // A folded line stands for the lines it hides: the worst of their marks
+    // is shown beside it.
+    QTextBlock hidden = editor->document()->findBlockByNumber(line).next();
+    if (!lineSeverity.isEmpty() && hidden.isValid() && !hidden.isVisible()) {
+        const int first = hidden.blockNumber();
+        while (hidden.isValid() && !hidden.isVisible())
+            hidden = hidden.next();
+        const int end = hidden.isValid() ? hidden.blockNumber() : editor->document()->blockCount();
+        for (auto it = lineSeverity.constBegin(); it != lineSeverity.constEnd(); ++it) {
+            if (it.key() >= first && it.key() < end && (!severity || it.value() < severity))
+                severity = it.value();
+        }
+    }
+    if (!severity)
         return;
-    painter.fillRect(QRect(rect.left(), rect.top() + 1, 3, rect.height() - 2), severityColor(it.value()));
+    painter.fillRect(QRect(rect.left(), rect.top() + 1, 3, rect.height() - 2), severityColor(severity));
 }
 
 QString DiagnosticsView::tipAt(int position) const

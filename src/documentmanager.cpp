@@ -142,6 +142,7 @@ void DocumentManager::splitActive(Qt::Orientation orientation)
     connect(SplitView::of(window), &SplitView::activeViewChanged, this, [this] {
         emit titleChanged();
         emit cursorChanged();
+        emit activeViewChanged();
     });
     emit viewCreated(view);
 }
@@ -151,6 +152,7 @@ void DocumentManager::unsplitActive()
     if (QMdiSubWindow *window = area->currentSubWindow()) {
         SplitView::unsplit(window);
         emit cursorChanged();
+        emit activeViewChanged();
     }
 }
 

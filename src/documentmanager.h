@@ -116,6 +116,9 @@ signals:
     // An activation the area's signals did not report.
     void activationHeldBack(QMdiSubWindow *window);
     void cursorChanged();
+    // The other view of a split document is the one in use now, or the
+    // split ended.
+    void activeViewChanged();
     // The document was saved under a new name.
     void renamed(MdiChild *child);
     void largeEditorCreated(LargeEditor *editor);

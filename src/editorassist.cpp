@@ -53,6 +53,23 @@ EditorAssist::EditorAssist(MdiChild *editor, LanguageServices *services)
     editor->viewport()->setMouseTracking(true);
 }
 
+// The point is on a letter, digit or underscore of the text (not past the
+// end of its line).
+bool EditorAssist::onName(const QPoint &point) const
+{
+    const QTextCursor at = editor->cursorForPosition(point);
+    const QTextBlock block = at.block();
+    const QString text = block.text();
+    const QRect caret = editor->cursorRect(at);
+    // The character the point is over: the one after the nearest boundary
+    // when the point is right of it, else the one before.
+    const int index = point.x() >= caret.center().x() ? at.positionInBlock() : at.positionInBlock() - 1;
+    if (index < 0 || index >= text.size())
+        return false;
+    const QChar c = text.at(index);
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
 bool EditorAssist::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == editor) {
@@ -80,7 +97,10 @@ bool EditorAssist::eventFilter(QObject *watched, QEvent *event)
         hoverTimer.stop();
         if (event->type() == QEvent::MouseButtonPress) {
             auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier)) {
+            // On a name a server can look up: its definition; elsewhere
+            // Ctrl+click is left to the extra cursors.
+            if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier)
+                && services->hasServer(editor->documentModel()) && onName(mouse->pos())) {
                 editor->setTextCursor(editor->cursorForPosition(mouse->pos()));
                 emit definitionWanted();
                 return true;

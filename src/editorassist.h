@@ -45,6 +45,7 @@ protected:
 
 private:
     void typed(const QString &text);
+    bool onName(const QPoint &point) const;
     void hover();
     void showTip(const QString &text);
 

@@ -45,6 +45,12 @@ void MainWindow::setUpDocuments()
     connect(documentManager, &DocumentManager::titleChanged, this, &MainWindow::showDocumentTitle);
     connect(documentManager, &DocumentManager::activationHeldBack, this, &MainWindow::subWindowActivate);
     connect(documentManager, &DocumentManager::cursorChanged, this, &MainWindow::cursorPositionChange);
+    // The find marks and the symbol list go with the view in use of a split.
+    connect(documentManager, &DocumentManager::activeViewChanged, this, [this] {
+        findController->followActiveDocument();
+        if (symbolList)
+            symbolList->follow(activeDocument());
+    });
     connect(documentManager, &DocumentManager::renamed, this, &MainWindow::refillCommand);
 }
 

@@ -91,8 +91,16 @@ void MultiCursorController::selectNextOccurrence()
         beforeEditing();
         QTextCursor cursor = editor->textCursor();
         wholeWords = !cursor.hasSelection();
-        if (wholeWords)
+        if (wholeWords) {
+            // Right after a word (before a comma, a bracket, a blank) the
+            // word is meant, which Qt would pass over for what follows.
+            const QString line = cursor.block().text();
+            const int at = cursor.positionInBlock();
+            const auto inWord = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+            if (at > 0 && inWord(line.at(at - 1)) && (at == line.size() || !inWord(line.at(at))))
+                cursor.movePosition(QTextCursor::Left);
             cursor.select(QTextCursor::WordUnderCursor);
+        }
         if (!cursor.hasSelection())
             return;
         carets = {cursor};

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTextBlock>
 
 namespace {
@@ -69,8 +70,10 @@ private slots:
     void nextOccurrence();
     void nextOccurrenceFromRectangle();
     void nextOccurrenceNotFound();
+    void nextOccurrenceAtWordEnd();
     void escapeGoesBackToOne();
     void ctrlClickKeysAtEveryCursor();
+    void ctrlClickInTheWindow();
     void pasteLineAtEachCursor();
     void readOnlyIsNotChanged();
     void cursorSetElsewhereDropsExtraCursors();
@@ -245,6 +248,19 @@ void TestCursors::nextOccurrenceNotFound()
     QCOMPARE(child->toPlainText(), QStringLiteral("a-b\na-b\nsolo"));
 }
 
+// The cursor right after a word, before a comma: Ctrl+D takes the word, not
+// the comma.
+void TestCursors::nextOccurrenceAtWordEnd()
+{
+    child->setPlainText(QStringLiteral("f(a, b);\ng(a, c);"));
+    putCursor(*child, 3);
+    QTest::keyClick(child, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(child->textCursor().selectedText(), QStringLiteral("a"));
+    QTest::keyClick(child, Qt::Key_D, Qt::ControlModifier);
+    QTest::keyClicks(child, QStringLiteral("z"));
+    QCOMPARE(child->toPlainText(), QStringLiteral("f(z, b);\ng(z, c);"));
+}
+
 // From a rectangle, Ctrl+D starts again from the cursor's word.
 void TestCursors::nextOccurrenceFromRectangle()
 {
@@ -294,6 +310,31 @@ void TestCursors::escapeGoesBackToOne()
     QCOMPARE(child->textCursor().selectionStart(), 6);
     QTest::keyClicks(child, QStringLiteral("c"));
     QCOMPARE(child->toPlainText(), QStringLiteral("ab ab c"));
+}
+
+// In the window, where a plain text has no language server, Ctrl+click on a
+// word adds a cursor too.
+void TestCursors::ctrlClickInTheWindow()
+{
+    MainWindow w;
+    w.resize(900, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("words.txt"));
+    TestSupport::writeFile(path, "one\ntwo\nthree\n");
+    TestSupport::dropFile(w, path);
+    MdiChild *view = TestSupport::activeDocument(w);
+    QVERIFY(view);
+    putCursor(*view, 1);
+    ctrlClick(*view, positionOf(*view, 2, 2));
+    QVERIFY(view->multiCursors().isActive());
+    QCOMPARE(view->multiCursors().cursors().size(), 2);
+    QTest::keyClicks(view, QStringLiteral("+"));
+    QCOMPARE(view->toPlainText(), QStringLiteral("o+ne\ntwo\nth+ree\n"));
+    TestSupport::answerMessageBox(QStringLiteral("不保存"));
+    w.close();
+    TestSupport::clearAnswers();
 }
 
 // Ctrl+click adds a cursor; End, Home, the arrows and Backspace act at

@@ -325,6 +325,28 @@ private slots:
         QCOMPARE(SelectionLayers::layer(fixture.child, SelectionLayers::Diagnostics).size(), 2);
     }
 
+    // A folded line shows the mark of the worst diagnostic it hides.
+    void foldedLineShowsHiddenMark()
+    {
+        CodeAssistFixture fixture(this, "folded", "def f():\n    bad = ERROR\n\n\nok = 1\n");
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.assist->diagnostics()->errorCount(), 1, 10000);
+        const auto markAt = [&fixture](int line) {
+            QTextCursor at(fixture.child->document()->findBlockByNumber(line));
+            const int y = fixture.child->viewport()->mapTo(fixture.child, fixture.child->cursorRect(at).center()).y()
+                          - fixture.child->gutter()->mapTo(fixture.child, QPoint(0, 0)).y();
+            const QImage image = fixture.child->gutter()->grab().toImage();
+            const QColor colour = image.pixelColor(1, y);
+            return colour.red() > 200 && colour.green() < 100;
+        };
+        QVERIFY(markAt(1));
+        QVERIFY(!markAt(0));
+        fixture.child->setTextCursor(QTextCursor(fixture.child->document()->findBlockByNumber(0)));
+        fixture.child->foldAtCursor();
+        QVERIFY(!fixture.child->document()->findBlockByNumber(1).isVisible());
+        QVERIFY(markAt(0));
+        QVERIFY(!markAt(4));
+    }
+
     // An answer that comes after the cursor went on to another word is
     // dropped; the popup shows the answer for the word typed now.
     void lateCompletionDropped()
@@ -455,6 +477,36 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 10000);
         QCOMPARE(QToolTip::text(), QStringLiteral("found ERROR（fake）\n\nint answer"));
         QVERIFY(received("hover", "textDocument/hover").size() == 1);
+    }
+
+    // Ctrl+click on a name the server knows asks for its definition; Ctrl+click
+    // anywhere else (a blank line, past a line's end) adds a cursor there.
+    void ctrlClickNameOrCursor()
+    {
+        CodeAssistFixture fixture(this, "ctrlclick", "value = 1\n\nother = value\n");
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.services.hasServer(fixture.child->documentModel()), 10000);
+        QSignalSpy wanted(fixture.assist, &EditorAssist::definitionWanted);
+        const auto ctrlClick = [&fixture](int position) {
+            QTextCursor at(fixture.child->document());
+            at.setPosition(position);
+            const QPoint point = fixture.child->cursorRect(at).center() + QPoint(1, 0);
+            QMouseEvent press(QEvent::MouseButtonPress, point, fixture.child->viewport()->mapToGlobal(point),
+                              Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+            QCoreApplication::sendEvent(fixture.child->viewport(), &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, point, fixture.child->viewport()->mapToGlobal(point),
+                                Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+            QCoreApplication::sendEvent(fixture.child->viewport(), &release);
+        };
+        fixture.child->moveCursor(QTextCursor::Start);
+        ctrlClick(QStringLiteral("value = 1\n\nother = va").size());
+        QCOMPARE(wanted.count(), 1);
+        QVERIFY(!fixture.child->multiCursors().isActive());
+        QCOMPARE(fixture.child->textCursor().blockNumber(), 2);
+        fixture.child->moveCursor(QTextCursor::Start);
+        ctrlClick(QStringLiteral("value = 1\n").size());
+        QCOMPARE(wanted.count(), 1);
+        QVERIFY(fixture.child->multiCursors().isActive());
+        QCOMPARE(fixture.child->multiCursors().cursors().size(), 2);
     }
 
     // The window's side: the count in the status bar follows the active

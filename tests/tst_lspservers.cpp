@@ -8,11 +8,13 @@
 #include "mainwindow.h"
 #include "mdichild.h"
 #include "selectionlayers.h"
+#include "splitview.h"
 #include "testsupport.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QMdiArea>
 #include <QStandardPaths>
 #include <QTextBlock>
 
@@ -198,6 +200,48 @@ private slots:
         window.findChild<QAction *>("action_languageServices")->trigger();
         QTRY_COMPARE(items(), (QStringList{"class Counter", "  Counter::value()", "Counter::set()"}));
         window.close();
+    // Split, the second view shows the document's diagnostics too, the
+    // status bar counts them while it is the one in use, and F8 there goes
+    // to the error in that view.
+    void diagnosticsInTheSecondView()
+    {
+        if (QStandardPaths::findExecutable("clangd").isEmpty())
+            QSKIP("clangd is not installed");
+        const QString path = makeFile("split.c", "int main(void)\n"
+                                                 "{\n"
+                                                 "    return undeclared;\n"
+                                                 "}\n");
+        MainWindow window;
+        window.resize(900, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        TestSupport::dropFile(window, path);
+        MdiChild *first = TestSupport::activeDocument(window);
+        QVERIFY(first);
+        QTRY_VERIFY_WITH_TIMEOUT(CodeAssist::assistOf(first)->diagnostics()->errorCount() >= 1, 30000);
+        window.findChild<QAction *>("action_splitSideBySide")->trigger();
+        SplitView *split = SplitView::of(window.findChild<QMdiArea *>()->currentSubWindow());
+        QVERIFY(split);
+        MdiChild *second = split->second();
+        EditorAssist *assist = CodeAssist::assistOf(second);
+        QVERIFY(assist);
+        QVERIFY(assist->diagnostics()->errorCount() >= 1);
+        bool onLine = false;
+        for (const QTextEdit::ExtraSelection &mark : SelectionLayers::layer(second, SelectionLayers::Diagnostics))
+            onLine = onLine || mark.cursor.block().blockNumber() == 2;
+        QVERIFY(onLine);
+        split->switchView();
+        QCOMPARE(SplitView::activeView(window.findChild<QMdiArea *>()->currentSubWindow()), second);
+        QVERIFY(window.findChild<QLabel *>("diagnosticsCount")->text().contains("个错误"));
+        second->moveCursor(QTextCursor::Start);
+        first->moveCursor(QTextCursor::Start);
+        window.findChild<QAction *>("action_nextDiagnostic")->trigger();
+        QCOMPARE(second->textCursor().blockNumber(), 2);
+        QCOMPARE(first->textCursor().blockNumber(), 0);
+        TestSupport::answerMessageBox("不保存");
+        window.close();
+        TestSupport::clearAnswers();
     }
 };
 

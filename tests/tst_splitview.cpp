@@ -8,6 +8,7 @@
 #include "mainwindow.h"
 #include "mdichild.h"
 #include "recovery.h"
+#include "selectionlayers.h"
 #include "splitview.h"
 #include "testsupport.h"
 #include "ui_dialogfind.h"
@@ -300,6 +301,25 @@ private slots:
         // The switch has nothing to do in a tab shown once.
         s.w.ui->action_splitSideBySide->trigger();
         QVERIFY(!s.w.ui->action_switchView->isEnabled());
+    }
+
+    // The find dialog's marks are drawn in the view in use, and only there.
+    void findMarksFollowTheViewInUse()
+    {
+        Split s;
+        openAndSplit(s, "marks.txt", lines(40), s.w.ui->action_splitSideBySide);
+        s.first->setFocus();
+        QApplication::processEvents();
+        s.w.ui->action_find->trigger();
+        s.w.findChild<DialogFind *>()->ui->lineEdit_find->setText(QStringLiteral("line 3"));
+        QTRY_VERIFY(!SelectionLayers::layer(s.first, SelectionLayers::FindMarks).isEmpty());
+        s.w.ui->action_switchView->trigger();
+        QCOMPARE(TestSupport::activeDocument(s.w), s.second);
+        QTRY_VERIFY(!SelectionLayers::layer(s.second, SelectionLayers::FindMarks).isEmpty());
+        QVERIFY(SelectionLayers::layer(s.first, SelectionLayers::FindMarks).isEmpty());
+        for (const QTextEdit::ExtraSelection &mark : SelectionLayers::layer(s.second, SelectionLayers::FindMarks))
+            QCOMPARE(mark.cursor.selectedText(), QStringLiteral("line 3"));
+        s.w.findChild<DialogFind *>()->close();
     }
 
     // The second view takes the first's colours and size; the zoom is the

@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "mdichild.h"
 #include "symbollist.h"
+#include "splitview.h"
 #include "symbols.h"
 #include "testsupport.h"
 #include "ui_mainwindow.h"
@@ -48,6 +49,7 @@ private slots:
     void followsEdits();
     void givenSymbols();
     void longDocumentWhenOpened();
+    void splitViewInUse();
 };
 
 void TestSymbols::cpp_data()
@@ -257,6 +259,43 @@ void TestSymbols::longDocumentWhenOpened()
     QCOMPARE(combo->count(), 5001);
     QCOMPARE(combo->itemText(0), QStringLiteral("function0()"));
     QVERIFY(combo->itemText(5000).startsWith(QStringLiteral("……还有 ")));
+}
+
+// Split, the list follows the view in use: its cursor's symbol is shown,
+// choosing one moves that view's cursor, and after the split ends the list
+// still follows the document.
+void TestSymbols::splitViewInUse()
+{
+    MainWindow w;
+    w.resize(1600, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    TestSupport::dropFile(w, makeFile(QStringLiteral("s.cpp"), "int first()\n{\n    return 1;\n}\n\nint second()\n{\n    return 2;\n}\n"));
+    MdiChild *first = TestSupport::activeDocument(w);
+    QVERIFY(first);
+    QComboBox *combo = symbolCombo(w);
+    QTRY_COMPARE(items(combo), (QStringList{"first()", "second()"}));
+    w.ui->action_splitSideBySide->trigger();
+    SplitView *split = SplitView::of(w.ui->mdiArea->currentSubWindow());
+    QVERIFY(split);
+    MdiChild *second = split->second();
+    split->switchView();
+    QCOMPARE(TestSupport::activeDocument(w), second);
+    QTRY_COMPARE(items(combo), (QStringList{"first()", "second()"}));
+    QTextCursor cursor(second->document()->findBlockByNumber(7));
+    second->setTextCursor(cursor);
+    QCOMPARE(combo->currentIndex(), 1);
+    combo->activated(0);
+    QCOMPARE(second->textCursor().blockNumber(), 0);
+    QCOMPARE(first->textCursor().blockNumber(), 0);
+    first->setTextCursor(QTextCursor(first->document()->findBlockByNumber(7)));
+    QCOMPARE(combo->currentIndex(), 0);
+    w.ui->action_splitSideBySide->trigger();
+    QVERIFY(!SplitView::of(w.ui->mdiArea->currentSubWindow()));
+    QTRY_COMPARE(items(combo), (QStringList{"first()", "second()"}));
+    first->setTextCursor(QTextCursor(first->document()->findBlockByNumber(7)));
+    QCOMPARE(combo->currentIndex(), 1);
 }
 
 VARN_TEST_MAIN(TestSymbols)
