@@ -11,6 +11,7 @@
 #include "splitview.h"
 #include "testsupport.h"
 
+#include <QSettings>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -23,7 +24,12 @@ class TestLspServers : public TestSupport::FolderTest
     Q_OBJECT
 
 private slots:
-    void init() { TestSupport::clearAnswers(); }
+    void init()
+    {
+        TestSupport::clearAnswers();
+        // A case that switched 语言服务 off leaves the next one its default.
+        QSettings().clear();
+    }
 
     void undeclaredNameAndDefinition_data()
     {
@@ -200,6 +206,8 @@ private slots:
         window.findChild<QAction *>("action_languageServices")->trigger();
         QTRY_COMPARE(items(), (QStringList{"class Counter", "  Counter::value()", "Counter::set()"}));
         window.close();
+    }
+
     // Split, the second view shows the document's diagnostics too, the
     // status bar counts them while it is the one in use, and F8 there goes
     // to the error in that view.
