@@ -98,6 +98,10 @@ bool LargeDocument::open(const QString &path, QString *error)
     if (!d->file.open(path, error))
         return false;
     d->identity = d->file.identity();
+    d->sourceIdentity = d->identity;
+    d->path = path;
+    d->journalUndoFloor = d->journalRedoFloor = 0;
+    d->journalEdits = false;
     d->changedOnDisk = false;
     d->toldTruncated = false;
     const QByteArray head = d->file.cached(0, FileBytes::chunkSize);
@@ -162,7 +166,7 @@ void LargeDocument::checkTruncated()
 
 QString LargeDocument::path() const
 {
-    return d->file.path();
+    return d->path;
 }
 
 qint64 LargeDocument::size() const
@@ -324,13 +328,45 @@ bool LargeDocument::canRedo() const
     return d->table.canRedo() && !d->busy;
 }
 
+void LargeDocument::recordUndoRedo(LargeJournal::Kind kind, bool known)
+{
+    if (known && !d->journalEdits) {
+        emit recorded(LargeJournal::markRecord(kind));
+        return;
+    }
+    d->journalEdits = true;
+    // The range the changes cover in the text as it is now, and how much
+    // longer the text became.
+    qint64 from = -1, to = -1, grown = 0;
+    for (const PieceTable::Change &c : d->table.lastChanges()) {
+        if (from < 0) {
+            from = c.offset;
+            to = c.offset + c.added;
+        } else {
+            to = to >= c.offset + c.removed ? to + c.added - c.removed : c.offset + c.added;
+            to = qMax(to, c.offset + c.added);
+            from = qMin(from, c.offset);
+        }
+        grown += c.added - c.removed;
+    }
+    if (from < 0)
+        return;
+    emit recorded(LargeJournal::markRecord(LargeJournal::Kind::Begin));
+    if (to - from - grown > 0)
+        emit recorded(LargeJournal::removeRecord(from, to - from - grown));
+    if (to > from)
+        emit recorded(LargeJournal::insertRecord(from, d->table.read(from, to - from)));
+    emit recorded(LargeJournal::markRecord(LargeJournal::Kind::End));
+}
+
 qint64 LargeDocument::undo()
 {
     if (d->busy)
         return -1;
+    const bool known = d->table.undoDepth() > d->journalUndoFloor;
     const qint64 at = d->table.undo();
     if (at >= 0) {
-        emit recorded(LargeJournal::markRecord(LargeJournal::Kind::Undo));
+        recordUndoRedo(LargeJournal::Kind::Undo, known);
         afterEdit();
     }
     return at;
@@ -340,9 +376,10 @@ qint64 LargeDocument::redo()
 {
     if (d->busy)
         return -1;
+    const bool known = d->table.redoDepth() > d->journalRedoFloor;
     const qint64 at = d->table.redo();
     if (at >= 0) {
-        emit recorded(LargeJournal::markRecord(LargeJournal::Kind::Redo));
+        recordUndoRedo(LargeJournal::Kind::Redo, known);
         afterEdit();
     }
     return at;
@@ -356,6 +393,8 @@ bool LargeDocument::isModified() const
 void LargeDocument::setModified(bool modified)
 {
     d->cleanDepth = modified ? -1 : d->table.undoDepth();
+    if (!modified)
+        d->table.keepSteps();
     if (modified != d->modified) {
         d->modified = modified;
         emit modifiedChanged(modified);

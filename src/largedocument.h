@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include "largejournal.h"
+
 #include <functional>
 #include <memory>
 
@@ -152,6 +154,12 @@ signals:
 
 private:
     void checkTruncated();
+    // The journal's record of an undo or redo just made: the mark, when the
+    // step is `known` to the journal, else the edit it made.
+    void recordUndoRedo(LargeJournal::Kind kind, bool known);
+    // After a save: the saved file is the one on disk, the text and its
+    // history still read the bytes they were made over.
+    void savedAs(const QString &path);
     void afterEdit();
     bool startWork(std::function<void()> work);
     // Runs `then` on this object's thread once the work's thread is done.

@@ -23,7 +23,17 @@ struct LargeDocument::Private
     LargeEncoding::Choice encoding;
     QByteArray lineBreak = "\n";
     char breakByte = '\n';
+    // The file on disk as last opened or saved.
+    QString path;
     FileBytes::Identity identity;
+    // The bytes behind `file` as opened: the pieces of the text and of its
+    // history read them even after a save renamed a new file over them.
+    FileBytes::Identity sourceIdentity;
+    // The undo and redo depths when the journal started: a step taken back
+    // or redone past them is not in the journal, so it is written there as
+    // the edit it makes (and every undo and redo after it).
+    int journalUndoFloor = 0, journalRedoFloor = 0;
+    bool journalEdits = false;
     QFileSystemWatcher *watcher = nullptr;
     bool changedOnDisk = false;
     bool toldTruncated = false;

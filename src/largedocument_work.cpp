@@ -187,14 +187,16 @@ void LargeDocument::save(const QString &target)
     if (d->busy)
         return fail(QStringLiteral("正在进行另一项操作"));
     // The open file itself, by any of its names.
-    const bool samePath = d->file.isFile(target);
+    // (After a save, the file it wrote.)
+    const QString canonical = QFileInfo(target).canonicalFilePath();
+    const bool samePath = d->file.isFile(target) || (!canonical.isEmpty() && canonical == QFileInfo(path()).canonicalFilePath());
     if (samePath && !d->modified && !d->changedOnDisk && FileBytes::identityOf(target) == d->identity) {
         QMetaObject::invokeMethod(this, [this] { emit saved(true, QString()); }, Qt::QueuedConnection);
         return;
     }
     // The untouched parts come from the file as it was opened: where the
     // bytes behind the open file changed, they are no longer there.
-    if (d->file.truncated() || d->file.identity() != d->identity)
+    if (d->file.truncated() || d->file.identity() != d->sourceIdentity)
         return fail(QStringLiteral("文件 %1 已被其他程序改动，未改动的部分已无法读出；请另存后重新打开。").arg(path()));
     QString error;
     if (!hasRoomToSave(target, &error))
@@ -220,15 +222,25 @@ void LargeDocument::save(const QString &target)
                 emit saved(false, result.error);
                 return;
             }
-            // The saved file is the text now: read from it from here on.
-            QString error;
-            d->keepEncoding = true;
-            if (!open(target, &error)) {
-                emit saved(false, error);
-                return;
-            }
-            emit changed(0, size(), size());
+            savedAs(target);
             emit saved(true, QString());
         });
     });
+}
+
+void LargeDocument::savedAs(const QString &target)
+{
+    if (!d->watcher->files().isEmpty())
+        d->watcher->removePaths(d->watcher->files());
+    d->path = target;
+    d->identity = FileBytes::identityOf(target);
+    // Written in place, the old bytes are read from the backup now.
+    d->sourceIdentity = d->file.identity();
+    d->changedOnDisk = false;
+    d->watcher->addPath(target);
+    // The journal starts again over the saved file.
+    d->journalUndoFloor = d->table.undoDepth();
+    d->journalRedoFloor = d->table.redoDepth();
+    d->journalEdits = false;
+    setModified(false);
 }

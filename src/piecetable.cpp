@@ -18,6 +18,7 @@ void PieceTable::reset(const Original &original, qint64 size, char breakByte)
     undone.clear();
     depth = 0;
     groupOpen = false;
+    joinable = false;
     ++changes;
     recent.clear();
 }
@@ -160,6 +161,8 @@ void PieceTable::record(Edit edit)
     } else {
         done.push_back(Group{std::move(edit)});
         groupOpen = depth > 0;
+        if (depth == 0)
+            joinable = false;
     }
     ++changes;
 }
@@ -249,14 +252,52 @@ bool PieceTable::replaceAll(std::vector<Piece> pieces, const QByteArray &extra, 
 
 void PieceTable::beginGroup()
 {
-    if (depth++ == 0)
+    if (depth++ == 0) {
         groupOpen = false;
+        groupStart = changes;
+    }
+}
+
+bool PieceTable::isKeystroke(const Edit &edit) const
+{
+    const bool inserts = !edit.inserted.empty();
+    if (inserts == !edit.removed.empty())
+        return false;
+    const std::vector<Piece> &pieces = inserts ? edit.inserted : edit.removed;
+    const qint64 length = lengthOf(pieces);
+    if (length <= 0 || length > 4)
+        return false;
+    for (const Piece &p : pieces)
+        if (pieceBytes(p, 0, p.length).contains(brk))
+            return false;
+    return true;
+}
+
+bool PieceTable::joins(const Edit &before, const Edit &edit) const
+{
+    if (!edit.inserted.empty())
+        return !before.inserted.empty() && before.offset + lengthOf(before.inserted) == edit.offset;
+    // Backspace takes the byte before the last one taken, Delete the one
+    // after (at the same place).
+    return !before.removed.empty()
+           && (edit.offset + lengthOf(edit.removed) == before.offset || edit.offset == before.offset);
 }
 
 void PieceTable::endGroup()
 {
-    if (depth > 0 && --depth == 0)
-        groupOpen = false;
+    if (depth <= 0 || --depth > 0)
+        return;
+    groupOpen = false;
+    // Only the step just made, of one edit, joins the one before.
+    const bool made = !done.empty() && changes != groupStart;
+    const bool keystroke = made && done.back().size() == 1 && isKeystroke(done.back().front());
+    if (keystroke && joinable && done.size() >= 2 && joins(done[done.size() - 2].back(), done.back().front())) {
+        Edit edit = std::move(done.back().front());
+        done.pop_back();
+        done.back().push_back(std::move(edit));
+    }
+    if (made)
+        joinable = keystroke;
 }
 
 qint64 PieceTable::undo()
@@ -271,6 +312,7 @@ qint64 PieceTable::undo()
     const qint64 at = group.front().offset;
     undone.push_back(std::move(group));
     groupOpen = false;
+    joinable = false;
     ++changes;
     return at;
 }
@@ -287,6 +329,7 @@ qint64 PieceTable::redo()
     const qint64 at = group.back().offset + lengthOf(group.back().inserted);
     done.push_back(std::move(group));
     groupOpen = false;
+    joinable = false;
     ++changes;
     return at;
 }

@@ -76,10 +76,16 @@ public:
     qint64 addSize() const { return add.size(); }
     // The steps that undo() can take back.
     int undoDepth() const { return int(done.size()); }
+    int redoDepth() const { return int(undone.size()); }
 
     // Every edit between begin and end is one step of undo.
     void beginGroup();
+    // A step of one typed character (or one Backspace or Delete) next to
+    // the step before it of the same kind joins that step, as typing does
+    // in the text widgets.
     void endGroup();
+    // The next step starts a step of its own (the text was saved here).
+    void keepSteps() { joinable = false; }
     bool canUndo() const { return done.size() > 0; }
     bool canRedo() const { return undone.size() > 0; }
     // The offset the step started at (where the cursor goes), -1 when none.
@@ -116,6 +122,8 @@ private:
     void apply(const Edit &edit, bool forward);
     void record(Edit edit);
     static qint64 lengthOf(const std::vector<Piece> &pieces);
+    bool isKeystroke(const Edit &edit) const;
+    bool joins(const Edit &before, const Edit &edit) const;
 
     Original source;
     char brk = '\n';
@@ -125,6 +133,9 @@ private:
     std::vector<Group> done, undone;
     int depth = 0;
     bool groupOpen = false;
+    // The last step may take the next keystroke.
+    bool joinable = false;
+    quint64 groupStart = 0;
     quint64 changes = 0;
     std::vector<Change> recent;
 };

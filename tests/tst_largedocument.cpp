@@ -1,4 +1,5 @@
 #include "largedocument.h"
+#include "largejournal.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -52,6 +53,25 @@ QByteArray lines(const QByteArray &first, int count, const QByteArray &brk = "\n
 QStringList folderEntries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// As the editor types: one step for each character.
+void type(LargeDocument &doc, qint64 at, const QByteArray &text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        doc.beginStep();
+        doc.insert(at + i, text.mid(i, 1));
+        doc.endStep();
+    }
+}
+
+void backspaces(LargeDocument &doc, qint64 at, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        doc.beginStep();
+        doc.remove(at - i - 1, 1);
+        doc.endStep();
+    }
 }
 
 } // namespace
@@ -440,6 +460,103 @@ private slots:
 
     // A file with two names is written in place after a backup: both
     // names see the new bytes, and the untouched parts come out right.
+    // The history outlives a save: undo goes back past it to the text as
+    // opened, redo comes back to the text saved; the journal started at the
+    // save keeps up with both.
+    void undoPastSave_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("renamed over") << QStringLiteral("rename");
+        QTest::newRow("hard link, in place") << QStringLiteral("link");
+        QTest::newRow("save as") << QStringLiteral("other");
+    }
+
+    void undoPastSave()
+    {
+        QFETCH(QString, how);
+        const QByteArray text = lines("past", 60000);
+        const QString path = makeFile(QStringLiteral("past.log"), text);
+        if (how == QLatin1String("link"))
+            QCOMPARE(::link(QFile::encodeName(path).constData(),
+                            QFile::encodeName(file(QStringLiteral("past-link.log"))).constData()),
+                     0);
+        const QString target = how == QLatin1String("other") ? file(QStringLiteral("saved.log")) : path;
+        LargeDocument doc;
+        QVERIFY(openIndexed(doc, path));
+        type(doc, 100, "hello");
+        doc.remove(text.size() / 2, 4000);
+        doc.insert(0, "head\n");
+        const QByteArray saved = doc.bytes(0, doc.size());
+        const SaveResult result = saveAndWait(doc, target);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(readFile(target), saved);
+        QVERIFY(!doc.isModified());
+        QVERIFY(doc.canUndo());
+        QByteArray journal = doc.journalStart();
+        connect(&doc, &LargeDocument::recorded, this, [&journal](const QByteArray &r) { journal += r; });
+        type(doc, 0, "x");
+        doc.undo();
+        QVERIFY(!doc.isModified());
+        doc.undo();
+        QVERIFY(doc.isModified());
+        QCOMPARE(doc.bytes(0, 5), QByteArray("past "));
+        while (doc.canUndo())
+            doc.undo();
+        QCOMPARE(doc.bytes(0, doc.size()), text);
+        QVERIFY(doc.isModified());
+        // Replayed over the saved file, the journal gives the same text.
+        LargeDocument recovered;
+        QString error;
+        QVERIFY2(LargeJournal::replay(LargeJournal::read(journal), recovered, &error), qPrintable(error));
+        QCOMPARE(recovered.bytes(0, recovered.size()), text);
+        while (doc.canRedo())
+            doc.redo();
+        QCOMPARE(doc.bytes(0, doc.size()), "x" + saved);
+        QVERIFY(doc.isModified());
+        doc.undo();
+        QCOMPARE(doc.bytes(0, doc.size()), saved);
+        QVERIFY(!doc.isModified());
+        QCOMPARE(readFile(target), saved);
+        // And the text saved again from the kept pieces.
+        doc.undo();
+        QVERIFY(saveAndWait(doc, target).ok);
+        QCOMPARE(readFile(target), doc.bytes(0, doc.size()));
+        QCOMPARE(readFile(target), saved.mid(5));
+    }
+
+    // Typed characters and Backspaces next to each other are one step.
+    void typingIsOneStep()
+    {
+        const QByteArray text = lines("typed", 1000);
+        const QString path = makeFile(QStringLiteral("typed.log"), text);
+        LargeDocument doc;
+        QVERIFY(openIndexed(doc, path));
+        type(doc, 10, "hello");
+        type(doc, 100, "far");
+        doc.undo();
+        QCOMPARE(doc.bytes(0, doc.size()), text.left(10) + "hello" + text.mid(10));
+        doc.undo();
+        QCOMPARE(doc.bytes(0, doc.size()), text);
+        QVERIFY(!doc.isModified());
+        // A line break and the save start a step of their own.
+        type(doc, 0, "ab\ncd");
+        doc.setModified(false);
+        type(doc, 5, "ef");
+        doc.undo();
+        QVERIFY(!doc.isModified());
+        QCOMPARE(doc.bytes(0, 5), QByteArray("ab\ncd"));
+        doc.undo();
+        QCOMPARE(doc.bytes(0, 3), QByteArray("ab\n"));
+        doc.undo();
+        QCOMPARE(doc.bytes(0, 3), QByteArray("abt"));
+        doc.undo();
+        QCOMPARE(doc.bytes(0, doc.size()), text);
+        backspaces(doc, 20, 3);
+        QCOMPARE(doc.bytes(0, doc.size()), text.left(17) + text.mid(20));
+        doc.undo();
+        QCOMPARE(doc.bytes(0, doc.size()), text);
+    }
+
     void hardLinkedSave()
     {
         const QByteArray text = lines("linked", 100000);
