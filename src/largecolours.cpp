@@ -29,6 +29,8 @@ void LargeColours::setLanguage(const QString &name)
         highlighter = new LanguageHighlighter(definition, document.data());
     else
         highlighter = new Highlighter(document.data());
+    // Colours from now on as the text is set, not from the event loop.
+    highlighter->rehighlight();
 }
 
 int LargeColours::formatIndex(const QTextCharFormat &format)
@@ -77,6 +79,7 @@ const QVector<QVector<int>> &LargeColours::colour(const QVector<LargeLayout::Pie
         return result;
     lastText = text;
     document->setPlainText(text);
+    highlighter->rehighlight();
 
     result.resize(pieces.size());
     QTextBlock block = document->firstBlock();
