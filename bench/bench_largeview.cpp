@@ -119,6 +119,32 @@ int main(int argc, char **argv)
     }
     QFile::remove(log);
 
+    // A C file of 70 MB: the shown lines are coloured.
+    const QString source = dir.filePath(QStringLiteral("big.c"));
+    {
+        QFile file(source);
+        file.open(QIODevice::WriteOnly);
+        QByteArray block;
+        for (int i = 0; block.size() < (1 << 20); ++i)
+            block += "static int f" + QByteArray::number(i) + "(void) { /* note */ return g(\"s\", " + QByteArray::number(i) + "); } // end\n";
+        for (int i = 0; i < 70; ++i)
+            file.write(block);
+    }
+    {
+        LargeEditor editor;
+        editor.resize(1200, 900);
+        editor.show();
+        QString error;
+        if (!editor.openFile(source, &error))
+            std::printf("%s\n", qPrintable(error));
+        editor.viewport()->repaint();
+        while (!editor.document()->isIndexed())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        editor.setCursorPosition(editor.document()->size() / 2);
+        row("C file: keystroke in the middle (coloured)", keystroke(editor));
+    }
+    QFile::remove(source);
+
     // One line of 60 MB in the middle of a small file.
     const QString longLine = dir.filePath(QStringLiteral("line.txt"));
     {

@@ -55,7 +55,8 @@ bool LargeCommands::show(QMdiSubWindow *shown)
     if (!reason.isEmpty())
         text = reason;
     messageLabel->setText(text + QStringLiteral("  ") + editor->path());
-    messageLabel->setToolTip(QStringLiteral("大文件模式：按需读取文件，不着色（纯文本）；"
+    messageLabel->setToolTip(QStringLiteral("大文件模式：按需读取文件，只为显示的行着色"
+                                            "（从屏幕顶行开始，屏幕上方开始的多行注释可能不被识别）；"
                                             "行号在后台扫描完成前以“…”表示"));
     QString encoding = doc->encodingName() + QStringLiteral(" · ")
                        + (doc->lineBreak() == "\r\n" ? QStringLiteral("CRLF")

@@ -5,6 +5,7 @@
 
 #include "editorsettings.h"
 #include "languages.h"
+#include "largecolours.h"
 #include "largedocument.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,7 @@ LargeEditor::LargeEditor(QWidget *parent)
     , settings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
     , doc(new LargeDocument(this))
     , lines(doc)
+    , colours(new LargeColours)
 {
     setAttribute(Qt::WA_InputMethodEnabled);
     setFocusPolicy(Qt::StrongFocus);
@@ -67,6 +69,7 @@ LargeEditor::LargeEditor(QWidget *parent)
 LargeEditor::~LargeEditor()
 {
     doc->cancel();
+    delete colours;
 }
 
 bool LargeEditor::openFile(const QString &path, QString *error)
@@ -90,6 +93,7 @@ void LargeEditor::showOpened()
     const QString path = doc->path();
     lines.reset();
     markers = Languages::commentMarkers(Languages::forFileName(path));
+    colours->setLanguage(Languages::forFileName(path));
     cursor = anchor = lines.textStart();
     top = lines.rowOf(cursor);
     setWindowTitle(QFileInfo(path).fileName() + QLatin1String("[*]"));

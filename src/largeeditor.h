@@ -9,6 +9,7 @@
 #include "largejournal.h"
 #include "largelines.h"
 
+class LargeColours;
 class LargeDocument;
 
 // The view of a file too big for the text classes (a LargeDocument): it
@@ -140,6 +141,7 @@ private:
     bool settingScrollBar = false;
     bool dragging = false;
     EditText::CommentMarkers markers;
+    LargeColours *colours;
     // A line gone to before the scan reached it, and where the cursor was
     // put for it: once the lines are known, the cursor goes there exactly
     // unless the user moved it meanwhile.

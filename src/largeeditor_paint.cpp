@@ -2,6 +2,7 @@
 // the shown lines, the selection and the cursor) and its mouse.
 #include "largeeditor.h"
 
+#include "largecolours.h"
 #include "largedocument.h"
 
 #include <QMouseEvent>
@@ -38,9 +39,28 @@ void LargeEditor::paintEvent(QPaintEvent *)
     const QColor selection = p.color(QPalette::Highlight);
     const QColor selectedText = p.color(QPalette::HighlightedText);
 
-    LargeLines::Row row = top;
     const int rows = visibleRows() + 1;
+    // The colours of the shown pieces, from the top one down.
+    QVector<LargeLayout::Piece> shown;
+    if (colours->isActive()) {
+        LargeLines::Row at = top;
+        for (int i = 0; i < rows; ++i) {
+            if (i == 0 || at.row == 0)
+                shown.append(lines.piece(lines.line(at.line), at.piece));
+            if (!lines.nextRow(at))
+                break;
+        }
+    }
+    const QVector<QVector<int>> &marks = colours->colour(shown);
+    const QVector<QTextCharFormat> &formats = colours->formats();
+    const QFont plainFont = font();
+    int shownIndex = -1;
+
+    LargeLines::Row row = top;
     for (int i = 0; i < rows; ++i) {
+        if (i == 0 || row.row == 0)
+            ++shownIndex;
+        const int *mark = shownIndex < marks.size() ? marks.at(shownIndex).constData() : nullptr;
         const int y = i * rowHeight;
         const LargeLines::Line line = lines.line(row.line);
         const LargeLayout::Piece &piece = lines.piece(line, row.piece);
@@ -72,17 +92,31 @@ void LargeEditor::paintEvent(QPaintEvent *)
             const LargeLayout::Glyph &glyph = piece.glyphs.at(g);
             const qint64 at = row.piece + glyph.byte;
             const bool selected = at >= selFrom && at < selTo;
+            const int format = mark ? mark[g] : 0;
             int runEnd = g + 1;
             if (glyph.width == 1 && glyph.code < 0x2000) {
                 while (runEnd < last) {
                     const LargeLayout::Glyph &next = piece.glyphs.at(runEnd);
                     const qint64 nextAt = row.piece + next.byte;
-                    if (next.width != 1 || next.code >= 0x2000 || (nextAt >= selFrom && nextAt < selTo) != selected)
+                    if (next.width != 1 || next.code >= 0x2000 || (nextAt >= selFrom && nextAt < selTo) != selected
+                        || (mark && mark[runEnd] != format))
                         break;
                     ++runEnd;
                 }
             }
-            painter.setPen(selected ? selectedText : text);
+            QColor pen = text;
+            if (format > 0) {
+                const QTextCharFormat &f = formats.at(format);
+                if (f.hasProperty(QTextFormat::ForegroundBrush))
+                    pen = f.foreground().color();
+                QFont styled = plainFont;
+                styled.setBold(f.fontWeight() >= QFont::Bold);
+                styled.setItalic(f.fontItalic());
+                painter.setFont(styled);
+            } else if (mark) {
+                painter.setFont(plainFont);
+            }
+            painter.setPen(selected ? selectedText : pen);
             painter.drawText(QPointF(x0 + glyph.column * cellWidth, y + ascent), LargeLayout::text(piece, g, runEnd));
             g = runEnd;
         }
