@@ -44,6 +44,10 @@ void SplitView::switchView()
 bool SplitView::eventFilter(QObject *watched, QEvent *event)
 {
     auto *view = qobject_cast<MdiChild *>(watched);
+    // A view being destroyed is no MdiChild any more (its last events, such
+    // as losing the focus, come from QWidget's destructor).
+    if (!view)
+        return QSplitter::eventFilter(watched, event);
     const int index = view == shown[0] ? 0 : 1;
     switch (event->type()) {
     case QEvent::FocusIn:

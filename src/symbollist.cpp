@@ -46,6 +46,7 @@ SymbolList::SymbolList(QComboBox *combo, QObject *parent)
     combo->setMinimumContentsLength(20);
     combo->setMaxVisibleItems(30);
     combo->setEnabled(false);
+    filtered = combo;
     combo->installEventFilter(this);
     debounce.setSingleShot(true);
     connect(&debounce, &QTimer::timeout, this, [this] { refresh(); });
@@ -114,12 +115,12 @@ void SymbolList::schedule()
 
 bool SymbolList::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == combo && event->type() == QEvent::Show && child)
+    if (watched == filtered && event->type() == QEvent::Show && child)
         QTimer::singleShot(0, this, [this] {
             if (isShown())
                 emit wanted();
         });
-    if (watched == combo && stale) {
+    if (watched == filtered && stale) {
         const bool opens = event->type() == QEvent::MouseButtonPress
                            || (event->type() == QEvent::KeyPress
                                && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down

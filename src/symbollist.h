@@ -63,6 +63,9 @@ private:
 
     // (Gone before the list when the window closes.)
     QPointer<QComboBox> combo;
+    // The combo as its event filter sees it: it also sees the events of the
+    // combo's destruction, when it is no QComboBox any more.
+    const QObject *filtered = nullptr;
     QPointer<MdiChild> child;
     QList<QMetaObject::Connection> connections;
     QTimer debounce;
