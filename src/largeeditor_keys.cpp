@@ -101,25 +101,19 @@ bool LargeEditor::handleMoveKey(QKeyEvent *event)
 
 bool LargeEditor::handleEditKey(QKeyEvent *event)
 {
-    if (event == QKeySequence::Undo) {
-        undo();
-        return true;
-    }
-    if (event == QKeySequence::Redo) {
-        redo();
-        return true;
-    }
-    if (event == QKeySequence::Copy) {
-        copy();
-        return true;
-    }
-    if (event == QKeySequence::Cut) {
-        cut();
-        return true;
-    }
-    if (event == QKeySequence::Paste) {
-        paste();
-        return true;
+    static const struct {
+        QKeySequence::StandardKey key;
+        void (LargeEditor::*command)();
+    } commands[] = {
+        {QKeySequence::Undo, &LargeEditor::undo}, {QKeySequence::Redo, &LargeEditor::redo},
+        {QKeySequence::Copy, &LargeEditor::copy}, {QKeySequence::Cut, &LargeEditor::cut},
+        {QKeySequence::Paste, &LargeEditor::paste},
+    };
+    for (const auto &entry : commands) {
+        if (event == entry.key) {
+            (this->*entry.command)();
+            return true;
+        }
     }
     const bool control = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {

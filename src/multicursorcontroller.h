@@ -79,6 +79,7 @@ private:
     bool multiKey(QKeyEvent *e);
     bool blockKey(QKeyEvent *e);
     bool mousePress(QMouseEvent *e);
+    bool addingKey(QKeyEvent *e);
     bool startKey(QKeyEvent *e);
 
     // The cursors.

@@ -78,8 +78,8 @@ bool MultiCursorController::keyPress(QKeyEvent *e)
     return startKey(e);
 }
 
-// The keys that make a second cursor or a rectangle from the one cursor.
-bool MultiCursorController::startKey(QKeyEvent *e)
+// Ctrl+D and Alt+Shift+arrows: another cursor, or the rectangle grown.
+bool MultiCursorController::addingKey(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_D && (e->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
         selectNextOccurrence();
@@ -93,6 +93,14 @@ bool MultiCursorController::startKey(QKeyEvent *e)
             return true;
         }
     }
+    return false;
+}
+
+// The keys that make a second cursor or a rectangle from the one cursor.
+bool MultiCursorController::startKey(QKeyEvent *e)
+{
+    if (addingKey(e))
+        return true;
     if (e->matches(QKeySequence::Paste))
         return paste();
     return false;
@@ -176,18 +184,8 @@ bool MultiCursorController::blockKey(QKeyEvent *e)
         clear();
         return true;
     }
-    if (e->key() == Qt::Key_D && (e->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
-        selectNextOccurrence();
+    if (addingKey(e))
         return true;
-    }
-    if (isAltShift(e)) {
-        const int lines = e->key() == Qt::Key_Up ? -1 : e->key() == Qt::Key_Down ? 1 : 0;
-        const int columns = e->key() == Qt::Key_Left ? -1 : e->key() == Qt::Key_Right ? 1 : 0;
-        if (lines || columns) {
-            extendBlock(lines, columns);
-            return true;
-        }
-    }
     if (e->matches(QKeySequence::Copy))
         return copy();
     if (e->matches(QKeySequence::Cut))
