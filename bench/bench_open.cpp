@@ -16,7 +16,8 @@
 // file (while a long one is still going in): the time until it is handled
 // and until the event loop has answered it (the repaint, and at most one
 // turn of the load), whether the load went on after it, and the longest
-// turn of the event loop from the key until the file is all in.
+// turn of the event loop from the key until the file is all in, and the
+// size of the recovery journal that key leaves.
 // Run: bench_open FILE [rounds]   (bench/run_peers.sh makes the inputs)
 #include "benchsupport.h"
 #include "documentjournal.h"
@@ -244,7 +245,7 @@ int main(int argc, char **argv)
             tabSwitch.append(ms(t));
         }
     }
-    QVector<double> typedHandled, typedAnswered, typedLongest;
+    QVector<double> typedHandled, typedAnswered, typedLongest, typedJournal;
     int loadsGoingOn = 0;
     for (int round = 0; round < rounds; ++round) {
         MainWindow w;
@@ -275,6 +276,10 @@ int main(int argc, char **argv)
             longest = std::max(longest, ms(turn));
         }
         typedLongest.append(longest);
+        // What the recovery journal holds for that key once all is in.
+        Recovery *recovery = w.findChild<Recovery *>();
+        recovery->flushAll();
+        typedJournal.append(QFileInfo(recovery->journalOf(child)).size());
         child->document()->setModified(false);
     }
 
@@ -298,8 +303,8 @@ int main(int argc, char **argv)
                 BenchSupport::median(journalCopy), BenchSupport::median(journalOnDisk),
                 BenchSupport::median(journalAppend));
     std::printf("key_typed_0.5s_into_the_load_handled_ms=%.1f answered_ms=%.1f load_went_on=%d/%d "
-                "longest_turn_until_loaded_ms=%.0f\n",
+                "longest_turn_until_loaded_ms=%.0f journal_bytes=%.0f\n",
                 BenchSupport::median(typedHandled), BenchSupport::median(typedAnswered), loadsGoingOn, rounds,
-                BenchSupport::median(typedLongest));
+                BenchSupport::median(typedLongest), BenchSupport::median(typedJournal));
     return 0;
 }

@@ -167,7 +167,8 @@ public:
     // document is unmodified, its text is its file's bytes read again in
     // `codec` (not so after a save in an encoding that could change
     // characters), and `digest` is theirs. False when not (no file, a file
-    // changed on disk or gone, a load going on).
+    // changed on disk or gone). While a load goes on, the text is still
+    // coming: the journal begins on the file's whole text.
     bool journalBase(QByteArray *codec, std::shared_future<QByteArray> *digest) const;
 
     // --- The progressive load ------------------------------------------------

@@ -215,7 +215,7 @@ void Document::fileMissingChanged(bool missing)
 
 bool Document::journalBase(QByteArray *codec, std::shared_future<QByteArray> *digest) const
 {
-    if (filePath.isEmpty() || textLoader || !textReadsAsFile || file->isMissing() || file->changedOnDisk(filePath))
+    if (filePath.isEmpty() || !textReadsAsFile || file->isMissing() || file->changedOnDisk(filePath))
         return false;
     *digest = file->knownBytesDigest(filePath);
     *codec = file->format.codec;

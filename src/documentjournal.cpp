@@ -1,5 +1,6 @@
 #include "documentjournal.h"
 
+#include "document.h"
 #include "journalbase.h"
 #include "journalwriter.h"
 #include "mdichild.h"
@@ -9,13 +10,6 @@
 #include <QFileInfo>
 #include <QTextCursor>
 #include <QTextDocument>
-
-namespace {
-// A full copy is taken this many characters at a time, for about this long
-// per turn of the event loop.
-const int copyPieceChars = 128 * 1024;
-const int copyTurnMs = 4;
-}
 
 DocumentJournal::DocumentJournal(MdiChild *child, JournalWriter *writer, const QString &file, int untitled)
     : QObject(child)
@@ -45,15 +39,8 @@ DocumentJournal::DocumentJournal(MdiChild *child, JournalWriter *writer, const Q
     connect(child, &MdiChild::fileFormatChanged, this, &DocumentJournal::formatChanged);
     // A long file that is still going in is journalled as a whole again
     // once it is all in.
-    connect(child, &MdiChild::loaded, this, [this] {
-        if (document->isModified()) {
-            timer.start();
-            return;
-        }
-        removeJournal();
-        length = document->characterCount() - 1;
-        noteClean();
-    });
+    connect(child, &MdiChild::loaded, this, &DocumentJournal::loadDone);
+    connect(child->documentModel(), &Document::pieceLoaded, this, &DocumentJournal::pieceLoaded);
     length = document->characterCount() - 1;
     if (document->isModified())
         timer.start();
@@ -93,6 +80,7 @@ void DocumentJournal::contentsChange(int position, int charsRemoved, int charsAd
     if (child && child->isLoading()) {
         if (!fromLoader)
             stopCopy();
+        loadEdited = true;
         copyNeeded = true;
         pending.clear();
         if (child->hasUnsavedChanges() && !timer.isActive())
@@ -283,6 +271,8 @@ void DocumentJournal::write(bool now)
     if (child && child->isLoadWaiting())
         child->finishLoading();
     if (child && child->isLoading()) {
+        if (writeOnFileWhileLoading())
+            return;
         // What was typed while the rest goes in is kept from the start: the
         // loader holds the whole text with the edits.
         copyNeeded = true;
@@ -397,44 +387,6 @@ void DocumentJournal::copyPieces(bool all)
     editsSinceCopy = 0;
     editBytesSinceCopy = 0;
     copyBytes = 2 * qint64(length);
-}
-
-// The same while a long file loads, from the loader's whole text. The copy
-// is the journal's own: the writer holding the loader's text itself would
-// make the next edit copy all of it on this thread. An edit between the
-// turns means the copy is taken again.
-void DocumentJournal::copyFromLoader(bool all)
-{
-    const QString whole = child ? child->textWhileLoading() : QString();
-    if (whole.isNull()) {
-        stopCopy();
-        return;
-    }
-    if (copied == 0)
-        copy.reserve(whole.size());
-    QElapsedTimer turn;
-    turn.start();
-    while (copied < whole.size()) {
-        if (!all && turn.elapsed() >= copyTurnMs) {
-            copyTimer.start();
-            return;
-        }
-        const QString piece = whole.mid(copied, copyPieceChars);
-        copy += piece;
-        copied += piece.size();
-    }
-    if (copy != whole) {
-        copy.clear();
-        copied = 0;
-        copyTimer.start();
-        return;
-    }
-    copyTimer.stop();
-    writer->writeCopy(file, header, copy);
-    copy.clear();
-    copied = -1;
-    fromLoader = false;
-    live = true;
 }
 
 void DocumentJournal::stopCopy()

@@ -23,8 +23,11 @@ class QTextDocument;
 // compact. A long document whose unmodified text is its file as it is on
 // disk starts without a copy: its journal names the file (its identity and
 // the digest of its bytes) and the edits apply to it; should the file
-// change while the journal depends on it, a full copy is taken then. While a long file still loads, each write is a full copy of the
-// whole text the load leads to, which the loader holds. The journal goes
+// change while the journal depends on it, a full copy is taken then. While
+// a long file still loads, such a journal holds the edits made meanwhile as
+// edits of the file's whole text (the loader notes them); where it cannot,
+// each write is a full copy of the whole text the load leads to, which the
+// loader holds. The journal goes
 // once the document is unmodified again (saved, read again, undone to its
 // saved state). Its header names the format the document's saves write; a
 // format chosen while the journal is on disk makes the next write a full
@@ -57,6 +60,11 @@ public:
     QString fileName() const { return file; }
 
 private:
+    // A full copy is taken this many characters at a time, for about this
+    // long per turn of the event loop.
+    static const int copyPieceChars = 128 * 1024;
+    static const int copyTurnMs = 4;
+
     void contentsChange(int position, int charsRemoved, int charsAdded);
     void modificationChanged(bool modified);
     void formatChanged();
@@ -65,6 +73,9 @@ private:
     void startCopy();
     void copyPieces(bool all);
     void copyFromLoader(bool all);
+    bool writeOnFileWhileLoading();
+    void pieceLoaded();
+    void loadDone();
     void stopCopy();
     void removeJournal();
     void noteClean();
@@ -120,6 +131,10 @@ private:
     RecoveryJournal::FileBase base;
     std::shared_future<QByteArray> baseDigest;
     QTimer baseCheck;
+    // The journal on disk was begun on the file while it loads; `loadEdited`
+    // when an edit since its last write is not in it yet.
+    bool onFileWhileLoading = false;
+    bool loadEdited = false;
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "languageservices.h"
 
 #include "document.h"
+#include "languages.h"
 #include "lspclient.h"
 #include "lspdocumentsync.h"
 
@@ -68,8 +69,11 @@ void LanguageServices::attach(Document *document)
 void LanguageServices::follow(Document *document)
 {
     const QString language = document->language();
-    const int server = enabled ? LspServerTable::serverFor(table, language) : -1;
     QString path = document->path();
+    // A file coloured as C/C++ only because nothing else fits it (a .txt,
+    // a README) is no program: a compiler's errors would cover all of it.
+    const bool source = path.isEmpty() || language != Languages::cpp || Languages::forFileName(path) == language;
+    const int server = enabled && source ? LspServerTable::serverFor(table, language) : -1;
     if (server >= 0 && path.isEmpty()) {
         QString &name = untitledNames[document];
         if (name.isEmpty())

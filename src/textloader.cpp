@@ -29,6 +29,7 @@ TextLoader::TextLoader(QTextDocument *document, const QString &text, int from, i
     , next(from)
     , loaded(from)
     , pieceSize(pieceSize)
+    , fileLength(text.size())
 {
     document->setUndoRedoEnabled(false);
     connect(document, &QTextDocument::contentsChange, this, &TextLoader::noteChange);
@@ -147,6 +148,7 @@ void TextLoader::insertNext()
         timer.stop();
         replayEdits();
         emit finished(edited);
+        edits.clear();
         // The text is freed, but glibc keeps most of that memory in its heap
         // rather than giving it back.
         text = QString();
@@ -267,6 +269,24 @@ QString TextLoader::wholeText()
     return text;
 }
 
+bool TextLoader::editsOfFileText(QVector<RecoveryJournal::Edit> *out, int *length) const
+{
+    if (!tracked)
+        return false;
+    out->clear();
+    out->reserve(edits.size());
+    for (const Edit &edit : edits) {
+        RecoveryJournal::Edit made;
+        made.position = edit.position;
+        made.removed = edit.removed.size();
+        // The journal holds line breaks as the document does.
+        made.text = QString(edit.added).replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
+        out->append(made);
+    }
+    *length = fileLength;
+    return true;
+}
+
 void TextLoader::aboutToEdit(int from, int to)
 {
     if (!document || !tracked || isDone())
@@ -336,7 +356,6 @@ void TextLoader::replayEdits()
         if (!typed)
             cursor.endEditBlock();
     }
-    edits.clear();
     if (editor) {
         setUserCursor(user);
         editor->horizontalScrollBar()->setValue(scrolled.first);

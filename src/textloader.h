@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QVector>
 
+#include "recoveryjournal.h"
+
 class ShownBlocksHighlighter;
 class QPlainTextEdit;
 class QTextDocument;
@@ -72,6 +74,11 @@ public:
     // made meanwhile: during the load and while `finished` is emitted; a
     // null string when an edit could not be followed.
     QString wholeText();
+    // The edits made meanwhile as edits of the file's text, in the order
+    // they were made (which gives the text the load leads to), and that
+    // text's length before them; false when an edit could not be followed.
+    // Still there while `finished` is emitted.
+    bool editsOfFileText(QVector<RecoveryJournal::Edit> *out, int *fileLength) const;
 
 signals:
     void pieceInserted();
@@ -119,6 +126,8 @@ private:
     // edits (see wholeText()), and nothing is dropped from it any more.
     bool whole = false;
     int pieceSize = 0;
+    // The length of the whole text as it came.
+    int fileLength = 0;
     QVector<Edit> edits;
     // True only while a piece goes in: a change of the document at any other
     // time is somebody else's.

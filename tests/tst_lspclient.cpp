@@ -9,6 +9,7 @@
 #include "diagnosticsview.h"
 #include "document.h"
 #include "editorassist.h"
+#include "languages.h"
 #include "languageservices.h"
 #include "lspclient.h"
 #include "mainwindow.h"
@@ -119,6 +120,34 @@ private slots:
         document.setLanguage(QStringLiteral("Plain Text"));
         QVERIFY(services.diagnostics(&document).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(received("demand", "textDocument/didClose").size(), 1, 10000);
+    }
+
+    // A text file is coloured as C/C++ when nothing else fits it, but it is
+    // no program: the C/C++ server does not check it. A C file does go to
+    // it, and so does the text file once saved under a C name.
+    void textColouredAsCppNotChecked()
+    {
+        QList<LspServerTable::Server> table = fakeTable("text", {});
+        table.first().languages = QStringList{Languages::cpp};
+        LanguageServices services(table);
+        Document text;
+        text.setPath(file("notes.txt"));
+        text.setLanguage(Languages::cpp);
+        services.attach(&text);
+        Document readme;
+        readme.setPath(file("README"));
+        readme.setLanguage(Languages::cpp);
+        services.attach(&readme);
+        QTest::qWait(300);
+        QCOMPARE(starts("text"), 0);
+        Document source;
+        source.setPath(file("main.c"));
+        source.setLanguage(Languages::cpp);
+        services.attach(&source);
+        QTRY_COMPARE_WITH_TIMEOUT(received("text", "textDocument/didOpen").size(), 1, 10000);
+        text.setPath(file("notes.cpp"));
+        QTRY_COMPARE_WITH_TIMEOUT(received("text", "textDocument/didOpen").size(), 2, 10000);
+        QCOMPARE(starts("text"), 1);
     }
 
     // A missing server is one note, and the document is edited as ever.

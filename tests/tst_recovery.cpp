@@ -1079,9 +1079,10 @@ private slots:
     }
 
     // A long file goes in piece by piece; the pieces are no edits. What is
-    // typed meanwhile is journalled at once, as a full copy of the text the
-    // load leads to (a crash before the rest is in keeps it), and the
-    // journal starts over with a full copy once everything is in.
+    // typed meanwhile is journalled at once, as edits of the file's whole
+    // text on the file (a crash before the rest is in keeps them, and the
+    // journal stays small), and the journal goes on so once everything is
+    // in and the edits are steps to undo.
     void progressiveLoadIsNotJournalled()
     {
         QTemporaryDir dir;
@@ -1096,34 +1097,92 @@ private slots:
         MdiChild *child = TestSupport::activeDocument(window);
         QVERIFY(child->isLoading());
         Recovery *recovery = recoveryOf(window);
+        const QString journal = recovery->journalOf(child);
+        const auto replayedOnFile = [&journal] {
+            const QByteArray written = TestSupport::readFile(journal);
+            if (!RecoveryJournal::isOnFile(written) || written.size() > 4096)
+                qWarning() << "not a small journal on the file:" << written.size();
+            return JournalBase::replay(written);
+        };
         // Edits while the rest goes in, typed and made otherwise.
         QTest::keyClicks(child, QStringLiteral("typed "));
         QTextCursor(child->document()).insertText(QStringLiteral("first "));
         QVERIFY(child->isLoading());
         recovery->flushAll();
         QVERIFY(child->isLoading());
-        const QString whole = QStringLiteral("first typed ") + QString::fromUtf8(bytes);
-        QCOMPARE(TextFile::fromRawText(readJournal(recovery->journalOf(child)).text), whole);
+        QVERIFY(RecoveryJournal::isOnFile(TestSupport::readFile(journal)));
+        RecoveryJournal::Replay replayed = replayedOnFile();
+        QVERIFY(replayed.ok && replayed.complete);
+        QCOMPARE(TextFile::fromRawText(replayed.text), QStringLiteral("first typed ") + QString::fromUtf8(bytes));
         QTest::keyClicks(child, QStringLiteral("again "));
+        QTest::keyClick(child, Qt::Key_Backspace);
+        QTest::keyClick(child, Qt::Key_Return);
         QVERIFY(child->isLoading());
         recovery->flushAll();
         QVERIFY(child->isLoading());
-        QCOMPARE(TextFile::fromRawText(readJournal(recovery->journalOf(child)).text),
-                 QStringLiteral("first typed again ") + QString::fromUtf8(bytes));
-        // Kept while the edits are made again at the end of the load.
+        replayed = replayedOnFile();
+        QCOMPARE(TextFile::fromRawText(replayed.text), QStringLiteral("first typed again\n") + QString::fromUtf8(bytes));
+        // Typed just before the last piece, kept while the edits are made
+        // again at the end of the load.
+        QTest::keyClicks(child, QStringLiteral("z"));
+        child->documentModel()->finishLoading();
         QTRY_VERIFY(!child->isLoading());
         recovery->waitForWrites();
-        QVERIFY(QFile::exists(recovery->journalOf(child)));
+        QVERIFY(QFile::exists(journal));
+        QVERIFY(RecoveryJournal::isOnFile(TestSupport::readFile(journal)));
+        replayed = replayedOnFile();
+        QVERIFY(replayed.text == child->document()->toRawText());
+        QVERIFY(replayed.text.startsWith(QStringLiteral("first typed again\u2029za line")));
         recovery->flushAll();
-        RecoveryJournal::Replay replayed = readJournal(recovery->journalOf(child));
-        QCOMPARE(replayed.text, child->document()->toRawText());
-        QVERIFY(replayed.text.startsWith(QStringLiteral("first typed again a line")));
-        QCOMPARE(replayed.editsApplied, 0);
+        QVERIFY(replayedOnFile().text == child->document()->toRawText());
         QTest::keyClicks(child, QStringLiteral("y"));
         recovery->flushAll();
-        replayed = readJournal(recovery->journalOf(child));
-        QCOMPARE(replayed.text, child->document()->toRawText());
-        QCOMPARE(replayed.editsApplied, 1);
+        QVERIFY(RecoveryJournal::isOnFile(TestSupport::readFile(journal)));
+        replayed = replayedOnFile();
+        QVERIFY(replayed.text == child->document()->toRawText());
+        // Undone to the file's text: the journal goes.
+        while (child->document()->isModified() && child->document()->isUndoAvailable())
+            child->undo();
+        QVERIFY(!child->document()->isModified());
+        recovery->flushAll();
+        QVERIFY(!QFile::exists(journal));
+    }
+
+    // The file changed on disk while it loads, or an edit the loader could
+    // not follow: what was typed meanwhile is still journalled, as a full
+    // copy.
+    void progressiveLoadOfAChangedFileIsCopied()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.txt"));
+        QByteArray bytes;
+        while (bytes.size() < 3 * 1024 * 1024)
+            bytes += "a line of a long file, long enough\n";
+        TestSupport::writeFile(path, bytes);
+        MainWindow window;
+        window.show();
+        TestSupport::dropFile(window, path);
+        MdiChild *child = TestSupport::activeDocument(window);
+        QVERIFY(child->isLoading());
+        Recovery *recovery = recoveryOf(window);
+        const QString journal = recovery->journalOf(child);
+        QTest::keyClicks(child, QStringLiteral("typed "));
+        recovery->flushAll();
+        QVERIFY(RecoveryJournal::isOnFile(TestSupport::readFile(journal)));
+        // Another program rewrites the file meanwhile.
+        TestSupport::writeFile(path, QByteArray("other text\n"));
+        QTest::keyClicks(child, QStringLiteral("more "));
+        recovery->flushAll();
+        QVERIFY(child->isLoading());
+        const QByteArray written = TestSupport::readFile(journal);
+        QVERIFY(!RecoveryJournal::isOnFile(written));
+        QCOMPARE(TextFile::fromRawText(RecoveryJournal::replay(written).text),
+                 QStringLiteral("typed more ") + QString::fromUtf8(bytes));
+        QTRY_VERIFY_WITH_TIMEOUT(!child->isLoading(), 60000);
+        recovery->flushAll();
+        const QByteArray after = TestSupport::readFile(journal);
+        QVERIFY(!RecoveryJournal::isOnFile(after));
+        QVERIFY(RecoveryJournal::replay(after).text == child->document()->toRawText());
         child->document()->setModified(false);
     }
 
