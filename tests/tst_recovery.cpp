@@ -47,6 +47,15 @@ Recovery *recoveryOf(MainWindow &window)
     return window.findChild<Recovery *>();
 }
 
+// 3 MB of short lines: a file that loads piece by piece.
+QByteArray linesOfALongFile()
+{
+    QByteArray bytes;
+    while (bytes.size() < 3 * 1024 * 1024)
+        bytes += "a line of a long file, long enough\n";
+    return bytes;
+}
+
 RecoveryJournal::Replay readJournal(const QString &file)
 {
     return RecoveryJournal::replay(TestSupport::readFile(file));
@@ -1087,9 +1096,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("long.txt"));
-        QByteArray bytes;
-        while (bytes.size() < 3 * 1024 * 1024)
-            bytes += "a line of a long file, long enough\n";
+        const QByteArray bytes = linesOfALongFile();
         TestSupport::writeFile(path, bytes);
         MainWindow window;
         window.show();
@@ -1148,16 +1155,13 @@ private slots:
         QVERIFY(!QFile::exists(journal));
     }
 
-    // The file changed on disk while it loads, or an edit the loader could
-    // not follow: what was typed meanwhile is still journalled, as a full
-    // copy.
+    // The file changed on disk while it loads: what was typed meanwhile is
+    // still journalled, as a full copy.
     void progressiveLoadOfAChangedFileIsCopied()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("long.txt"));
-        QByteArray bytes;
-        while (bytes.size() < 3 * 1024 * 1024)
-            bytes += "a line of a long file, long enough\n";
+        const QByteArray bytes = linesOfALongFile();
         TestSupport::writeFile(path, bytes);
         MainWindow window;
         window.show();
