@@ -90,7 +90,7 @@ void FindController::openForReplace()
         showDialog();
         if (large->hasSelection())
             dialogFind->ui->lineEdit_find->setText(LargeFind::selectedTerm(large));
-        dialogFind->ui->lineEdit_replace->setFocus();
+        focusForReplace();
         return;
     }
     MdiChild *child = activeDocument();
@@ -99,8 +99,16 @@ void FindController::openForReplace()
     showDialog();
     if (child->textCursor().hasSelection())
         dialogFind->ui->lineEdit_find->setText(child->textCursor().selectedText());
-    dialogFind->ui->lineEdit_replace->setFocus();
-    dialogFind->ui->lineEdit_replace->selectAll();
+    focusForReplace();
+}
+
+// The replacement is typed next, unless there is no term to find yet.
+void FindController::focusForReplace()
+{
+    QLineEdit *next = dialogFind->ui->lineEdit_find->text().isEmpty() ? dialogFind->ui->lineEdit_find
+                                                                        : dialogFind->ui->lineEdit_replace;
+    next->setFocus();
+    next->selectAll();
 }
 
 void FindController::find()

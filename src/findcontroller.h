@@ -55,6 +55,7 @@ signals:
 private:
     MdiChild *loadedDocument() const;
     void showDialog();
+    void focusForReplace();
     bool validQuery(TextSearch::Query *query);
     void findInActiveDocument(QTextDocument::FindFlags flags);
     // The command went to the active large document.

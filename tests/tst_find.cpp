@@ -204,6 +204,10 @@ private slots:
         QCOMPARE(dialog->ui->lineEdit_find->text(), QStringLiteral("x"));
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         QCOMPARE(dialog->focusWidget(), dialog->ui->lineEdit_replace);
+        // With no term to find yet, the term is typed first.
+        setFields("", "old");
+        w->ui->action_replace->trigger();
+        QCOMPARE(dialog->focusWidget(), dialog->ui->lineEdit_find);
     }
 
     void findNextWrapsAfterAsking()
