@@ -9,6 +9,7 @@
 #include "mainwindow.h"
 #include "testsupport.h"
 #include "mdichild.h"
+#include "textsearch.h"
 #include "ui_dialogfind.h"
 #include "ui_mainwindow.h"
 
@@ -20,6 +21,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -82,7 +84,7 @@ int main(int argc, char **argv)
             matches = QString::fromUtf8(source).count(term);
     }
 
-    QVector<double> replaceMs, cpuReplaceMs, loadMs;
+    QVector<double> replaceMs, cpuReplaceMs, loadMs, bareDocMs, bareEditMs;
     for (int round = 0; round < rounds; ++round) {
         MainWindow w;
         w.resize(1000, 700);
@@ -102,6 +104,26 @@ int main(int argc, char **argv)
             loadMs.append(t.nsecsElapsed() / 1e6);
         }
         QApplication::processEvents();
+        {
+            // The same replacements, each its own undo step, in a document
+            // nobody shows or follows, and in a bare shown editor: Qt's own
+            // part of the work.
+            QTextDocument bareDocument;
+            bareDocument.setPlainText(child->toPlainText());
+            QElapsedTimer t;
+            t.start();
+            TextSearch::replaceAll(&bareDocument, TextSearch::Query(term), replacement);
+            bareDocMs.append(t.nsecsElapsed() / 1e6);
+            QPlainTextEdit bare;
+            bare.resize(900, 600);
+            bare.show();
+            bare.setPlainText(child->toPlainText());
+            QApplication::processEvents();
+            t.restart();
+            TextSearch::replaceAll(bare.document(), TextSearch::Query(term), replacement);
+            QApplication::processEvents();
+            bareEditMs.append(t.nsecsElapsed() / 1e6);
+        }
 
         auto *dialog = w.findChild<DialogFind *>();
         dialog->ui->lineEdit_find->setText(term);
@@ -119,6 +141,8 @@ int main(int argc, char **argv)
         }
     }
     const double replace = BenchSupport::median(replaceMs);
+    std::printf("qt_alone: document_ms=%.1f shown_plain_editor_ms=%.1f\n", BenchSupport::median(bareDocMs),
+                BenchSupport::median(bareEditMs));
     std::printf("%smatches=%d rounds=%d replace_all_ms=%.1f cpu_ms=%.1f set_plain_text_ms=%.1f ratio=%.2f target_ms=1000\n",
                 headers ? "headers " : "", matches, rounds, replace, BenchSupport::median(cpuReplaceMs), BenchSupport::median(loadMs), replace / BenchSupport::median(loadMs));
     return replace <= 1000 ? 0 : 1;

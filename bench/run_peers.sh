@@ -12,7 +12,9 @@
 # SKIP_PAINT leave parts out; PAINT_ONLY stops after the first screens;
 # FIND_SAVE_ONLY runs only the last section (find and save at 20 MB), and
 # there VARNEDIT names another build of the editor to time (an older one,
-# for runs alternating with it).
+# for runs alternating with it). REPLACE_ONLY runs only "全部替换" of every
+# "typename" in the 20 MB file against Geany's "Replace All: In Document"
+# (bench/replace_all.py), with VARNEDIT as there.
 # Usage: bench/run_peers.sh [pairs]   (from the top of the repository, after scripts/setup.sh)
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -55,7 +57,7 @@ for name in sorted(glob.glob('/usr/lib/python3*/**/*.py', recursive=True)):
 open(sys.argv[1], 'wb').write(out[:20 * 1024 * 1024].rsplit(b'\n', 1)[0] + b'\n')
 PY
 
-[ -z "${FIND_SAVE_ONLY:-}" ] || SKIP_IN_PROCESS=1 SKIP_PAINT=1
+[ -z "${FIND_SAVE_ONLY:-}" ] && [ -z "${REPLACE_ONLY:-}" ] || SKIP_IN_PROCESS=1 SKIP_PAINT=1
 [ "${SKIP_IN_PROCESS:-}" ] || {
 echo "== in-process (offscreen), medians of 3 (of 1 for the long line)"
 for f in 4mb.cpp 20mb.cpp 20mb.py; do "$repo/build/bench/bench_open" "$work/$f" 3 2>/dev/null; done
@@ -151,7 +153,7 @@ esac
 rm -rf "\$run"
 ONE
 chmod +x "$work/one.sh"
-if [ -z "${FIND_SAVE_ONLY:-}" ]; then
+if [ -z "${FIND_SAVE_ONLY:-}" ] && [ -z "${REPLACE_ONLY:-}" ]; then
 echo "== whole program under Xvfb (settle.sh): name file settle_s cpu_s rss_mb"
 # "five" is five copies of the 4 MB file opened at once.
 for i in 1 2 3 4 5; do cp "$work/4mb.cpp" "$work/five$i.cpp"; done
@@ -307,5 +309,27 @@ PY
     done
   done
 }
+# Replace all of "typename" by "TYPENAME" (case sensitive) in the 20 MB
+# file, each on a fresh copy and with fresh folders, alternating; both
+# editors' saved files are counted.
+replace_all() {
+  local pairs="$1" i name
+  echo "== replace all at 20 MB under Xvfb (xdotool): name replace_s replace_cpu_s replaced left"
+  for i in $(seq 1 "$pairs"); do
+    for name in varnedit geany; do
+      cp "$work/20mb.cpp" "$work/replace20.cpp"
+      rm -rf "$work/geany-replace-config" "$work/fresh"
+      mkdir -p "$work/fresh/home" "$work/fresh/config" "$work/fresh/state"
+      case "$name" in
+        varnedit) set -- "${VARNEDIT:-$repo/build/src/varnedit}" "$work/replace20.cpp" ;;
+        geany) set -- geany -i -c "$work/geany-replace-config" "$work/replace20.cpp" ;;
+      esac
+      echo "$name $(HOME="$work/fresh/home" XDG_CONFIG_HOME="$work/fresh/config" XDG_STATE_HOME="$work/fresh/state" \
+        xvfb-run -a -s '-screen 0 1280x1024x24' python3 "$repo/bench/replace_all.py" "$name" "$work/replace20.cpp" \
+        typename TYPENAME "$@")"
+    done
+  done
+}
 install_missing openbox
-find_and_save "$pairs"
+[ "${REPLACE_ONLY:-}" ] || find_and_save "$pairs"
+[ "${FIND_SAVE_ONLY:-}" ] || replace_all "$pairs"
