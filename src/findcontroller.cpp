@@ -6,6 +6,7 @@
 #include "largeeditor.h"
 #include "largefind.h"
 #include "mdichild.h"
+#include "plaintextlayout.h"
 #include "questions.h"
 #include "textsearch.h"
 #include "ui_dialogfind.h"
@@ -226,8 +227,13 @@ void FindController::replaceAll()
     if (!child || !validQuery(&query))
         return;
     int replaced = 0;
-    child->setTextCursor(
-        TextSearch::replaceAll(child->document(), query, dialogFind->ui->lineEdit_replace->text(), &replaced));
+    QTextCursor last;
+    // Every replacement is a step to undo of its own; the lines they
+    // changed are laid out once, when shown, not after each of them.
+    PlainTextLayout::changeTogether(child->document(), [&] {
+        last = TextSearch::replaceAll(child->document(), query, dialogFind->ui->lineEdit_replace->text(), &replaced);
+    });
+    child->setTextCursor(last);
     // The count in place of the last find's "第 N 个，共 M 个", which no
     // longer holds.
     if (replaced)

@@ -9,7 +9,8 @@ class QTextDocument;
 
 // The plain-text layout of a document, which can take several changes of the
 // whole text's look (its default font, its tab stops) as one: each of them
-// alone has Qt visit every line of the text.
+// alone has Qt visit every line of the text. The same for many small edits
+// (a replace all): Qt would lay out each edited line at once, shown or not.
 class PlainTextLayout : public QPlainTextDocumentLayout
 {
     Q_OBJECT

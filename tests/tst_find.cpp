@@ -23,6 +23,8 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 
 namespace {
 
@@ -372,6 +374,39 @@ private slots:
         // One undo takes back the last replacement only.
         child->undo();
         QTEST(child->toPlainText(), "afterUndo");
+    }
+
+    // Replace all lays the lines it changed out once, afterwards: a line
+    // made longer wraps on screen, the scroll range follows, and the view
+    // draws and places the cursor by the new text.
+    void replaceAllLaysOutTheNewLines()
+    {
+        QStringList lines;
+        for (int i = 0; i < 400; ++i)
+            lines << QStringLiteral("line %1 x").arg(i);
+        withText(lines.join(QLatin1Char('\n')));
+        child->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        QApplication::processEvents();
+        const int rangeBefore = child->verticalScrollBar()->maximum();
+        const QString wide = QString(child->viewport()->width() / child->fontMetrics().horizontalAdvance('w') + 5, 'w');
+        setFields(" x", QLatin1Char(' ') + wide);
+        click(dialog->ui->pushButton_replaceAll);
+        QApplication::processEvents();
+        QCOMPARE(child->document()->availableUndoSteps() >= 400, true);
+        QCOMPARE(child->toPlainText().count(wide), 400);
+        const QTextBlock first = child->document()->firstBlock();
+        QCOMPARE(first.text(), QStringLiteral("line 0 ") + wide);
+        child->moveCursor(QTextCursor::Start);
+        QApplication::processEvents();
+        QVERIFY(first.layout()->lineCount() >= 2);
+        QTRY_VERIFY(child->verticalScrollBar()->maximum() > rangeBefore);
+        // The cursor at the end of the first line stands on its last row.
+        QTextCursor end(first);
+        end.movePosition(QTextCursor::EndOfBlock);
+        child->setTextCursor(end);
+        QVERIFY(child->cursorRect().top() >= child->fontMetrics().height());
+        child->undo();
+        QCOMPARE(child->document()->lastBlock().text(), QStringLiteral("line 399 x"));
     }
 
     // The search on a document alone, across lines and at their ends.
