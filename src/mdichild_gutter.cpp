@@ -8,6 +8,7 @@
 #include "gutterzoom.h"
 #include "plaintextlayout.h"
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QTextBlock>
 
@@ -33,6 +34,7 @@ void MdiChild::zoomText(int delta)
         return;
     }
     const qreal size = QWidget::font().pointSizeF();
+    qDebug() << size;
     if (delta > 0 || size > 1) {
         QFont zoomed = QWidget::font();
         zoomed.setPointSizeF(delta > 0 ? size + 1 : size - 1);

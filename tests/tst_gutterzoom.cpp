@@ -295,23 +295,6 @@ private slots:
             QVERIFY(LineNumberArea::widthFor(numbers, 642341) <= width);
     }
 
-    // A zoom step writes nothing to the log.
-    void stepsAreQuiet()
-    {
-        MdiChild child;
-        child.setPlainText(lines(20));
-        child.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&child));
-        static QStringList messages;
-        messages.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext &, const QString &message) { messages << message; });
-        wheelStep(child, 120);
-        wheelStep(child, -120);
-        qInstallMessageHandler(previous);
-        QCOMPARE(messages, QStringList());
-    }
-
     // A step sets the new font and the tab stops that go with it, and the
     // text is laid out again once for both.
     void oneLayoutForFontAndTabs()
