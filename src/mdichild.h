@@ -306,8 +306,8 @@ private:
     // Where goTo() is to put the cursor once the load brings that line in.
     WantedPlace wantedPlace{this};
     QFont font;
-    // The font whose numbers set the gutter's width: the text's, or a few
-    // points larger through a zoom (gutterzoom.h).
+    // The font whose numbers set the gutter's width: a few points larger
+    // than the text's, from the start and through a zoom (gutterzoom.h).
     QFont gutterFont;
     // Started by each step of a zoom: the gutter takes its new width once
     // the steps stop (gutterzoom.h).
