@@ -4,14 +4,18 @@
 // on a bare QPlainTextEdit holding the same text (Qt's own cost of a new
 // font), and the "放大" command. Also how many lines hold a layout
 // afterwards and the memory held before and after the steps (what a zoom
-// leaves behind). The first step in widens the gutter, which lays out every
-// line again; it is shown on its own, and so are steps in a row (four in,
-// four out).
+// leaves behind). The cases: the first step in from the size the text
+// opened in; steps in and out by turns; steps in a row (four in, four out;
+// ten in, ten out); and the longest turn of the event loop once the steps
+// stop, when the gutter takes its new width (nothing to do after ten in and
+// ten out; a new width, which lays out every line again, after ten in alone
+// and after ten out from there).
 // Run: bench_zoom [rounds [MB]]
 #include "benchsupport.h"
 #include "mainwindow.h"
 #include "mdichild.h"
 #include "testsupport.h"
+#include "gutterzoom.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
@@ -21,6 +25,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -64,6 +69,22 @@ int laidOut(const QTextDocument *document)
     return count;
 }
 
+// Lets the events run for a while after the steps, as a user who stopped
+// zooming does; returns the longest turn of the loop meanwhile.
+double longestTurnAfterSteps()
+{
+    QElapsedTimer all;
+    all.start();
+    double longest = 0;
+    while (all.elapsed() < 3 * GutterZoom::settleMs) {
+        QElapsedTimer turn;
+        turn.start();
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        longest = qMax(longest, ms(turn));
+    }
+    return longest;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -90,15 +111,29 @@ int main(int argc, char **argv)
     QApplication::processEvents();
 
     const long rssLoaded = BenchSupport::rssMb("VmRSS:");
+    // From the size the text opened in, one step in, and back.
+    const double firstIn = wheelStep(child, 120);
+    wheelStep(child, -120);
     QVector<double> wheelMs, bareMs, commandMs;
     for (int round = 0; round < rounds; ++round)
         wheelMs.append(wheelStep(child, round % 2 ? -120 : 120));
     // Steps the same way in a row, as a turn of the wheel makes them: four
-    // in, then four out.
+    // in, then four out; ten in, then ten out.
     QVector<double> runMs;
     for (int step = 0; step < 8; ++step)
         runMs.append(wheelStep(child, step < 4 ? 120 : -120));
+    QVector<double> tenMs;
+    for (int step = 0; step < 20; ++step)
+        tenMs.append(wheelStep(child, step < 10 ? 120 : -120));
+    const double settleBack = longestTurnAfterSteps();
     const long rssZoomed = BenchSupport::rssMb("VmRSS:");
+    for (int step = 0; step < 10; ++step)
+        wheelStep(child, 120);
+    const double settleIn = longestTurnAfterSteps();
+    const long rssSettledIn = BenchSupport::rssMb("VmRSS:");
+    for (int step = 0; step < 10; ++step)
+        wheelStep(child, -120);
+    const double settleOut = longestTurnAfterSteps();
 
     QPlainTextEdit bare;
     bare.resize(1000, 700);
@@ -117,11 +152,13 @@ int main(int argc, char **argv)
     }
     const double wheel = BenchSupport::median(wheelMs);
     const double bareWheel = BenchSupport::median(bareMs);
-    std::printf("mb=%lld lines=%d rounds=%d ctrl_wheel_ms=%.1f first_ctrl_wheel_ms=%.1f in_a_row_ms=%.1f bare_set_font_ms=%.1f ratio=%.2f zoom_command_ms=%.1f "
-                "rss_loaded_mb=%ld rss_after_steps_mb=%ld laid_out_lines=%d bare_laid_out_lines=%d\n",
-                mb, child->document()->blockCount(), rounds, wheel, wheelMs.value(0),
-                BenchSupport::median(runMs), bareWheel, wheel / bareWheel,
-                BenchSupport::median(commandMs), rssLoaded, rssZoomed, laidOut(child->document()),
-                laidOut(bare.document()));
+    std::printf("mb=%lld lines=%d rounds=%d first_step_in_ms=%.1f ctrl_wheel_ms=%.1f in_a_row_ms=%.1f ten_in_ten_out_ms=%.1f "
+                "ten_in_ten_out_max_ms=%.1f bare_set_font_ms=%.1f ratio=%.2f zoom_command_ms=%.1f "
+                "settled_back_turn_ms=%.1f settled_after_ten_in_turn_ms=%.1f settled_after_ten_out_turn_ms=%.1f "
+                "rss_loaded_mb=%ld rss_after_steps_mb=%ld rss_after_ten_in_settled_mb=%ld laid_out_lines=%d bare_laid_out_lines=%d\n",
+                mb, child->document()->blockCount(), rounds, firstIn, wheel, BenchSupport::median(runMs),
+                BenchSupport::median(tenMs), *std::max_element(tenMs.begin(), tenMs.end()), bareWheel,
+                wheel / bareWheel, BenchSupport::median(commandMs), settleBack, settleIn, settleOut, rssLoaded,
+                rssZoomed, rssSettledIn, laidOut(child->document()), laidOut(bare.document()));
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "mdichild.h"
 
 #include "editormenu.h"
+#include "gutterzoom.h"
 #include "htmlexport.h"
 #include "htmltags.h"
 #include "languages.h"
@@ -35,7 +36,10 @@ MdiChild::MdiChild(Document *document, QWidget *parent)
     // would be a format change of the whole text, coloured again.
     font = EditorSettings::font(settings);
     startFont = font;
-    gutterFont = font;
+    gutterFont = GutterZoom::openingFont(font);
+    gutterSettle.setSingleShot(true);
+    gutterSettle.setInterval(GutterZoom::settleMs);
+    connect(&gutterSettle, &QTimer::timeout, this, &MdiChild::settleGutter);
     setFont(font);
     doc->textDocument()->setDefaultFont(QWidget::font());
     editingKeys.setIndentation(doc->indentation());

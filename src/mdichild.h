@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "codefolding.h"
 #include "document.h"
@@ -279,6 +280,8 @@ private:
     void zoomTextFormats(int delta);
     void setTextFormatsSize(qreal size);
     void refreshLineNumberArea();
+    void gutterFollowsText();
+    void settleGutter();
     int gutterWidthFor(int lines) const;
     void fitGutterTo(int lines);
     void placeLineNumberArea();
@@ -303,9 +306,12 @@ private:
     // Where goTo() is to put the cursor once the load brings that line in.
     WantedPlace wantedPlace{this};
     QFont font;
-    // The font whose numbers set the gutter's width: the text's, or a few
-    // points larger through a zoom (gutterzoom.h).
+    // The font whose numbers set the gutter's width: a few points larger
+    // than the text's, from the start and through a zoom (gutterzoom.h).
     QFont gutterFont;
+    // Started by each step of a zoom: the gutter takes its new width once
+    // the steps stop (gutterzoom.h).
+    QTimer gutterSettle;
     // The font the document started with, which 重置缩放 goes back to.
     QFont startFont;
     bool whitespaceShown = false;

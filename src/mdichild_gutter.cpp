@@ -49,9 +49,8 @@ void MdiChild::zoomTextFormats(int delta)
     const bool wasModified = hasUnsavedChanges();
     // Taken after the change, so that the gutter shows the new size at once.
     font = FormatZoom::step(this, delta);
-    gutterFont = GutterZoom::widthFont(gutterFont, font, qMax(blockCount(), linesComing));
     doc->setModified(wasModified);
-    refreshLineNumberArea();
+    gutterFollowsText();
 }
 
 void MdiChild::setTextFormatsSize(qreal size)
@@ -73,8 +72,7 @@ void MdiChild::resetZoom()
     setFont(start);
     // The gutter follows the text even where only the formats changed.
     font = QWidget::font();
-    gutterFont = font;
-    refreshLineNumberArea();
+    gutterFollowsText();
 }
 
 // The widget's font is the text's (Ctrl+wheel, the zoom commands): the
@@ -98,9 +96,36 @@ void MdiChild::changeEvent(QEvent *e)
     });
     if (lineNumberArea) {
         font = QWidget::font();
+        gutterFollowsText();
+    }
+}
+
+// A step of a zoom holds the gutter's width, and so the view's: a new width
+// of the view would lay out every line again, at each step. The numbers are
+// drawn to fit meanwhile; the width follows once the steps stop. Another
+// font takes its width at once.
+void MdiChild::gutterFollowsText()
+{
+    if (!GutterZoom::isZoom(gutterFont, font)) {
+        gutterSettle.stop();
         gutterFont = GutterZoom::widthFont(gutterFont, font, qMax(blockCount(), linesComing));
         refreshLineNumberArea();
+        return;
     }
+    gutterSettle.start();
+    lineNumberArea->update();
+    if (foldColumn)
+        foldColumn->update();
+}
+
+// Back at the size it started in, the text has the gutter it started with.
+void MdiChild::settleGutter()
+{
+    if (font.pointSizeF() == startFont.pointSizeF())
+        gutterFont = GutterZoom::openingFont(font);
+    else
+        gutterFont = GutterZoom::widthFont(gutterFont, font, qMax(blockCount(), linesComing));
+    refreshLineNumberArea();
 }
 
 void MdiChild::refreshLineNumberArea()
@@ -176,5 +201,6 @@ void MdiChild::placeLineNumberArea()
 
 void MdiChild::lineNumberAreaPaintEvent(QPaintEvent *event)
 {
-    lineNumberArea->paintNumbers(event, font, firstVisibleBlock(), contentOffset());
+    const QFont numbers = GutterZoom::numbersFont(font, lineNumberArea->width(), qMax(blockCount(), linesComing));
+    lineNumberArea->paintNumbers(event, numbers, firstVisibleBlock(), contentOffset());
 }

@@ -101,9 +101,13 @@ void turnWheel(MdiChild &child, int steps, Qt::KeyboardModifiers held)
     QTest::keyRelease(&child, Qt::Key_Control, Qt::NoModifier);
 }
 
-int digitWidth()
+// The gutter starts with room for two steps of zoom in: its numbers' width
+// is that of the text's font two points larger.
+int openingDigitWidth()
 {
-    return QFontMetrics(EditorSettings::defaultFont()).horizontalAdvance(QLatin1Char('9'));
+    QFont roomy = EditorSettings::defaultFont();
+    roomy.setPointSizeF(roomy.pointSizeF() + 2);
+    return QFontMetrics(roomy).horizontalAdvance(QLatin1Char('9'));
 }
 
 } // namespace
@@ -312,9 +316,10 @@ private slots:
         turnWheel(child, -2, Qt::ControlModifier);
         QCOMPARE(uniformPointSize(child), start - 1);
 
-        // The gutter follows the zoomed font, and its width with it.
+        // The gutter follows the zoomed font, and its width with it once
+        // the steps stop.
         turnWheel(child, 30, Qt::ControlModifier);
-        QVERIFY(child.lineNumberAreaWidth() > widthBefore);
+        QTRY_VERIFY(child.lineNumberAreaWidth() > widthBefore);
         QCOMPARE(gutterOf(child)->width(), child.lineNumberAreaWidth());
 
         // Other modifiers scroll.
@@ -408,7 +413,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&child));
         QCOMPARE(child.blockCount(), lines);
         // 5 spare pixels left of the widest number, 6 between it and the text.
-        const int expected = digitWidth() * digits + 5 + 6;
+        const int expected = openingDigitWidth() * digits + 5 + 6;
         QCOMPARE(child.lineNumberAreaWidth(), expected);
         QCOMPARE(gutterOf(child)->width(), expected);
         QCOMPARE(gutterOf(child)->sizeHint(), QSize(expected, 0));

@@ -3,6 +3,7 @@
 // in, ending the split or closing a view keeps the document, closing the tab
 // asks once.
 #include "dialogfind.h"
+#include "linenumberarea.h"
 #include "document.h"
 #include "documentmanager.h"
 #include "mainwindow.h"
@@ -20,7 +21,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 
 class TestSplitView : public TestSupport::FolderTest
 {
@@ -348,6 +351,43 @@ private slots:
         QCOMPARE(s.split->orientation(), Qt::Horizontal);
         QVERIFY(s.w.ui->action_splitSideBySide->isChecked());
         QVERIFY(!s.w.ui->action_splitAbove->isChecked());
+    }
+
+    // A zoom in either view zooms both; through the steps neither view
+    // changes width (each new width lays out every line again), and once
+    // they stop both gutters fit the numbers, side by side with the text.
+    void zoomHoldsBothViewsWidth()
+    {
+        Split s;
+        QString text;
+        for (int i = 1; i <= 3000; ++i)
+            text += QStringLiteral("line %1 ").arg(i) + QStringLiteral("word ").repeated(i % 5 ? 2 : 40) + QLatin1Char('\n');
+        openAndSplit(s, "zoom.txt", text, s.w.ui->action_splitAbove);
+        s.second->setFocus();
+        QApplication::processEvents();
+        const int firstWidth = s.first->viewport()->width();
+        const int secondWidth = s.second->viewport()->width();
+        const qreal size = s.first->QWidget::font().pointSizeF();
+        for (int step = 0; step < 8; ++step) {
+            s.w.ui->action_zoomin->trigger();
+            QApplication::processEvents();
+            QCOMPARE(s.first->viewport()->width(), firstWidth);
+            QCOMPARE(s.second->viewport()->width(), secondWidth);
+        }
+        QCOMPARE(s.first->QWidget::font().pointSizeF(), size + 8);
+        QCOMPARE(s.second->QWidget::font().pointSizeF(), size + 8);
+        const int needed = LineNumberArea::widthFor(s.first->QWidget::font(), 3001);
+        QTRY_VERIFY(s.first->lineNumberAreaWidth() >= needed && s.second->lineNumberAreaWidth() >= needed);
+        QCOMPARE(s.second->lineNumberAreaWidth(), s.first->lineNumberAreaWidth());
+        for (MdiChild *view : {s.first, s.second}) {
+            QCOMPARE(view->viewport()->geometry().left() - view->contentsRect().left(), view->gutterWidth());
+            QVERIFY(view->viewport()->width() < firstWidth);
+            // The lines wrap at the view's new width.
+            const QTextBlock block = view->cursorForPosition(QPoint(0, 0)).block();
+            view->document()->documentLayout()->blockBoundingRect(block);
+            QCOMPARE(block.layout()->lineAt(0).width() + 2 * view->document()->documentMargin(),
+                     qreal(view->viewport()->width()));
+        }
     }
 
     // Split and back in separate windows as in tabs: the sub-window keeps

@@ -421,7 +421,7 @@ private slots:
         QCOMPARE(child->document()->defaultFont().pointSize(), size + 1);
         for (int i = 0; i < 20; ++i)
             child->zoomIn(1);
-        QVERIFY(child->lineNumberAreaWidth() > gutter);
+        QTRY_VERIFY(child->lineNumberAreaWidth() > gutter);
         child->zoomOut(20);
         w.ui->action_zoomout->trigger();
         QCOMPARE(static_cast<QWidget *>(child)->font().pointSize(), size);
