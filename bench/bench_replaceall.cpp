@@ -21,6 +21,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QEventLoop>
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdio>
@@ -84,7 +86,7 @@ int main(int argc, char **argv)
             matches = QString::fromUtf8(source).count(term);
     }
 
-    QVector<double> replaceMs, cpuReplaceMs, loadMs, bareDocMs, bareEditMs;
+    QVector<double> replaceMs, cpuReplaceMs, loadMs, bareDocMs, bareEditMs, settleMs, cpuSettleMs;
     for (int round = 0; round < rounds; ++round) {
         MainWindow w;
         w.resize(1000, 700);
@@ -134,6 +136,29 @@ int main(int argc, char **argv)
         QApplication::processEvents();
         replaceMs.append(timer.nsecsElapsed() / 1e6);
         cpuReplaceMs.append(cpuMs() - cpuBefore);
+        // Until the work it set off (colouring, the journal, the symbols,
+        // the language server's copy, on any thread) is done: a second of
+        // tenths of a second that took under 5 ms of CPU each.
+        {
+            double busyCpu = cpuMs();
+            double settledAt = timer.nsecsElapsed() / 1e6;
+            for (int quietTenths = 0; quietTenths < 10;) {
+                const double before = cpuMs();
+                QEventLoop tenth;
+                QTimer::singleShot(100, &tenth, &QEventLoop::quit);
+                tenth.exec();
+                const double after = cpuMs();
+                if (after - before > 5) {
+                    quietTenths = 0;
+                    busyCpu = after;
+                    settledAt = timer.nsecsElapsed() / 1e6;
+                } else {
+                    ++quietTenths;
+                }
+            }
+            settleMs.append(settledAt);
+            cpuSettleMs.append(busyCpu - cpuBefore);
+        }
         if (child->toPlainText().count(replacement) != matches
             || child->document()->availableUndoSteps() < matches) {
             std::fprintf(stderr, "wrong result\n");
@@ -143,6 +168,7 @@ int main(int argc, char **argv)
     const double replace = BenchSupport::median(replaceMs);
     std::printf("qt_alone: document_ms=%.1f shown_plain_editor_ms=%.1f\n", BenchSupport::median(bareDocMs),
                 BenchSupport::median(bareEditMs));
+    std::printf("until_settled: ms=%.1f cpu_ms=%.1f\n", BenchSupport::median(settleMs), BenchSupport::median(cpuSettleMs));
     std::printf("%smatches=%d rounds=%d replace_all_ms=%.1f cpu_ms=%.1f set_plain_text_ms=%.1f ratio=%.2f target_ms=1000\n",
                 headers ? "headers " : "", matches, rounds, replace, BenchSupport::median(cpuReplaceMs), BenchSupport::median(loadMs), replace / BenchSupport::median(loadMs));
     return replace <= 1000 ? 0 : 1;
