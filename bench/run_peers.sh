@@ -14,7 +14,8 @@
 # there VARNEDIT names another build of the editor to time (an older one,
 # for runs alternating with it). REPLACE_ONLY runs only "全部替换" of every
 # "typename" in the 20 MB file against Geany's "Replace All: In Document"
-# (bench/replace_all.py), with VARNEDIT as there.
+# (bench/replace_all.py), with VARNEDIT as there and BEFORE as in the
+# settle rounds.
 # Usage: bench/run_peers.sh [pairs]   (from the top of the repository, after scripts/setup.sh)
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -315,17 +316,20 @@ PY
 replace_all() {
   local pairs="$1" i name
   echo "== replace all at 20 MB under Xvfb (xdotool): name replace_s replace_cpu_s replaced left"
+  local names=(varnedit geany)
+  [ -z "${BEFORE:-}" ] || names=(before varnedit geany)
   for i in $(seq 1 "$pairs"); do
-    for name in varnedit geany; do
+    for name in "${names[@]}"; do
       cp "$work/20mb.cpp" "$work/replace20.cpp"
       rm -rf "$work/geany-replace-config" "$work/fresh"
       mkdir -p "$work/fresh/home" "$work/fresh/config" "$work/fresh/state"
       case "$name" in
         varnedit) set -- "${VARNEDIT:-$repo/build/src/varnedit}" "$work/replace20.cpp" ;;
+        before) set -- "$BEFORE" "$work/replace20.cpp" ;;
         geany) set -- geany -i -c "$work/geany-replace-config" "$work/replace20.cpp" ;;
       esac
       echo "$name $(HOME="$work/fresh/home" XDG_CONFIG_HOME="$work/fresh/config" XDG_STATE_HOME="$work/fresh/state" \
-        xvfb-run -a -s '-screen 0 1280x1024x24' python3 "$repo/bench/replace_all.py" "$name" "$work/replace20.cpp" \
+        xvfb-run -a -s '-screen 0 1280x1024x24' python3 "$repo/bench/replace_all.py" "${name/before/varnedit}" "$work/replace20.cpp" \
         typename TYPENAME "$@")"
     done
   done
