@@ -17,6 +17,7 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QDir>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMdiArea>
@@ -441,6 +442,74 @@ private slots:
         QTest::keyClicks(&child, "(");
         QVERIFY(!assist.popup()->isOpen());
         QCOMPARE(child.document()->lastBlock().text(), QStringLiteral("whi()"));
+    }
+
+    // A document longer than the services take is given to no server: one
+    // note, no server started, none asked; at the limit it is followed as
+    // ever. Its length is its text's, or its file's while the file is read
+    // (the language is known before the text goes in).
+    void largeDocumentNotFollowed_data()
+    {
+        QTest::addColumn<bool>("fromFile");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("followed");
+        const qint64 limit = LanguageServices::largestDocument;
+        QTest::newRow("text over the limit") << false << limit + 1 << false;
+        QTest::newRow("text at the limit") << false << limit << true;
+        QTest::newRow("file over the limit") << true << limit + 1 << false;
+        QTest::newRow("file at the limit") << true << limit << true;
+    }
+
+    void largeDocumentNotFollowed()
+    {
+        QFETCH(bool, fromFile);
+        QFETCH(qint64, size);
+        QFETCH(bool, followed);
+        const QString name = QStringLiteral("large%1%2").arg(fromFile).arg(size);
+        QByteArray text;
+        const QByteArray line("value = compute(first, second)  # a line of Python\n");
+        text.reserve(int(size));
+        while (text.size() + line.size() <= size)
+            text += line;
+        text += QByteArray(int(size - text.size() - 1), 'x') + '\n';
+        QCOMPARE(qint64(text.size()), size);
+        LanguageServices services(fakeTable(name, {}));
+        QSignalSpy notes(&services, &LanguageServices::message);
+        Document document;
+        services.attach(&document);
+        QDir(dir.path()).mkdir(QStringLiteral("src"));
+        const QString path = file(QStringLiteral("src/%1.py").arg(name));
+        if (fromFile) {
+            TestSupport::writeFile(path, text);
+            document.setPath(path);
+            QSignalSpy loaded(&document, &Document::loaded);
+            QVERIFY(document.showRead(document.read(), true));
+            QCOMPARE(document.language(), QStringLiteral("Python"));
+            QVERIFY(document.isLoading());
+            QVERIFY(loaded.wait(60000));
+        } else {
+            document.setPath(path);
+            document.textDocument()->setPlainText(QString::fromUtf8(text));
+            document.setLanguage(QStringLiteral("Python"));
+        }
+        if (!followed) {
+            QCOMPARE(notes.size(), 1);
+            QCOMPARE(notes.first().first().toString(), QStringLiteral("文件过大，未启用语言服务"));
+            QTest::qWait(500);
+            QVERIFY(!QFile::exists(file(name + ".log")));
+            QVERIFY(!services.hasServer(&document));
+            QCOMPARE(services.versionOf(&document), 0);
+            // Asked again (a new language, the same one back), still one note.
+            document.setLanguage(QStringLiteral("Plain Text"));
+            document.setLanguage(QStringLiteral("Python"));
+            QCOMPARE(notes.size(), 1);
+            QVERIFY(!QFile::exists(file(name + ".log")));
+            return;
+        }
+        QVERIFY(notes.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(starts(name), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(serverText(name + ".py").size(), text.size(), 30000);
+        QCOMPARE(serverText(name + ".py"), QString::fromUtf8(text));
     }
 
     // An untitled document has no server until it has a language; then it
