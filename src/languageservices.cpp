@@ -94,7 +94,10 @@ void LanguageServices::follow(Document *document)
     if (tooLarge(document)) {
         if (!largeNoted.contains(document)) {
             largeNoted.insert(document);
-            emit message(QStringLiteral("文件过大，未启用语言服务"));
+            // Said once the open that led here is over, so that the
+            // window's own note of the open does not hide it.
+            QMetaObject::invokeMethod(
+                this, [this] { emit message(QStringLiteral("文件过大，未启用语言服务")); }, Qt::QueuedConnection);
         }
         return;
     }

@@ -25,6 +25,7 @@
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QToolTip>
 #include <QUrl>
 #include <QTextBlock>
@@ -493,7 +494,7 @@ private slots:
             document.setLanguage(QStringLiteral("Python"));
         }
         if (!followed) {
-            QCOMPARE(notes.size(), 1);
+            QTRY_COMPARE(notes.size(), 1);
             QCOMPARE(notes.first().first().toString(), QStringLiteral("文件过大，未启用语言服务"));
             QTest::qWait(500);
             QVERIFY(!QFile::exists(file(name + ".log")));
@@ -502,6 +503,7 @@ private slots:
             // Asked again (a new language, the same one back), still one note.
             document.setLanguage(QStringLiteral("Plain Text"));
             document.setLanguage(QStringLiteral("Python"));
+            QTest::qWait(100);
             QCOMPARE(notes.size(), 1);
             QVERIFY(!QFile::exists(file(name + ".log")));
             return;
@@ -610,6 +612,29 @@ private slots:
         area.setActiveSubWindow(area.subWindowList().last());
         QCOMPARE(assist.countLabel()->text(), QString());
         area.closeAllSubWindows();
+    }
+
+    // Opened in the window, a file too large for the servers says so in the
+    // status bar once the open is over (the open's own note does not hide
+    // it), and its document has no server.
+    void largeFileNoteInTheWindow()
+    {
+        QByteArray text;
+        const QByteArray line("int value = compute(first, second); // a line of C++\n");
+        while (text.size() <= LanguageServices::largestDocument)
+            text += line;
+        const QString path = makeFile("large.cpp", text);
+        MainWindow window;
+        window.show();
+        TestSupport::dropFile(window, path);
+        MdiChild *child = TestSupport::activeDocument(window);
+        QVERIFY(child);
+        QLabel *note = window.statusBar()->findChildren<QLabel *>().at(0);
+        QTRY_COMPARE(note->text(), QStringLiteral("文件过大，未启用语言服务"));
+        CodeAssist *assist = window.findChild<CodeAssist *>();
+        QVERIFY(assist);
+        QVERIFY(!assist->services()->clientOf(child->documentModel()));
+        QVERIFY(!assist->services()->hasServer(child->documentModel()));
     }
 
     // "语言服务" in 设置 is on by default and kept.
