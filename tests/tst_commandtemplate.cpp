@@ -71,30 +71,45 @@ private slots:
 
     // The rule holds line by line as in the plain text: an include line
     // anywhere, not one that only mentions a header, a no-break space as a
-    // blank and a line separator as a line break.
+    // blank and a line separator as a line break; the same in a long
+    // document, which is looked at line by line.
     void openGLIncludesInADocument_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("found");
-        QTest::newRow("last line") << "int x;\nint y;\n#include <GL/gl.h>" << true;
-        QTest::newRow("first line") << "#include <GL/glut.h>\nint x;\n" << true;
-        QTest::newRow("other headers") << "#include <stdio.h>\n#include <GLES/gl.h>\n" << false;
-        QTest::newRow("mentioned in a comment") << "// #include <GL/gl.h>\n" << false;
-        QTest::newRow("in a string") << "const char *s = \"#include <GL/gl.h>\";\n" << false;
-        QTest::newRow("no-break space") << QString("#include\u00A0<GL/gl.h>\n") << true;
-        QTest::newRow("after a no-break space") << QString("#include <GL/gl.h>\u00A0// GL\n") << true;
-        QTest::newRow("after a line separator") << QString("int x;\u2028#include <GL/gl.h>\n") << true;
-        QTest::newRow("empty") << "" << false;
+        QTest::addColumn<bool>("longDocument");
+        QTest::newRow("last line") << "int x;\nint y;\n#include <GL/gl.h>" << true << false;
+        QTest::newRow("first line") << "#include <GL/glut.h>\nint x;\n" << true << false;
+        QTest::newRow("other headers") << "#include <stdio.h>\n#include <GLES/gl.h>\n" << false << false;
+        QTest::newRow("mentioned in a comment") << "// #include <GL/gl.h>\n" << false << false;
+        QTest::newRow("in a string") << "const char *s = \"#include <GL/gl.h>\";\n" << false << false;
+        QTest::newRow("no-break space") << QString("#include\u00A0<GL/gl.h>\n") << true << false;
+        QTest::newRow("after a no-break space") << QString("#include <GL/gl.h>\u00A0// GL\n") << true << false;
+        QTest::newRow("after a line separator") << QString("int x;\u2028#include <GL/gl.h>\n") << true << false;
+        QTest::newRow("empty") << "" << false << false;
+        QTest::newRow("long, last line") << "int x;\nint y;\n#include <GL/gl.h>" << true << true;
+        QTest::newRow("long, first line") << "#include <GL/glut.h>\nint x;\n" << true << true;
+        QTest::newRow("long, other headers") << "#include <stdio.h>\n#include <GLES/gl.h>\n" << false << true;
+        QTest::newRow("long, mentioned in a comment") << "// #include <GL/gl.h>\n" << false << true;
+        QTest::newRow("long, in a string") << "const char *s = \"#include <GL/gl.h>\";\n" << false << true;
+        QTest::newRow("long, no-break space") << QString("#include\u00A0<GL/gl.h>\n") << true << true;
+        QTest::newRow("long, after a no-break space") << QString("#include <GL/gl.h>\u00A0// GL\n") << true << true;
+        QTest::newRow("long, after a line separator") << QString("int x;\u2028#include <GL/gl.h>\n") << true << true;
+        QTest::newRow("long, empty") << "" << false << true;
     }
 
     void openGLIncludesInADocument()
     {
         QFETCH(QString, text);
         QFETCH(bool, found);
+        QFETCH(bool, longDocument);
         QCOMPARE(CommandTemplate::includesOpenGL(QTextDocument(text).toPlainText()), found);
         OpenGLIncludes openGL;
         QTextDocument document;
-        QTextCursor(&document).insertText(text);
+        QTextCursor cursor(&document);
+        if (longDocument)
+            cursor.insertText(QString(4 * 1024 * 1024, QLatin1Char('x')) + QLatin1Char('\n'));
+        cursor.insertText(text);
         QCOMPARE(openGL.includes(&document), found);
     }
 
