@@ -130,8 +130,9 @@ bool LanguageServices::tooLarge(const Document *document)
 {
     const QTextDocument *text = document->textDocument();
     const qint64 characters = text->characterCount() - 1;
-    // While a file is read, the language is known before the text is in.
-    if (document->isLoading() || text->isEmpty())
+    // While a file is read, the language is known before the text is in
+    // (an empty text the user made is his own).
+    if (document->isLoading() || (text->isEmpty() && !document->isModified()))
         return qMax(characters, document->fileSize()) > largestDocument;
     return characters > largestDocument;
 }

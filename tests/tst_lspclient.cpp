@@ -614,6 +614,35 @@ private slots:
         area.closeAllSubWindows();
     }
 
+    // A document read from a file too large for the servers, whose text the
+    // user then empties, is measured by its text again: it is followed.
+    void emptiedLargeDocumentFollowed()
+    {
+        QByteArray text;
+        const QByteArray line("value = compute(first, second)  # a line of Python\n");
+        while (text.size() <= LanguageServices::largestDocument)
+            text += line;
+        QDir(dir.path()).mkdir(QStringLiteral("src"));
+        const QString path = file(QStringLiteral("src/emptied.py"));
+        TestSupport::writeFile(path, text);
+        LanguageServices services(fakeTable("emptied", {}));
+        Document document;
+        services.attach(&document);
+        document.setPath(path);
+        QSignalSpy loaded(&document, &Document::loaded);
+        QVERIFY(document.showRead(document.read(), true));
+        QVERIFY(loaded.wait(60000));
+        QVERIFY(!services.hasServer(&document));
+        QTextCursor all(document.textDocument());
+        all.select(QTextCursor::Document);
+        all.removeSelectedText();
+        QVERIFY(document.isModified());
+        document.setLanguage(QStringLiteral("Plain Text"));
+        document.setLanguage(QStringLiteral("Python"));
+        QTRY_COMPARE_WITH_TIMEOUT(starts("emptied"), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(received("emptied", "textDocument/didOpen").size(), 1, 10000);
+    }
+
     // Opened in the window, a file too large for the servers says so in the
     // status bar once the open is over (the open's own note does not hide
     // it), and its document has no server.
