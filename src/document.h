@@ -151,6 +151,8 @@ public:
     // The file was deleted or renamed on disk since it was read or saved:
     // a save creates it again.
     bool isMissingOnDisk() const { return file->isMissing(); }
+    // The size in bytes of the file as last read or saved (0 for none).
+    qint64 fileSize() const { return file->knownFileSize(); }
     // What a change on disk needs before it is read again.
     struct DiskChange
     {

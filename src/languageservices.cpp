@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTextDocument>
 #include <QUrl>
 
 LanguageServices::LanguageServices(const QList<LspServerTable::Server> &table, QObject *parent)
@@ -35,6 +36,7 @@ void LanguageServices::setEnabled(bool on)
         return;
     }
     missingNoted.clear();
+    largeNoted.clear();
     // Switched on again, a missing server (installed meanwhile?) or one
     // that gave up is tried anew.
     for (LspClient *&client : clients) {
@@ -93,6 +95,16 @@ void LanguageServices::follow(Document *document)
     }
     if (server < 0)
         return;
+    if (tooLarge(document)) {
+        if (!largeNoted.contains(document)) {
+            largeNoted.insert(document);
+            // Said once the open that led here is over, so that the
+            // window's own note of the open does not hide it.
+            QMetaObject::invokeMethod(
+                this, [this] { emit message(QStringLiteral("文件过大，未启用语言服务")); }, Qt::QueuedConnection);
+        }
+        return;
+    }
     LspClient *client = clientFor(server);
     if (!client)
         return;
@@ -116,6 +128,17 @@ void LanguageServices::follow(Document *document)
     syncs.insert(document, sync);
     connect(sync, &LspDocumentSync::sent, this, [this, document] { emit copyChanged(document); });
     sync->open();
+}
+
+bool LanguageServices::tooLarge(const Document *document)
+{
+    const QTextDocument *text = document->textDocument();
+    const qint64 characters = text->characterCount() - 1;
+    // While a file is read, the language is known before the text is in
+    // (an empty text the user made is his own).
+    if (document->isLoading() || (text->isEmpty() && !document->isModified()))
+        return qMax(characters, document->fileSize()) > largestDocument;
+    return characters > largestDocument;
 }
 
 // The server of that row, started the first time a document needs it.
@@ -249,6 +272,7 @@ void LanguageServices::forget(Document *document)
     delete syncs.take(document);
     found.remove(document);
     untitledNames.remove(document);
+    largeNoted.remove(document);
     for (int i = followed.size() - 1; i >= 0; --i) {
         if (!followed.at(i) || followed.at(i) == document)
             followed.removeAt(i);

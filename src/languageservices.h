@@ -82,6 +82,15 @@ public:
     // For the figures: the document's server, or none.
     LspClient *clientOf(const Document *document) const;
 
+    // A document longer than this (in characters, or in bytes of its file
+    // while its text is still to come) is given to no server: a server's
+    // copy and the messages that carry it would hold the whole text several
+    // times over (a 20 MB file doubled the editor's peak memory), and the
+    // server itself takes many times the text (clangd over 450 MB for 20 MB
+    // of C++). One note in the status bar says so.
+    static const qint64 largestDocument = 8 * 1024 * 1024;
+    static bool tooLarge(const Document *document);
+
 signals:
     void diagnosticsChanged(Document *document);
     // The server's copy of the document is new: opened, changed by a batch
@@ -104,6 +113,8 @@ private:
     bool enabled = true;
     QList<LspClient *> clients; // by row of the table, made when first needed
     QSet<int> missingNoted;
+    // Documents too large for a server, noted once each.
+    QSet<const Document *> largeNoted;
     // Ended unasked and being started again: its documents are opened in
     // it again once it is ready.
     QSet<LspClient *> restarted;

@@ -8,8 +8,9 @@ class QTextDocument;
 
 // Whether a document's text has an include line naming a GL/ header (the
 // C and C++ command template links the GL libraries then). Asked on every
-// switch to the document: the scan copies the whole text, so its answer is
-// kept for the document's revision and taken again once the text changed.
+// switch to the document: the scan goes over the whole text (a long one
+// line by line, without a copy of it), so its answer is kept for the
+// document's revision and taken again once the text changed.
 class OpenGLIncludes : public QObject
 {
 public:

@@ -1,6 +1,7 @@
 // The command line's template, chosen by a document's extension and includes.
 #include "commandtemplate.h"
 #include "openglincludes.h"
+#include "peakmemory.h"
 #include "scriptlaunch.h"
 #include "testsupport.h"
 
@@ -66,6 +67,74 @@ private slots:
         QVERIFY(!openGL.includes(&document));
         document.redo();
         QVERIFY(openGL.includes(&document));
+    }
+
+    // The rule holds line by line as in the plain text: an include line
+    // anywhere, not one that only mentions a header, a no-break space as a
+    // blank and a line separator as a line break; the same in a long
+    // document, which is looked at line by line.
+    void openGLIncludesInADocument_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<bool>("longDocument");
+        QTest::newRow("last line") << "int x;\nint y;\n#include <GL/gl.h>" << true << false;
+        QTest::newRow("first line") << "#include <GL/glut.h>\nint x;\n" << true << false;
+        QTest::newRow("other headers") << "#include <stdio.h>\n#include <GLES/gl.h>\n" << false << false;
+        QTest::newRow("mentioned in a comment") << "// #include <GL/gl.h>\n" << false << false;
+        QTest::newRow("in a string") << "const char *s = \"#include <GL/gl.h>\";\n" << false << false;
+        QTest::newRow("no-break space") << QString("#include\u00A0<GL/gl.h>\n") << true << false;
+        QTest::newRow("after a no-break space") << QString("#include <GL/gl.h>\u00A0// GL\n") << true << false;
+        QTest::newRow("after a line separator") << QString("int x;\u2028#include <GL/gl.h>\n") << true << false;
+        QTest::newRow("empty") << "" << false << false;
+        QTest::newRow("long, last line") << "int x;\nint y;\n#include <GL/gl.h>" << true << true;
+        QTest::newRow("long, first line") << "#include <GL/glut.h>\nint x;\n" << true << true;
+        QTest::newRow("long, other headers") << "#include <stdio.h>\n#include <GLES/gl.h>\n" << false << true;
+        QTest::newRow("long, mentioned in a comment") << "// #include <GL/gl.h>\n" << false << true;
+        QTest::newRow("long, in a string") << "const char *s = \"#include <GL/gl.h>\";\n" << false << true;
+        QTest::newRow("long, no-break space") << QString("#include\u00A0<GL/gl.h>\n") << true << true;
+        QTest::newRow("long, after a no-break space") << QString("#include <GL/gl.h>\u00A0// GL\n") << true << true;
+        QTest::newRow("long, after a line separator") << QString("int x;\u2028#include <GL/gl.h>\n") << true << true;
+        QTest::newRow("long, empty") << "" << false << true;
+    }
+
+    void openGLIncludesInADocument()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, found);
+        QFETCH(bool, longDocument);
+        QCOMPARE(CommandTemplate::includesOpenGL(QTextDocument(text).toPlainText()), found);
+        OpenGLIncludes openGL;
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        if (longDocument)
+            cursor.insertText(QString(4 * 1024 * 1024, QLatin1Char('x')) + QLatin1Char('\n'));
+        cursor.insertText(text);
+        QCOMPARE(openGL.includes(&document), found);
+    }
+
+    // A long document is scanned without a copy of its whole text: the
+    // answer for 16 MB of text (as a file loaded in its window is asked for
+    // the run command) raises the peak memory by far less than the text.
+    void openGLIncludesWithoutACopy()
+    {
+        QString line = QStringLiteral("    int value = compute(first, second); // a line of code\n");
+        QString text;
+        text.reserve(8 * 1024 * 1024 + line.size());
+        while (text.size() < 8 * 1024 * 1024)
+            text += line;
+        text += QStringLiteral("#include <GL/gl.h>\n");
+        QTextDocument document;
+        document.setPlainText(text);
+        text.clear();
+        text.squeeze();
+        OpenGLIncludes openGL;
+        bool found = false;
+        const qint64 growth = PeakMemory::growthKb([&] { found = openGL.includes(&document); });
+        if (growth < 0)
+            QSKIP("the system cannot set the peak memory back");
+        QVERIFY(found);
+        QVERIFY2(growth < 4 * 1024, qPrintable(QStringLiteral("the peak rose by %1 KB").arg(growth)));
     }
 
     // A document made where a closed one was is scanned for itself.

@@ -18,6 +18,7 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QDir>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMdiArea>
@@ -25,6 +26,7 @@
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QToolTip>
 #include <QUrl>
 #include <QTextBlock>
@@ -472,6 +474,75 @@ private slots:
         QCOMPARE(child.document()->lastBlock().text(), QStringLiteral("whi()"));
     }
 
+    // A document longer than the services take is given to no server: one
+    // note, no server started, none asked; at the limit it is followed as
+    // ever. Its length is its text's, or its file's while the file is read
+    // (the language is known before the text goes in).
+    void largeDocumentNotFollowed_data()
+    {
+        QTest::addColumn<bool>("fromFile");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("followed");
+        const qint64 limit = LanguageServices::largestDocument;
+        QTest::newRow("text over the limit") << false << limit + 1 << false;
+        QTest::newRow("text at the limit") << false << limit << true;
+        QTest::newRow("file over the limit") << true << limit + 1 << false;
+        QTest::newRow("file at the limit") << true << limit << true;
+    }
+
+    void largeDocumentNotFollowed()
+    {
+        QFETCH(bool, fromFile);
+        QFETCH(qint64, size);
+        QFETCH(bool, followed);
+        const QString name = QStringLiteral("large%1%2").arg(fromFile).arg(size);
+        QByteArray text;
+        const QByteArray line("value = compute(first, second)  # a line of Python\n");
+        text.reserve(int(size));
+        while (text.size() + line.size() <= size)
+            text += line;
+        text += QByteArray(int(size - text.size() - 1), 'x') + '\n';
+        QCOMPARE(qint64(text.size()), size);
+        LanguageServices services(fakeTable(name, {}));
+        QSignalSpy notes(&services, &LanguageServices::message);
+        Document document;
+        services.attach(&document);
+        QDir(dir.path()).mkdir(QStringLiteral("src"));
+        const QString path = file(QStringLiteral("src/%1.py").arg(name));
+        if (fromFile) {
+            TestSupport::writeFile(path, text);
+            document.setPath(path);
+            QSignalSpy loaded(&document, &Document::loaded);
+            QVERIFY(document.showRead(document.read(), true));
+            QCOMPARE(document.language(), QStringLiteral("Python"));
+            QVERIFY(document.isLoading());
+            QVERIFY(loaded.wait(60000));
+        } else {
+            document.setPath(path);
+            document.textDocument()->setPlainText(QString::fromUtf8(text));
+            document.setLanguage(QStringLiteral("Python"));
+        }
+        if (!followed) {
+            QTRY_COMPARE(notes.size(), 1);
+            QCOMPARE(notes.first().first().toString(), QStringLiteral("文件过大，未启用语言服务"));
+            QTest::qWait(500);
+            QVERIFY(!QFile::exists(file(name + ".log")));
+            QVERIFY(!services.hasServer(&document));
+            QCOMPARE(services.versionOf(&document), 0);
+            // Asked again (a new language, the same one back), still one note.
+            document.setLanguage(QStringLiteral("Plain Text"));
+            document.setLanguage(QStringLiteral("Python"));
+            QTest::qWait(100);
+            QCOMPARE(notes.size(), 1);
+            QVERIFY(!QFile::exists(file(name + ".log")));
+            return;
+        }
+        QVERIFY(notes.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(starts(name), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(serverText(name + ".py").size(), text.size(), 30000);
+        QCOMPARE(serverText(name + ".py"), QString::fromUtf8(text));
+    }
+
     // An untitled document has no server until it has a language; then it
     // goes by a name of its own with the language's suffix, and saving it
     // under a name moves it there.
@@ -570,6 +641,58 @@ private slots:
         area.setActiveSubWindow(area.subWindowList().last());
         QCOMPARE(assist.countLabel()->text(), QString());
         area.closeAllSubWindows();
+    }
+
+    // A document read from a file too large for the servers, whose text the
+    // user then empties, is measured by its text again: it is followed.
+    void emptiedLargeDocumentFollowed()
+    {
+        QByteArray text;
+        const QByteArray line("value = compute(first, second)  # a line of Python\n");
+        while (text.size() <= LanguageServices::largestDocument)
+            text += line;
+        QDir(dir.path()).mkdir(QStringLiteral("src"));
+        const QString path = file(QStringLiteral("src/emptied.py"));
+        TestSupport::writeFile(path, text);
+        LanguageServices services(fakeTable("emptied", {}));
+        Document document;
+        services.attach(&document);
+        document.setPath(path);
+        QSignalSpy loaded(&document, &Document::loaded);
+        QVERIFY(document.showRead(document.read(), true));
+        QVERIFY(loaded.wait(60000));
+        QVERIFY(!services.hasServer(&document));
+        QTextCursor all(document.textDocument());
+        all.select(QTextCursor::Document);
+        all.removeSelectedText();
+        QVERIFY(document.isModified());
+        document.setLanguage(QStringLiteral("Plain Text"));
+        document.setLanguage(QStringLiteral("Python"));
+        QTRY_COMPARE_WITH_TIMEOUT(starts("emptied"), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(received("emptied", "textDocument/didOpen").size(), 1, 10000);
+    }
+
+    // Opened in the window, a file too large for the servers says so in the
+    // status bar once the open is over (the open's own note does not hide
+    // it), and its document has no server.
+    void largeFileNoteInTheWindow()
+    {
+        QByteArray text;
+        const QByteArray line("int value = compute(first, second); // a line of C++\n");
+        while (text.size() <= LanguageServices::largestDocument)
+            text += line;
+        const QString path = makeFile("large.cpp", text);
+        MainWindow window;
+        window.show();
+        TestSupport::dropFile(window, path);
+        MdiChild *child = TestSupport::activeDocument(window);
+        QVERIFY(child);
+        QLabel *note = window.statusBar()->findChildren<QLabel *>().at(0);
+        QTRY_COMPARE(note->text(), QStringLiteral("文件过大，未启用语言服务"));
+        CodeAssist *assist = window.findChild<CodeAssist *>();
+        QVERIFY(assist);
+        QVERIFY(!assist->services()->clientOf(child->documentModel()));
+        QVERIFY(!assist->services()->hasServer(child->documentModel()));
     }
 
     // "语言服务" in 设置 is on by default and kept.
