@@ -8,9 +8,11 @@ class QTextDocument;
 
 // Whether a document's text has an include line naming a GL/ header (the
 // C and C++ command template links the GL libraries then). Asked on every
-// switch to the document: the scan goes over the whole text (a long one
-// line by line, without a copy of it), so its answer is kept for the
-// document's revision and taken again once the text changed.
+// switch to the document. The whole text is scanned the first time (a long
+// one a piece at a time, without a copy of all of it); after that an edit
+// of a text without such a line has only its own lines looked at, and an
+// edit of one with it (or a large edit) has the text scanned again when
+// next asked.
 class OpenGLIncludes : public QObject
 {
 public:
@@ -19,10 +21,13 @@ public:
     bool includes(QTextDocument *document);
 
 private:
+    void changed(QTextDocument *document, int position, int added);
+
     struct Scan
     {
-        int revision;
-        bool found;
+        bool known = false;
+        bool found = false;
+        int revision = -1;
     };
     QHash<QTextDocument *, Scan> scans;
 };

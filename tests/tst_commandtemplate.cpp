@@ -5,6 +5,7 @@
 #include "scriptlaunch.h"
 #include "testsupport.h"
 
+#include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -67,6 +68,51 @@ private slots:
         QVERIFY(!openGL.includes(&document));
         document.redo();
         QVERIFY(openGL.includes(&document));
+    }
+
+    // An editor's document is followed edit by edit: an edit that makes an
+    // include line (typed, a line joined to the one before, a comment
+    // mark taken away), removes one, or is undone gives the text's answer.
+    void openGLIncludesFollowAnEditorsDocument_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<bool>("after");
+        QTest::newRow("typed") << "int x;\n" << 0 << 0 << "#include <GL/gl.h>\n" << false << true;
+        QTest::newRow("lines joined") << "#incl\nude <GL/gl.h>\n" << 5 << 1 << "" << false << true;
+        QTest::newRow("comment mark removed") << "int x;\n// #include <GL/gl.h>\n" << 7 << 3 << "" << false << true;
+        QTest::newRow("include removed") << "int x;\n#include <GL/gl.h>\nint y;\n" << 7 << 19 << "" << true << false;
+        QTest::newRow("include made a comment") << "#include <GL/gl.h>\n" << 0 << 0 << "// " << true << false;
+        QTest::newRow("elsewhere") << "#include <GL/gl.h>\nint x;\n" << 20 << 3 << "long" << true << true;
+        QTest::newRow("pasted at the end of a long text") << QString(5 * 1024 * 1024, QLatin1Char('x')) + "\n"
+                                                          << 5 * 1024 * 1024 + 1 << 0 << "#include <GL/glu.h>\n"
+                                                          << false << true;
+    }
+
+    void openGLIncludesFollowAnEditorsDocument()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(int, removed);
+        QFETCH(QString, inserted);
+        QPlainTextEdit editor;
+        editor.setPlainText(text);
+        OpenGLIncludes openGL;
+        QTEST(openGL.includes(editor.document()), "before");
+        QTextCursor edit(editor.document());
+        edit.setPosition(position);
+        edit.setPosition(position + removed, QTextCursor::KeepAnchor);
+        edit.insertText(inserted);
+        QTEST(openGL.includes(editor.document()), "after");
+        QCOMPARE(openGL.includes(editor.document()),
+                 CommandTemplate::includesOpenGL(editor.document()->toPlainText()));
+        editor.undo();
+        QTEST(openGL.includes(editor.document()), "before");
+        editor.redo();
+        QTEST(openGL.includes(editor.document()), "after");
     }
 
     // The rule holds line by line as in the plain text: an include line
