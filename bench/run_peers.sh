@@ -201,100 +201,11 @@ fi
 # in the settle runs above): after the start settled, one character typed and Ctrl+S until
 # the file on disk is the new one (save_s), then Ctrl+F, a word found only on
 # the last line typed and Enter until the CPU settles (find_s; from Enter on:
-# find_after_enter_s). Each run on a fresh copy of the file (and, for
+# find_after_enter_s; bench/find_save.py). Each run on a fresh copy of the file (and, for
 # Geany, a fresh configuration), alternating.
 find_and_save() {
   local pairs="$1" i name
   printf '\nint varnLastLine = 0;\n' | cat "$work/20mb.cpp" - > "$work/find20.cpp"
-  cat > "$work/findsave.py" <<'PY'
-import os, shutil, subprocess, sys, time
-
-# findsave.py FILE WORD CMD...: starts CMD (an editor given FILE) on
-# $DISPLAY, with openbox when there is one, waits until it settles, then
-# times a one-character edit saved with Ctrl+S until the file on disk is the
-# new one, and Ctrl+F, the word typed and Enter until the CPU settles again.
-file, word = sys.argv[1], sys.argv[2]
-cmd = sys.argv[3:]
-if shutil.which('openbox'):
-    subprocess.Popen(['openbox'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(0.5)
-proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-now = time.monotonic
-
-
-def cpu():
-    with open('/proc/%d/stat' % proc.pid) as f:
-        fields = f.read().rsplit(')', 1)[1].split()
-    return int(fields[11]) + int(fields[12])
-
-
-def settle(quiet, since, limit=120):
-    """Seconds from `since` until the CPU time last grew, once it has not
-    grown for `quiet` seconds."""
-    last, changed = cpu(), now()
-    while now() - since < limit:
-        time.sleep(0.005)
-        c, t = cpu(), now()
-        if c != last:
-            last, changed = c, t
-        elif t - changed > quiet:
-            break
-    return changed - since
-
-
-def xdotool(*args):
-    return subprocess.run(['xdotool'] + list(args), stdout=subprocess.PIPE,
-                          stderr=subprocess.DEVNULL, text=True).stdout.split()
-
-
-def focused():
-    return (xdotool('getwindowfocus') or [''])[0]
-
-
-start = now()
-win = []
-while not win and now() - start < 120:
-    time.sleep(0.05)
-    win = xdotool('search', '--onlyvisible', '--pid', str(proc.pid), '--name', os.path.basename(file))
-if not win:
-    print('error=no_window')
-    proc.kill()
-    sys.exit(1)
-win = win[-1]
-settle(1.5, start)
-xdotool('windowactivate', '--sync', win)
-xdotool('windowfocus', '--sync', win)
-time.sleep(0.3)
-
-# One character typed, then Ctrl+S: until the file on disk has it.
-before = os.stat(file)
-xdotool('key', 'x')
-settle(1.5, now())
-t0 = now()
-xdotool('key', 'ctrl+s')
-saved = None
-while now() - t0 < 30:
-    s = os.stat(file)
-    if (s.st_ino, s.st_mtime_ns) != (before.st_ino, before.st_mtime_ns) and s.st_size == before.st_size + 1:
-        saved = now() - t0
-        break
-    time.sleep(0.001)
-settle(1.5, now())
-
-# Ctrl+F, the word, Enter: until the CPU settles; and from Enter on.
-t0 = now()
-xdotool('key', 'ctrl+f')
-while focused() == win and now() - t0 < 10:
-    time.sleep(0.002)
-xdotool('type', '--delay', '1', word)
-t1 = now()
-xdotool('key', 'Return')
-found = settle(0.7, t0)
-print('save_s=%s find_s=%.3f find_after_enter_s=%.3f' % ('%.3f' % saved if saved is not None else 'none', found,
-                                                         found - (t1 - t0)))
-proc.kill()
-proc.wait()
-PY
   echo "== find and save at 20 MB under Xvfb (xdotool): name save_s find_s find_after_enter_s"
   for i in $(seq 1 "$pairs"); do
     for name in varnedit geany; do
@@ -306,7 +217,7 @@ PY
         geany) set -- geany -i -c "$work/geany-find-config" "$work/edit20.cpp" ;;
       esac
       echo "$name $(HOME="$work/fresh/home" XDG_CONFIG_HOME="$work/fresh/config" XDG_STATE_HOME="$work/fresh/state" \
-        xvfb-run -a -s '-screen 0 1280x1024x24' python3 "$work/findsave.py" "$work/edit20.cpp" varnLastLine "$@")"
+        xvfb-run -a -s '-screen 0 1280x1024x24' python3 "$repo/bench/find_save.py" "$work/edit20.cpp" varnLastLine "$@")"
     done
   done
 }
