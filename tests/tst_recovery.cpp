@@ -56,6 +56,28 @@ QByteArray linesOfALongFile()
     return bytes;
 }
 
+// A window with a long file that is still going in, and its journal.
+struct LoadingFile
+{
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("long.txt"));
+    QByteArray bytes = linesOfALongFile();
+    MainWindow window;
+    MdiChild *child = nullptr;
+    Recovery *recovery = nullptr;
+    QString journal;
+
+    LoadingFile()
+    {
+        TestSupport::writeFile(path, bytes);
+        window.show();
+        TestSupport::dropFile(window, path);
+        child = TestSupport::activeDocument(window);
+        recovery = recoveryOf(window);
+        journal = recovery->journalOf(child);
+    }
+};
+
 RecoveryJournal::Replay readJournal(const QString &file)
 {
     return RecoveryJournal::replay(TestSupport::readFile(file));
@@ -1094,17 +1116,12 @@ private slots:
     // in and the edits are steps to undo.
     void progressiveLoadIsNotJournalled()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("long.txt"));
-        const QByteArray bytes = linesOfALongFile();
-        TestSupport::writeFile(path, bytes);
-        MainWindow window;
-        window.show();
-        TestSupport::dropFile(window, path);
-        MdiChild *child = TestSupport::activeDocument(window);
+        LoadingFile loading;
+        const QByteArray &bytes = loading.bytes;
+        MdiChild *child = loading.child;
+        Recovery *recovery = loading.recovery;
+        const QString &journal = loading.journal;
         QVERIFY(child->isLoading());
-        Recovery *recovery = recoveryOf(window);
-        const QString journal = recovery->journalOf(child);
         const auto replayedOnFile = [&journal] {
             const QByteArray written = TestSupport::readFile(journal);
             if (!RecoveryJournal::isOnFile(written) || written.size() > 4096)
@@ -1159,17 +1176,13 @@ private slots:
     // still journalled, as a full copy.
     void progressiveLoadOfAChangedFileIsCopied()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("long.txt"));
-        const QByteArray bytes = linesOfALongFile();
-        TestSupport::writeFile(path, bytes);
-        MainWindow window;
-        window.show();
-        TestSupport::dropFile(window, path);
-        MdiChild *child = TestSupport::activeDocument(window);
+        LoadingFile loading;
+        const QString &path = loading.path;
+        const QByteArray &bytes = loading.bytes;
+        MdiChild *child = loading.child;
+        Recovery *recovery = loading.recovery;
+        const QString &journal = loading.journal;
         QVERIFY(child->isLoading());
-        Recovery *recovery = recoveryOf(window);
-        const QString journal = recovery->journalOf(child);
         QTest::keyClicks(child, QStringLiteral("typed "));
         recovery->flushAll();
         QVERIFY(RecoveryJournal::isOnFile(TestSupport::readFile(journal)));
