@@ -15,7 +15,8 @@
 # for runs alternating with it). REPLACE_ONLY runs only "全部替换" of every
 # "typename" in the 20 MB file against Geany's "Replace All: In Document"
 # (bench/replace_all.py), with VARNEDIT as there and BEFORE as in the
-# settle rounds.
+# settle rounds; ZOOM_ONLY only ten Ctrl+wheel steps at 20 MB
+# (bench/zoom_step.py), the same way.
 # Usage: bench/run_peers.sh [pairs]   (from the top of the repository, after scripts/setup.sh)
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -58,7 +59,7 @@ for name in sorted(glob.glob('/usr/lib/python3*/**/*.py', recursive=True)):
 open(sys.argv[1], 'wb').write(out[:20 * 1024 * 1024].rsplit(b'\n', 1)[0] + b'\n')
 PY
 
-[ -z "${FIND_SAVE_ONLY:-}" ] && [ -z "${REPLACE_ONLY:-}" ] || SKIP_IN_PROCESS=1 SKIP_PAINT=1
+[ -z "${FIND_SAVE_ONLY:-}${REPLACE_ONLY:-}${ZOOM_ONLY:-}" ] || SKIP_IN_PROCESS=1 SKIP_PAINT=1
 [ "${SKIP_IN_PROCESS:-}" ] || {
 echo "== in-process (offscreen), medians of 3 (of 1 for the long line)"
 for f in 4mb.cpp 20mb.cpp 20mb.py; do "$repo/build/bench/bench_open" "$work/$f" 3 2>/dev/null; done
@@ -154,7 +155,7 @@ esac
 rm -rf "\$run"
 ONE
 chmod +x "$work/one.sh"
-if [ -z "${FIND_SAVE_ONLY:-}" ] && [ -z "${REPLACE_ONLY:-}" ]; then
+if [ -z "${FIND_SAVE_ONLY:-}${REPLACE_ONLY:-}${ZOOM_ONLY:-}" ]; then
 echo "== whole program under Xvfb (settle.sh): name file settle_s cpu_s rss_mb"
 # "five" is five copies of the 4 MB file opened at once.
 for i in 1 2 3 4 5; do cp "$work/4mb.cpp" "$work/five$i.cpp"; done
@@ -245,6 +246,28 @@ replace_all() {
     done
   done
 }
+# Ten Ctrl+wheel steps in on the 20 MB file, each until the CPU is quiet
+# for 0.3 s (bench/zoom_step.py), alternating as above.
+zoom_steps() {
+  local pairs="$1" i name
+  echo "== zoom at 20 MB under Xvfb (xdotool): name first_step_s median_step_s slowest_step_s mean_step_cpu_s first_step_cpu_s"
+  local names=(varnedit geany)
+  [ -z "${BEFORE:-}" ] || names=(before varnedit geany)
+  for i in $(seq 1 "$pairs"); do
+    for name in "${names[@]}"; do
+      rm -rf "$work/geany-zoom-config" "$work/fresh"
+      mkdir -p "$work/fresh/home" "$work/fresh/config" "$work/fresh/state"
+      case "$name" in
+        varnedit) set -- "${VARNEDIT:-$repo/build/src/varnedit}" "$work/20mb.cpp" ;;
+        before) set -- "$BEFORE" "$work/20mb.cpp" ;;
+        geany) set -- geany -i -c "$work/geany-zoom-config" "$work/20mb.cpp" ;;
+      esac
+      echo "$name $(HOME="$work/fresh/home" XDG_CONFIG_HOME="$work/fresh/config" XDG_STATE_HOME="$work/fresh/state" \
+        xvfb-run -a -s '-screen 0 1280x1024x24' python3 "$repo/bench/zoom_step.py" "$work/20mb.cpp" 10 "$@")"
+    done
+  done
+}
 install_missing openbox
-[ "${REPLACE_ONLY:-}" ] || find_and_save "$pairs"
-[ "${FIND_SAVE_ONLY:-}" ] || replace_all "$pairs"
+[ "${REPLACE_ONLY:-}${ZOOM_ONLY:-}" ] || find_and_save "$pairs"
+[ "${FIND_SAVE_ONLY:-}${ZOOM_ONLY:-}" ] || replace_all "$pairs"
+[ "${FIND_SAVE_ONLY:-}${REPLACE_ONLY:-}" ] || zoom_steps "$pairs"
