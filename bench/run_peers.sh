@@ -197,75 +197,57 @@ settle_summary cpu_s "CPU until settled, s"
 settle_summary rss_mb "peak RSS, MB"
 fi
 
-# Find and save at 20 MB, the whole program against Geany under Xvfb, driven
-# by xdotool (BEFORE, when set, names another build to time beside this one
-# in the settle runs above): after the start settled, one character typed and Ctrl+S until
-# the file on disk is the new one (save_s), then Ctrl+F, a word found only on
-# the last line typed and Enter until the CPU settles (find_s; from Enter on:
-# find_after_enter_s; bench/find_save.py). Each run on a fresh copy of the file (and, for
-# Geany, a fresh configuration), alternating.
+# The whole program against Geany (and, with BEFORE, the build before)
+# under Xvfb, driven by xdotool from a script in bench/, PAIRS rounds
+# alternating, each run with fresh folders (Geany with a fresh -c folder)
+# and, when SOURCE is given, on a fresh copy of it in FILE:
+#   drive_peers PAIRS SOURCE FILE DRIVER ARGS...
+# runs DRIVER ARGS... EDITOR-COMMAND, with @EDITOR@ in ARGS the editor's
+# name (varnedit for both builds of this editor, or geany).
+drive_peers() {
+  local pairs="$1" source="$2" file="$3" driver="$4" i name a
+  shift 4
+  local args=("$@") names=(varnedit geany) cmd given
+  [ -z "${BEFORE:-}" ] || names=(before varnedit geany)
+  for i in $(seq 1 "$pairs"); do
+    for name in "${names[@]}"; do
+      [ -z "$source" ] || cp "$source" "$file"
+      rm -rf "$work/geany-driven-config" "$work/fresh"
+      mkdir -p "$work/fresh/home" "$work/fresh/config" "$work/fresh/state"
+      case "$name" in
+        varnedit) cmd=("${VARNEDIT:-$repo/build/src/varnedit}" "$file") ;;
+        before) cmd=("$BEFORE" "$file") ;;
+        geany) cmd=(geany -i -c "$work/geany-driven-config" "$file") ;;
+      esac
+      given=()
+      for a in "${args[@]}"; do given+=("${a//@EDITOR@/${name/before/varnedit}}"); done
+      echo "$name $(HOME="$work/fresh/home" XDG_CONFIG_HOME="$work/fresh/config" XDG_STATE_HOME="$work/fresh/state" \
+        xvfb-run -a -s '-screen 0 1280x1024x24' python3 "$repo/bench/$driver" "${given[@]}" "${cmd[@]}")"
+    done
+  done
+}
+
+# Find and save at 20 MB (bench/find_save.py): after the start settled, one
+# character typed and Ctrl+S until the file on disk is the new one
+# (save_s), then Ctrl+F, a word found only on the last line typed and Enter
+# until the CPU settles (find_s; from Enter on: find_after_enter_s).
 find_and_save() {
-  local pairs="$1" i name
   printf '\nint varnLastLine = 0;\n' | cat "$work/20mb.cpp" - > "$work/find20.cpp"
   echo "== find and save at 20 MB under Xvfb (xdotool): name save_s find_s find_after_enter_s"
-  for i in $(seq 1 "$pairs"); do
-    for name in varnedit geany; do
-      cp "$work/find20.cpp" "$work/edit20.cpp"
-      rm -rf "$work/geany-find-config" "$work/fresh"
-      mkdir -p "$work/fresh/home" "$work/fresh/config" "$work/fresh/state"
-      case "$name" in
-        varnedit) set -- "${VARNEDIT:-$repo/build/src/varnedit}" "$work/edit20.cpp" ;;
-        geany) set -- geany -i -c "$work/geany-find-config" "$work/edit20.cpp" ;;
-      esac
-      echo "$name $(HOME="$work/fresh/home" XDG_CONFIG_HOME="$work/fresh/config" XDG_STATE_HOME="$work/fresh/state" \
-        xvfb-run -a -s '-screen 0 1280x1024x24' python3 "$repo/bench/find_save.py" "$work/edit20.cpp" varnLastLine "$@")"
-    done
-  done
+  drive_peers "$1" "$work/find20.cpp" "$work/edit20.cpp" find_save.py "$work/edit20.cpp" varnLastLine
 }
 # Replace all of "typename" by "TYPENAME" (case sensitive) in the 20 MB
-# file, each on a fresh copy and with fresh folders, alternating; both
-# editors' saved files are counted.
+# file (bench/replace_all.py); both editors' saved files are counted.
 replace_all() {
-  local pairs="$1" i name
   echo "== replace all at 20 MB under Xvfb (xdotool): name replace_s replace_cpu_s replaced left"
-  local names=(varnedit geany)
-  [ -z "${BEFORE:-}" ] || names=(before varnedit geany)
-  for i in $(seq 1 "$pairs"); do
-    for name in "${names[@]}"; do
-      cp "$work/20mb.cpp" "$work/replace20.cpp"
-      rm -rf "$work/geany-replace-config" "$work/fresh"
-      mkdir -p "$work/fresh/home" "$work/fresh/config" "$work/fresh/state"
-      case "$name" in
-        varnedit) set -- "${VARNEDIT:-$repo/build/src/varnedit}" "$work/replace20.cpp" ;;
-        before) set -- "$BEFORE" "$work/replace20.cpp" ;;
-        geany) set -- geany -i -c "$work/geany-replace-config" "$work/replace20.cpp" ;;
-      esac
-      echo "$name $(HOME="$work/fresh/home" XDG_CONFIG_HOME="$work/fresh/config" XDG_STATE_HOME="$work/fresh/state" \
-        xvfb-run -a -s '-screen 0 1280x1024x24' python3 "$repo/bench/replace_all.py" "${name/before/varnedit}" "$work/replace20.cpp" \
-        typename TYPENAME "$@")"
-    done
-  done
+  drive_peers "$1" "$work/20mb.cpp" "$work/replace20.cpp" replace_all.py @EDITOR@ "$work/replace20.cpp" \
+    typename TYPENAME
 }
 # Ten Ctrl+wheel steps in on the 20 MB file, each until the CPU is quiet
-# for 0.3 s (bench/zoom_step.py), alternating as above.
+# for 0.3 s (bench/zoom_step.py).
 zoom_steps() {
-  local pairs="$1" i name
   echo "== zoom at 20 MB under Xvfb (xdotool): name first_step_s median_step_s slowest_step_s mean_step_cpu_s first_step_cpu_s"
-  local names=(varnedit geany)
-  [ -z "${BEFORE:-}" ] || names=(before varnedit geany)
-  for i in $(seq 1 "$pairs"); do
-    for name in "${names[@]}"; do
-      rm -rf "$work/geany-zoom-config" "$work/fresh"
-      mkdir -p "$work/fresh/home" "$work/fresh/config" "$work/fresh/state"
-      case "$name" in
-        varnedit) set -- "${VARNEDIT:-$repo/build/src/varnedit}" "$work/20mb.cpp" ;;
-        before) set -- "$BEFORE" "$work/20mb.cpp" ;;
-        geany) set -- geany -i -c "$work/geany-zoom-config" "$work/20mb.cpp" ;;
-      esac
-      echo "$name $(HOME="$work/fresh/home" XDG_CONFIG_HOME="$work/fresh/config" XDG_STATE_HOME="$work/fresh/state" \
-        xvfb-run -a -s '-screen 0 1280x1024x24' python3 "$repo/bench/zoom_step.py" "$work/20mb.cpp" 10 "$@")"
-    done
-  done
+  drive_peers "$1" "" "$work/20mb.cpp" zoom_step.py "$work/20mb.cpp" 10
 }
 install_missing openbox
 [ "${REPLACE_ONLY:-}${ZOOM_ONLY:-}" ] || find_and_save "$pairs"
