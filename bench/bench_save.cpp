@@ -2,9 +2,11 @@
 // shown main window, for a file with "\n" line ends and one with "\r\n"
 // (the line ends written back as read): the time until the command returns
 // with the file complete on disk (target: at most 130 ms, Geany's whole
-// save); apart from it its steps (the document's text taken, encoded, and
-// written safely to a file of its own) and the part the sync to disk takes
-// (the same bytes written plainly, with and without fsync).
+// save); apart from it its steps (the document encoded from its own pieces,
+// and written safely to a file of its own), beside the way before (the
+// text copied out of the document whole, then encoded), and the part the
+// sync to disk takes (the same bytes written plainly, with and without
+// fsync).
 // Run: bench_save [rounds [FILE]]   (without FILE: 20 MB of generated C++)
 #include "benchsupport.h"
 #include "mainwindow.h"
@@ -92,7 +94,7 @@ int main(int argc, char **argv)
             QApplication::processEvents();
         QApplication::processEvents();
 
-        QVector<double> saveMs, rawMs, encodeMs, safeMs, plainMs, syncedMs;
+        QVector<double> saveMs, documentMs, rawMs, encodeMs, safeMs, plainMs, syncedMs;
         for (int round = 0; round < rounds; ++round) {
             child->moveCursor(QTextCursor::Start);
             child->insertPlainText(QStringLiteral("x"));
@@ -108,12 +110,19 @@ int main(int argc, char **argv)
                 ok = false;
             }
             const QString scratch = home.filePath(QStringLiteral("scratch"));
-            t.restart();
-            QString raw = child->document()->toRawText();
-            rawMs.append(ms(t));
             TextFile::Format format;
             format.lineEnding = c.crlf ? TextFile::LineEnding::CRLF : TextFile::LineEnding::LF;
             bool lossless = false;
+            t.restart();
+            const QByteArray fromDocument = TextFile::encodeDocument(*child->document(), format, &lossless);
+            documentMs.append(ms(t));
+            if (fromDocument != expected || !lossless) {
+                std::fprintf(stderr, "%s: the document encoded is not the file\n", c.name);
+                ok = false;
+            }
+            t.restart();
+            QString raw = child->document()->toRawText();
+            rawMs.append(ms(t));
             t.restart();
             const QByteArray encoded = TextFile::encodeRawText(std::move(raw), format, &lossless);
             encodeMs.append(ms(t));
@@ -130,9 +139,10 @@ int main(int argc, char **argv)
         const double save = BenchSupport::median(saveMs);
         const double plain = BenchSupport::median(plainMs);
         const double synced = BenchSupport::median(syncedMs);
-        std::printf("%s: mb=%.1f save_ms=%.1f (target 130) raw_text_ms=%.1f encode_ms=%.1f safe_write_ms=%.1f "
-                    "bare_write_ms=%.1f bare_write_fsync_ms=%.1f fsync_part_ms=%.1f\n",
-                    c.name, bytes.size() / 1048576.0, save, BenchSupport::median(rawMs), BenchSupport::median(encodeMs),
+        std::printf("%s: mb=%.1f save_ms=%.1f (target 130) document_encode_ms=%.1f (before: raw_text_ms=%.1f "
+                    "encode_ms=%.1f) safe_write_ms=%.1f bare_write_ms=%.1f bare_write_fsync_ms=%.1f fsync_part_ms=%.1f\n",
+                    c.name, bytes.size() / 1048576.0, save, BenchSupport::median(documentMs),
+                    BenchSupport::median(rawMs), BenchSupport::median(encodeMs),
                     BenchSupport::median(safeMs), plain, synced, synced - plain);
         ok = ok && save <= 130;
     }

@@ -7,6 +7,7 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
   cmake g++ make qtbase5-dev   # build
+  qtbase5-private-dev          # Qt's private headers: a document's text read without a copy, for the save
   pkg-config libuchardet-dev   # a second opinion on a file's encoding
   libmd4c-dev libmd4c-html0-dev # Markdown to HTML, for the run command's preview
   file                         # names the encoding of opened files

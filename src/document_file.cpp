@@ -136,11 +136,11 @@ Document::SaveResult Document::saveTo(const QString &fileName, bool lossAccepted
                                       QString *error)
 {
     finishLoading();
-    // The raw text: the plain text would turn every U+00A0 into a blank
-    // and U+2028 into a line break. Encoded once, which also tells whether
-    // the encoding holds every character; the text itself is not kept.
+    // The raw text (the plain text would turn every U+00A0 into a blank
+    // and U+2028 into a line break), encoded once, which also tells whether
+    // the encoding holds every character.
     bool lossless = true;
-    const QByteArray bytes = TextFile::encodeRawText(text->toRawText(), file->format, &lossless);
+    const QByteArray bytes = TextFile::encodeDocument(*text, file->format, &lossless);
     if (!lossless && lossAcceptedRevision != text->revision() && !lossAccepted)
         return SaveResult::NeedsLossConsent;
     if (file->changedOnDisk(fileName) && !overwriteAccepted)

@@ -1,9 +1,11 @@
 #include "textfile.h"
 
+#include "rawtext.h"
 #include "utf8encoder.h"
 
 #include <QStringList>
 #include <QTextCodec>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cstring>
@@ -430,6 +432,15 @@ QByteArray encodeRawText(QString raw, const Format &format, bool *lossless)
     if (isUtf8(format))
         return Utf8Encoder::encode(raw, lineBreakOf(format.lineEnding), true, markFor(format), lossless);
     return encodeLines(withLineEnding(std::move(raw), format.lineEnding, true), format, lossless);
+}
+
+QByteArray encodeDocument(const QTextDocument &document, const Format &format, bool *lossless)
+{
+    if (!isUtf8(format))
+        return encodeRawText(document.toRawText(), format, lossless);
+    Utf8Encoder::Pieces pieces(lineBreakOf(format.lineEnding), markFor(format), document.characterCount());
+    RawText::forEachPiece(document, [&pieces](const QChar *units, int size) { pieces.add(units, size); });
+    return pieces.take(lossless);
 }
 
 Format defaultFormat()

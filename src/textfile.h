@@ -6,6 +6,7 @@
 #include <QString>
 
 class QTextCodec;
+class QTextDocument;
 
 // How a file's bytes become the editor's text and back, so that a file
 // opened and saved without edits is written as it was: its encoding, its
@@ -78,6 +79,9 @@ QByteArray encode(const QString &text, const Format &format, bool *lossless = nu
 // encode(fromRawText(raw), ...) gives it with fewer copies: a raw text
 // handed over whole (a temporary) is changed in place.
 QByteArray encodeRawText(QString raw, const Format &format, bool *lossless = nullptr);
+// The same for a document's whole text, which in UTF-8 is encoded from the
+// document's own pieces without a copy of it first.
+QByteArray encodeDocument(const QTextDocument &document, const Format &format, bool *lossless = nullptr);
 bool canEncode(const QString &text, const Format &format);
 
 // The format of a new document: the locale's codec, "\n", no mark.

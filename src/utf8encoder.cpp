@@ -1,5 +1,6 @@
 #include "utf8encoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #ifdef __SSE2__
@@ -19,6 +20,7 @@ struct Writer
     int breakSize;
     bool convertLf;  // "\n" is written otherwise than as itself
     ushort separator; // U+2029 where it is a break, else 0 (never a separator)
+    bool textEnds = true; // `end` is the text's end, not where a piece of it ends
     bool lost = false;
 
     void writeBreak()
@@ -47,7 +49,10 @@ struct Writer
             *out++ = uchar(0x80 | (c & 0x3F));
         } else if (at == end) {
             // Qt's codec keeps a surrogate at the very end for a pair that
-            // would come with more text: it is left out.
+            // would come with more text: it is left out. At the end of a
+            // piece, what follows is no pair.
+            if (!textEnds)
+                *out++ = '?';
             lost = true;
         } else if (c <= 0xDBFF && *at >= 0xDC00 && *at <= 0xDFFF) {
             const uint u = 0x10000 + ((uint(c) - 0xD800) << 10) + (uint(*at++) - 0xDC00);
@@ -62,38 +67,15 @@ struct Writer
     }
 };
 
-} // namespace
-
-QByteArray encode(const QString &text, const QByteArray &lineBreak, bool separators, const QByteArray &head,
-                  bool *lossless)
+// Writes the units from w.at to w.end, with room for three bytes a unit.
+void writeAll(Writer &w)
 {
-    // At most three bytes a UTF-16 unit: a break of up to three bytes
-    // replaces one unit, a pair of four bytes two.
-    Q_ASSERT(lineBreak.size() >= 1 && lineBreak.size() <= 3);
-    const qint64 most = qint64(head.size()) + 3 * qint64(text.size());
-    if (most > std::numeric_limits<int>::max() - 64) {
-        if (lossless)
-            *lossless = false;
-        return QByteArray();
-    }
-    QByteArray bytes(int(most), Qt::Uninitialized);
-    uchar *begin = reinterpret_cast<uchar *>(bytes.data());
-    std::memcpy(begin, head.constData(), size_t(head.size()));
-
-    Writer w;
-    w.out = begin + head.size();
-    w.at = reinterpret_cast<const ushort *>(text.constData());
-    w.end = w.at + text.size();
-    w.breakBytes = reinterpret_cast<const uchar *>(lineBreak.constData());
-    w.breakSize = lineBreak.size();
-    w.convertLf = lineBreak != "\n";
-    w.separator = separators ? ushort(0x2029) : ushort(0);
-
 #ifdef __SSE2__
     // Sixteen units at a time while they are ASCII, with the breaks of a
     // one-byte line ending put in on the way; a block is stored whole and
     // the writer goes on from its first unit that is not plain. Room: with
     // sixteen units left the output lies at least 48 bytes from the end.
+    const bool separators = w.separator != 0;
     const bool oneByteBreak = w.breakSize == 1;
     const __m128i zero = _mm_setzero_si128();
     const __m128i high = _mm_set1_epi16(short(0xFF80));
@@ -144,10 +126,116 @@ QByteArray encode(const QString &text, const QByteArray &lineBreak, bool separat
     while (w.at != w.end)
         w.writeOne();
 
+}
+
+} // namespace
+
+QByteArray encode(const QString &text, const QByteArray &lineBreak, bool separators, const QByteArray &head,
+                  bool *lossless)
+{
+    // At most three bytes a UTF-16 unit: a break of up to three bytes
+    // replaces one unit, a pair of four bytes two.
+    Q_ASSERT(lineBreak.size() >= 1 && lineBreak.size() <= 3);
+    const qint64 most = qint64(head.size()) + 3 * qint64(text.size());
+    if (most > std::numeric_limits<int>::max() - 64) {
+        if (lossless)
+            *lossless = false;
+        return QByteArray();
+    }
+    QByteArray bytes(int(most), Qt::Uninitialized);
+    uchar *begin = reinterpret_cast<uchar *>(bytes.data());
+    std::memcpy(begin, head.constData(), size_t(head.size()));
+
+    Writer w;
+    w.out = begin + head.size();
+    w.at = reinterpret_cast<const ushort *>(text.constData());
+    w.end = w.at + text.size();
+    w.breakBytes = reinterpret_cast<const uchar *>(lineBreak.constData());
+    w.breakSize = lineBreak.size();
+    w.convertLf = lineBreak != "\n";
+    w.separator = separators ? ushort(0x2029) : ushort(0);
+
+    writeAll(w);
+
     bytes.resize(int(w.out - begin));
     if (lossless)
         *lossless = !w.lost;
     return bytes;
+}
+
+Pieces::Pieces(const QByteArray &lineBreak, const QByteArray &head, qint64 units)
+    : m_lineBreak(lineBreak)
+{
+    Q_ASSERT(lineBreak.size() >= 1 && lineBreak.size() <= 3);
+    m_bytes.resize(int(std::min<qint64>(head.size() + units + units / 8 + 64, std::numeric_limits<int>::max() / 2)));
+    std::memcpy(m_bytes.data(), head.constData(), size_t(head.size()));
+    m_used = head.size();
+}
+
+bool Pieces::makeRoom(qint64 units)
+{
+    const qint64 needed = m_used + 3 * units + 4;
+    if (m_tooLong || needed > std::numeric_limits<int>::max() - 64) {
+        m_tooLong = true;
+        return false;
+    }
+    if (needed > m_bytes.size())
+        m_bytes.resize(int(std::min<qint64>(std::max<qint64>(needed, 2 * qint64(m_bytes.size())),
+                                            std::numeric_limits<int>::max() - 64)));
+    return true;
+}
+
+void Pieces::add(const QChar *units, int size)
+{
+    if (size <= 0 || !makeRoom(size))
+        return;
+    Writer w;
+    uchar *begin = reinterpret_cast<uchar *>(m_bytes.data());
+    w.out = begin + m_used;
+    w.at = reinterpret_cast<const ushort *>(units);
+    w.end = w.at + size;
+    w.breakBytes = reinterpret_cast<const uchar *>(m_lineBreak.constData());
+    w.breakSize = m_lineBreak.size();
+    w.convertLf = m_lineBreak != "\n";
+    w.separator = ushort(0x2029);
+    w.textEnds = false;
+    if (m_waiting) {
+        // The surrogate the last piece ended with, and what follows it.
+        const ushort pair[2] = {m_waiting, *w.at};
+        Writer first = w;
+        first.at = pair;
+        first.end = pair + 2;
+        first.writeOne();
+        if (first.at == pair + 2)
+            ++w.at;
+        w.out = first.out;
+        w.lost = first.lost;
+        m_waiting = 0;
+    }
+    // A surrogate at the end that is not the second half of a pair waits
+    // for the next piece (or is left out at the end of the text); one
+    // before it is followed by it, no pair.
+    if (w.at != w.end && QChar::isSurrogate(w.end[-1])
+        && !(QChar::isLowSurrogate(w.end[-1]) && w.end - w.at >= 2 && QChar::isHighSurrogate(w.end[-2]))) {
+        m_waiting = *--w.end;
+    }
+    writeAll(w);
+    m_lost = m_lost || w.lost;
+    m_used = w.out - begin;
+}
+
+QByteArray Pieces::take(bool *lossless)
+{
+    // Like a surrogate at the very end of a text encoded whole.
+    m_lost = m_lost || m_waiting;
+    m_waiting = 0;
+    if (lossless)
+        *lossless = !m_lost && !m_tooLong;
+    if (m_tooLong)
+        return QByteArray();
+    m_bytes.resize(int(m_used));
+    m_used = 0;
+    return std::move(m_bytes);
 }
 
 } // namespace Utf8Encoder

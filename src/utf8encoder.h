@@ -19,6 +19,31 @@ namespace Utf8Encoder {
 QByteArray encode(const QString &text, const QByteArray &lineBreak, bool separators,
                   const QByteArray &head = QByteArray(), bool *lossless = nullptr);
 
+// The same bytes for a raw text given a piece at a time, a piece ending
+// anywhere (between the halves of a pair as well): `encode(the pieces
+// joined, lineBreak, true, head)`, where "\n" is a break as U+2029 is.
+class Pieces
+{
+public:
+    // `units`: about how long the whole text is, for the room taken first.
+    Pieces(const QByteArray &lineBreak, const QByteArray &head, qint64 units);
+    void add(const QChar *units, int size);
+    // The bytes; `lossless` as for `encode`.
+    QByteArray take(bool *lossless = nullptr);
+
+private:
+    bool makeRoom(qint64 units);
+
+    QByteArray m_bytes;
+    qint64 m_used = 0;
+    QByteArray m_lineBreak;
+    // A surrogate at the end of the last piece, whose pair (if any) is the
+    // next piece's first unit.
+    ushort m_waiting = 0;
+    bool m_lost = false;
+    bool m_tooLong = false;
+};
+
 } // namespace Utf8Encoder
 
 #endif

@@ -5,6 +5,8 @@
 #include "utf8encoder.h"
 
 #include <QTextCodec>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -151,6 +153,136 @@ private slots:
         QCOMPARE(TextFile::encode(TextFile::fromRawText(raw), format), expected);
         TextFile::encodeRawText(raw + units({0xD800}), format, &lossless);
         QVERIFY(!lossless);
+    }
+
+    // A text given in pieces, cut in two and in three at every place
+    // (between the halves of a pair as well), gives the bytes and the
+    // losses of the text encoded whole; a "\n" is a break as U+2029 is.
+    void piecesSameAsWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QString sep = units({0x2029});
+        QTest::newRow("lines") << QStringLiteral("int a;") + sep + QStringLiteral("\n") + sep + QStringLiteral("b\nc");
+        QTest::newRow("pairs") << units({0xD83D, 0xDE00, 'x', 0xD83D, 0xDE01, 0x2029, 0xDBFF, 0xDFFF});
+        QTest::newRow("lone halves") << units({'a', 0xD83D, 'b', 0xDE00, 0x2029, 0xDE00, 0xD83D, 0xD83D, 0xDE00});
+        QTest::newRow("lone high at the end") << QStringLiteral("abc") + units({0xD83D});
+        QTest::newRow("lone low at the end") << QStringLiteral("abc") + units({0xDE00});
+        QTest::newRow("long ASCII and CJK") << QString(40, QLatin1Char('q')) + QStringLiteral("中文\n") + QString(20, QLatin1Char('r'));
+    }
+    void piecesSameAsWhole()
+    {
+        QFETCH(QString, text);
+        const QByteArray head("\xEF\xBB\xBF");
+        for (const QByteArray &lineBreak : {QByteArray("\n"), QByteArray("\r\n"), QByteArray("\r")}) {
+            bool wholeLossless = false;
+            const QByteArray whole = Utf8Encoder::encode(text, lineBreak, true, head, &wholeLossless);
+            for (int cut = 0; cut <= text.size(); ++cut) {
+                for (int second = cut; second <= text.size(); ++second) {
+                    Utf8Encoder::Pieces pieces(lineBreak, head, 1);
+                    pieces.add(text.constData(), cut);
+                    pieces.add(text.constData() + cut, second - cut);
+                    pieces.add(text.constData() + second, text.size() - second);
+                    bool lossless = !wholeLossless;
+                    const QByteArray where = QByteArray::number(cut) + "/" + QByteArray::number(second) + " break "
+                                             + lineBreak.toHex();
+                    const QByteArray bytes = pieces.take(&lossless);
+                    QVERIFY2(bytes == whole, (where + ": " + bytes.toHex() + " != " + whole.toHex()).constData());
+                    QVERIFY2(lossless == wholeLossless, where.constData());
+                }
+            }
+        }
+    }
+
+    // A save encodes the document from its own pieces: the bytes and the
+    // losses are those of its raw text encoded whole, for a text loaded,
+    // typed, pasted with every kind of line break, edited in the middle,
+    // cut and put back by undo; a pair put in half by half; in every line
+    // ending and mark, and in encodings other than UTF-8 as well.
+    void documentSameAsRawText_data()
+    {
+        QTest::addColumn<int>("history");
+        QTest::newRow("loaded") << 0;
+        QTest::newRow("typed line by line") << 1;
+        QTest::newRow("pasted breaks of every kind") << 2;
+        QTest::newRow("edited in the middle, cut, undone") << 3;
+        QTest::newRow("a pair put in half by half") << 4;
+        QTest::newRow("empty") << 5;
+        QTest::newRow("lone halves at the ends") << 6;
+    }
+    void documentSameAsRawText()
+    {
+        QFETCH(int, history);
+        QString mixed;
+        for (int i = 0; i < 200; ++i)
+            mixed += QStringLiteral("line %1 ").arg(i) + QString(i % 5, QChar(0x6587)) + units({0xD83D, 0xDE00})
+                     + QString(i % 37, QLatin1Char('y')) + units({0x00A0, 0x2028}) + QStringLiteral("\n");
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        switch (history) {
+        case 0:
+            document.setPlainText(mixed);
+            break;
+        case 1:
+            for (const QString &line : mixed.split(QLatin1Char('\n'))) {
+                cursor.insertText(line);
+                cursor.insertBlock();
+            }
+            break;
+        case 2:
+            cursor.insertText(QStringLiteral("a\r\nb\rc\nd") + units({0x2029}) + QStringLiteral("e\n\nf\r\n"));
+            cursor.insertText(mixed);
+            break;
+        case 3:
+            document.setPlainText(mixed);
+            cursor.setPosition(500);
+            cursor.insertText(QStringLiteral("new\nlines\n"));
+            cursor.setPosition(100);
+            cursor.setPosition(900, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            cursor.setPosition(2000);
+            cursor.insertText(QStringLiteral("x"));
+            document.undo();
+            document.undo();
+            break;
+        case 4:
+            cursor.insertText(QStringLiteral("ab\ncd"));
+            cursor.setPosition(1);
+            cursor.insertText(units({0xD83D}));
+            cursor.setPosition(2);
+            cursor.insertText(units({0xDE00}));
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(units({0xD83D}));
+            cursor.insertText(units({0xDE00}));
+            break;
+        case 5:
+            break;
+        case 6:
+            document.setPlainText(units({0xDE00}) + mixed);
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(units({0xD83D}));
+            break;
+        }
+        struct Case {
+            QByteArray codec;
+            bool mark;
+            TextFile::LineEnding ending;
+        };
+        const QList<Case> cases = {{"UTF-8", false, TextFile::LineEnding::LF},
+                                   {"UTF-8", true, TextFile::LineEnding::CRLF},
+                                   {"UTF-8", false, TextFile::LineEnding::CR},
+                                   {"UTF-16LE", true, TextFile::LineEnding::CRLF},
+                                   {"ISO-8859-1", false, TextFile::LineEnding::LF}};
+        for (const Case &c : cases) {
+            TextFile::Format format;
+            format.codec = c.codec;
+            format.byteOrderMark = c.mark;
+            format.lineEnding = c.ending;
+            bool wholeLossless = false;
+            const QByteArray whole = TextFile::encodeRawText(document.toRawText(), format, &wholeLossless);
+            bool lossless = !wholeLossless;
+            QCOMPARE(TextFile::encodeDocument(document, format, &lossless), whole);
+            QCOMPARE(lossless, wholeLossless);
+        }
     }
 };
 
