@@ -124,24 +124,23 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("found");
         QTest::addColumn<bool>("longDocument");
-        QTest::newRow("last line") << "int x;\nint y;\n#include <GL/gl.h>" << true << false;
-        QTest::newRow("first line") << "#include <GL/glut.h>\nint x;\n" << true << false;
-        QTest::newRow("other headers") << "#include <stdio.h>\n#include <GLES/gl.h>\n" << false << false;
-        QTest::newRow("mentioned in a comment") << "// #include <GL/gl.h>\n" << false << false;
-        QTest::newRow("in a string") << "const char *s = \"#include <GL/gl.h>\";\n" << false << false;
-        QTest::newRow("no-break space") << QString("#include\u00A0<GL/gl.h>\n") << true << false;
-        QTest::newRow("after a no-break space") << QString("#include <GL/gl.h>\u00A0// GL\n") << true << false;
-        QTest::newRow("after a line separator") << QString("int x;\u2028#include <GL/gl.h>\n") << true << false;
-        QTest::newRow("empty") << "" << false << false;
-        QTest::newRow("long, last line") << "int x;\nint y;\n#include <GL/gl.h>" << true << true;
-        QTest::newRow("long, first line") << "#include <GL/glut.h>\nint x;\n" << true << true;
-        QTest::newRow("long, other headers") << "#include <stdio.h>\n#include <GLES/gl.h>\n" << false << true;
-        QTest::newRow("long, mentioned in a comment") << "// #include <GL/gl.h>\n" << false << true;
-        QTest::newRow("long, in a string") << "const char *s = \"#include <GL/gl.h>\";\n" << false << true;
-        QTest::newRow("long, no-break space") << QString("#include\u00A0<GL/gl.h>\n") << true << true;
-        QTest::newRow("long, after a no-break space") << QString("#include <GL/gl.h>\u00A0// GL\n") << true << true;
-        QTest::newRow("long, after a line separator") << QString("int x;\u2028#include <GL/gl.h>\n") << true << true;
-        QTest::newRow("long, empty") << "" << false << true;
+        const QList<QPair<const char *, QPair<QString, bool>>> cases = {
+            {"last line", {QStringLiteral("int x;\nint y;\n#include <GL/gl.h>"), true}},
+            {"first line", {QStringLiteral("#include <GL/glut.h>\nint x;\n"), true}},
+            {"other headers", {QStringLiteral("#include <stdio.h>\n#include <GLES/gl.h>\n"), false}},
+            {"mentioned in a comment", {QStringLiteral("// #include <GL/gl.h>\n"), false}},
+            {"in a string", {QStringLiteral("const char *s = \"#include <GL/gl.h>\";\n"), false}},
+            {"no-break space", {QString("#include\u00A0<GL/gl.h>\n"), true}},
+            {"after a no-break space", {QString("#include <GL/gl.h>\u00A0// GL\n"), true}},
+            {"after a line separator", {QString("int x;\u2028#include <GL/gl.h>\n"), true}},
+            {"empty", {QString(), false}},
+        };
+        for (const bool longDocument : {false, true}) {
+            for (const auto &c : cases) {
+                const QByteArray name = longDocument ? QByteArray("long, ") + c.first : QByteArray(c.first);
+                QTest::newRow(name.constData()) << c.second.first << c.second.second << longDocument;
+            }
+        }
     }
 
     void openGLIncludesInADocument()
