@@ -125,7 +125,19 @@ void writeAll(Writer &w)
 #endif
     while (w.at != w.end)
         w.writeOne();
+}
 
+Writer writerFor(uchar *out, const QChar *text, int size, const QByteArray &lineBreak, bool separators)
+{
+    Writer w;
+    w.out = out;
+    w.at = reinterpret_cast<const ushort *>(text);
+    w.end = w.at + size;
+    w.breakBytes = reinterpret_cast<const uchar *>(lineBreak.constData());
+    w.breakSize = lineBreak.size();
+    w.convertLf = lineBreak != "\n";
+    w.separator = separators ? ushort(0x2029) : ushort(0);
+    return w;
 }
 
 } // namespace
@@ -146,15 +158,7 @@ QByteArray encode(const QString &text, const QByteArray &lineBreak, bool separat
     uchar *begin = reinterpret_cast<uchar *>(bytes.data());
     std::memcpy(begin, head.constData(), size_t(head.size()));
 
-    Writer w;
-    w.out = begin + head.size();
-    w.at = reinterpret_cast<const ushort *>(text.constData());
-    w.end = w.at + text.size();
-    w.breakBytes = reinterpret_cast<const uchar *>(lineBreak.constData());
-    w.breakSize = lineBreak.size();
-    w.convertLf = lineBreak != "\n";
-    w.separator = separators ? ushort(0x2029) : ushort(0);
-
+    Writer w = writerFor(begin + head.size(), text.constData(), text.size(), lineBreak, separators);
     writeAll(w);
 
     bytes.resize(int(w.out - begin));
@@ -189,15 +193,8 @@ void Pieces::add(const QChar *units, int size)
 {
     if (size <= 0 || !makeRoom(size))
         return;
-    Writer w;
     uchar *begin = reinterpret_cast<uchar *>(m_bytes.data());
-    w.out = begin + m_used;
-    w.at = reinterpret_cast<const ushort *>(units);
-    w.end = w.at + size;
-    w.breakBytes = reinterpret_cast<const uchar *>(m_lineBreak.constData());
-    w.breakSize = m_lineBreak.size();
-    w.convertLf = m_lineBreak != "\n";
-    w.separator = ushort(0x2029);
+    Writer w = writerFor(begin + m_used, units, size, m_lineBreak, true);
     w.textEnds = false;
     if (m_waiting) {
         // The surrogate the last piece ended with, and what follows it.
