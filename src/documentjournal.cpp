@@ -232,9 +232,7 @@ bool DocumentJournal::beginOnFile()
     baseUnwritten = true;
     copyNeeded = false;
     pending.clear();
-    editsSinceCopy = 0;
-    editBytesSinceCopy = 0;
-    copyBytes = 2 * qint64(edit.before);
+    countFromBase(edit.before);
     RecoveryJournal::Edit first;
     first.position = edit.position;
     first.removed = edit.removed;
@@ -316,9 +314,7 @@ void DocumentJournal::write(bool now)
     editBytesSinceCopy += records.size();
     if (RecoveryJournal::worthCompacting(editsSinceCopy, editBytesSinceCopy, copyBytes)) {
         writer->compact(file);
-        editsSinceCopy = 0;
-        editBytesSinceCopy = 0;
-        copyBytes = 2 * qint64(length);
+        countFromBase(length);
     }
 }
 
@@ -384,9 +380,17 @@ void DocumentJournal::copyPieces(bool all)
     copied = -1;
     live = true;
     copyNeeded = false;
+    countFromBase(length);
+}
+
+// The edit records are counted afresh against a journal that starts from a
+// text of `baseLength` characters (a copy, or the file): compacting is worth
+// it once they outweigh it.
+void DocumentJournal::countFromBase(qint64 baseLength)
+{
     editsSinceCopy = 0;
     editBytesSinceCopy = 0;
-    copyBytes = 2 * qint64(length);
+    copyBytes = 2 * baseLength;
 }
 
 void DocumentJournal::stopCopy()

@@ -77,6 +77,7 @@ private:
     void pieceLoaded();
     void loadDone();
     void stopCopy();
+    void countFromBase(qint64 baseLength);
     void removeJournal();
     void noteClean();
     bool beginOnFile();

@@ -76,9 +76,7 @@ void DocumentJournal::loadDone()
         loadEdited = false;
         copyNeeded = false;
         pending.clear();
-        editsSinceCopy = 0;
-        editBytesSinceCopy = 0;
-        copyBytes = 2 * qint64(base.length);
+        countFromBase(base.length);
         baseCheck.start();
         if (!document->isModified()) {
             removeJournal();
